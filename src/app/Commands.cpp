@@ -1,0 +1,461 @@
+#include "app/Commands.h"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "app/Json.h"
+#include "core/Catalogue.h"
+#include "core/DisplayText.h"
+#include "core/ErrorFrame.h"
+#include "core/Soundtrack.h"
+#include "host/GameLocation.h"
+#include "host/IniProfile.h"
+#include "host/PosixFileSearch.h"
+#include "host/PosixFileSystem.h"
+#include "host/SqliteRegistry.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kProgram = "grvx3-soundtrack";
+constexpr const char* kErrorFrameTitle = "err_mnuContext";
+constexpr const char* kGameNotFound = "Gravix 3 was not found in this path.";
+
+void Out(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+void Err(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// Message boxes become lines on standard error; the open-file dialog answers the file named on
+// the command line.
+class TerminalDialogs : public host::Dialogs {
+public:
+    host::MsgAnswer MsgBox(const std::string& text, host::MsgButtons buttons,
+                           const std::string&) override {
+        Err(text + "\n");
+        ++m_shown;
+        return buttons == host::MsgButtons::YesNo ? host::MsgAnswer::No : host::MsgAnswer::OK;
+    }
+
+    std::string ShowOpenDialog(std::int16_t DialogMode, const std::string&, const std::string&,
+                               const std::string&, const std::string&,
+                               const std::string&) override {
+        return DialogMode == 1 ? m_chosenFile : std::string();
+    }
+
+    void SetChosenFile(std::string file) { m_chosenFile = std::move(file); }
+    int Shown() const { return m_shown; }
+
+private:
+    std::string m_chosenFile;
+    int m_shown = 0;
+};
+
+// The settings store over its Linux back ends, opened on first use only.
+class SettingsStore {
+public:
+    explicit SettingsStore(const std::string& database)
+        : m_registry(database), m_store(m_registry, m_profile, m_search) {}
+    host::Registry& Store() { return m_store; }
+
+private:
+    host::SqliteRegistry m_registry;
+    host::IniProfile m_profile;
+    host::PosixFileSearch m_search;
+    host::Registry m_store;
+};
+
+struct Usage {
+    const char* synopsis;
+    const char* detail;
+};
+
+const std::map<std::string, Usage>& Usages() {
+    static const std::map<std::string, Usage> usages = {
+        {"catalogue",
+         {"catalogue [--json]", "Lists the 20 slots: number, stem, stock size and stock title."}},
+        {"tags",
+         {"tags FILE [--json]",
+          "Shows the ID3v1 and ID3v2 records read from FILE, field by field."}},
+        {"list",
+         {"list [--game-folder DIR] [--json]",
+          "Names the 20 slots of the game folder as the editor's start-up does: number, state\n"
+          "(1 stock, 2 replaced) and name. Exits 1 when a message was reported."}},
+        {"change",
+         {"change SLOT FILE [--game-folder DIR]",
+          "Replaces slot SLOT (1-20) with the MP3 file FILE, keeping the stock file as the\n"
+          "slot's backup, and prints the slot's new name."}},
+        {"restore",
+         {"restore SLOT [--game-folder DIR]",
+          "Puts the backup of slot SLOT (1-20) back in its place and prints the slot's name."}},
+        {"game-folder",
+         {"game-folder [DIR]",
+          "Prints the game folder kept in the settings store; with DIR, checks that the game's\n"
+          "executable lies there and stores DIR."}},
+    };
+    return usages;
+}
+
+void PrintUsage(std::FILE* to) {
+    std::string text = std::string("Usage: ") + kProgram + " COMMAND [ARGS]\n\nCommands:\n";
+    for (const auto& [name, usage] : Usages()) {
+        text += std::string("  ") + kProgram + " " + usage.synopsis + "\n";
+    }
+    text +=
+        "\nWithout --game-folder, the game folder is the one kept in the settings store.\n"
+        "Run '" +
+        std::string(kProgram) + " COMMAND --help' for one command.\n";
+    std::fwrite(text.data(), 1, text.size(), to);
+}
+
+void PrintCommandUsage(const std::string& command, std::FILE* to) {
+    const Usage& usage = Usages().at(command);
+    const std::string text =
+        std::string("Usage: ") + kProgram + " " + usage.synopsis + "\n\n" + usage.detail + "\n";
+    std::fwrite(text.data(), 1, text.size(), to);
+}
+
+// One command's arguments: positional ones in order, and the options it accepts.
+struct Arguments {
+    std::vector<std::string> positional;
+    bool json = false;
+    bool help = false;
+    std::optional<std::string> gameFolder;
+};
+
+std::optional<Arguments> Parse(const std::vector<std::string>& args, bool acceptsJson,
+                               bool acceptsGameFolder) {
+    Arguments parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            parsed.help = true;
+        } else if (arg == "--json" && acceptsJson) {
+            parsed.json = true;
+        } else if (arg == "--game-folder" && acceptsGameFolder && i + 1 < args.size()) {
+            parsed.gameFolder = args[++i];
+        } else if (arg.rfind("--game-folder=", 0) == 0 && acceptsGameFolder) {
+            parsed.gameFolder = arg.substr(std::string("--game-folder=").size());
+        } else if (arg == "--") {
+            parsed.positional.insert(parsed.positional.end(), args.begin() + i + 1, args.end());
+            break;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            Err(std::string(kProgram) + ": unknown option " + arg + "\n");
+            return std::nullopt;
+        } else {
+            parsed.positional.push_back(arg);
+        }
+    }
+    return parsed;
+}
+
+std::optional<int> ParseSlot(const std::string& text) {
+    if (text.empty() || text.size() > 2 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int slot = std::stoi(text);
+    if (slot < 1 || slot > core::kSlotCount) {
+        return std::nullopt;
+    }
+    return slot - 1;
+}
+
+std::string TwoDigits(int number) {
+    return (number < 10 ? "0" : "") + std::to_string(number);
+}
+
+class Program {
+public:
+    explicit Program(std::string settingsDatabase)
+        : m_settingsDatabase(std::move(settingsDatabase)) {}
+
+    int Catalogue(const Arguments& args);
+    int Tags(const Arguments& args);
+    int List(const Arguments& args);
+    int Change(const Arguments& args, int slot);
+    int Restore(const Arguments& args, int slot);
+    int GameFolder(const Arguments& args);
+
+private:
+    host::Registry& Store() {
+        if (!m_store) {
+            m_store = std::make_unique<SettingsStore>(m_settingsDatabase);
+        }
+        return m_store->Store();
+    }
+
+    // The game folder of --game-folder, else the stored one; checked as the editor checks it.
+    std::optional<std::string> ResolveGameFolder(const Arguments& args);
+
+    std::string m_settingsDatabase;
+    std::unique_ptr<SettingsStore> m_store;
+    host::PosixFileSystem m_files;
+    TerminalDialogs m_dialogs;
+    core::Soundtrack m_soundtrack{m_files, m_dialogs};
+};
+
+int Program::Catalogue(const Arguments& args) {
+    std::string out;
+    if (args.json) {
+        out = "[";
+        for (int slot = 0; slot < core::kSlotCount; ++slot) {
+            out += std::string(slot ? ",\n " : "\n ") + "{\"slot\": " + std::to_string(slot + 1) +
+                   ", \"stem\": " + JsonBytes(core::StemOf(slot)) +
+                   ", \"title\": " + JsonBytes(core::TitleOf(slot)) +
+                   ", \"size\": " + std::to_string(core::StockSizeOf(slot)) + "}";
+        }
+        out += "\n]\n";
+    } else {
+        for (int slot = 0; slot < core::kSlotCount; ++slot) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%2d  %-8s %8llu  ", slot + 1,
+                          core::StemOf(slot).c_str(),
+                          static_cast<unsigned long long>(core::StockSizeOf(slot)));
+            out += line + core::DecodeForDisplay(core::TitleOf(slot)) + "\n";
+        }
+    }
+    Out(out);
+    return kExitOk;
+}
+
+std::string RecordJson(const id3::TagInfo& tag) {
+    return std::string("{\"found\": ") + (tag.Found ? "true" : "false") +
+           ", \"marker\": " + JsonBytes(tag.Marker) + ", \"title\": " + JsonBytes(tag.Title) +
+           ", \"artist\": " + JsonBytes(tag.Artist) + ", \"album\": " + JsonBytes(tag.Album) +
+           ", \"year\": " + JsonBytes(tag.Year) + ", \"comment\": " + JsonBytes(tag.Comment) +
+           ", \"genre\": " + JsonBytes(tag.Genre) + "}";
+}
+
+// A field as a person reads it: cut at the first NUL, shown in the terminal's encoding.
+std::string Readable(const std::string& field) {
+    return core::DecodeForDisplay(field.substr(0, field.find('\0')));
+}
+
+std::string RecordText(const char* name, const id3::TagInfo& tag) {
+    std::string out = std::string(name) + (tag.Found ? ": found\n" : ": not found\n");
+    if (!tag.Found) {
+        return out;
+    }
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"marker", &tag.Marker}, {"title", &tag.Title}, {"artist", &tag.Artist},
+        {"album", &tag.Album},   {"year", &tag.Year},   {"comment", &tag.Comment},
+        {"genre", &tag.Genre},
+    };
+    for (const auto& [label, value] : fields) {
+        out += std::string("  ") + label + ": " + std::string(8 - std::string(label).size(), ' ') +
+               "\"" + Readable(*value) + "\"\n";
+    }
+    return out;
+}
+
+int Program::Tags(const Arguments& args) {
+    if (args.positional.size() != 1) {
+        PrintCommandUsage("tags", stderr);
+        return kExitUsage;
+    }
+    const std::string& file = args.positional[0];
+    if (!m_files.FileExists(file)) {
+        Err(std::string(kProgram) + ": " + file + ": no readable file\n");
+        return kExitFailed;
+    }
+    id3::TagInfo v1;
+    id3::TagInfo v2;
+    m_soundtrack.ReadID3Tags(file, v1, v2);
+    if (args.json) {
+        Out("{\"v1\": " + RecordJson(v1) + ",\n \"v2\": " + RecordJson(v2) + "}\n");
+    } else {
+        Out(RecordText("ID3v1", v1) + RecordText("ID3v2", v2));
+    }
+    return kExitOk;
+}
+
+std::optional<std::string> Program::ResolveGameFolder(const Arguments& args) {
+    std::string folder;
+    if (args.gameFolder) {
+        folder = *args.gameFolder;
+    } else {
+        folder = host::ReadInstallPath(Store());
+        if (folder.empty()) {
+            Err(std::string(kProgram) +
+                ": no game folder is stored; pass --game-folder DIR or store one with '" +
+                kProgram + " game-folder DIR'\n");
+            return std::nullopt;
+        }
+    }
+    if (folder.empty() || !m_files.FileExists(host::GameExecutable(folder))) {
+        m_dialogs.MsgBox(kGameNotFound, host::MsgButtons::OK, host::kAppTitle);
+        return std::nullopt;
+    }
+    return folder;
+}
+
+int Program::List(const Arguments& args) {
+    if (!args.positional.empty()) {
+        PrintCommandUsage("list", stderr);
+        return kExitUsage;
+    }
+    const std::optional<std::string> folder = ResolveGameFolder(args);
+    if (!folder) {
+        return kExitFailed;
+    }
+    m_soundtrack.SetGameFolder(*folder);
+    m_soundtrack.LoadTrackList();
+    std::string out = args.json ? "[" : "";
+    for (int slot = 0; slot < core::kSlotCount; ++slot) {
+        const core::TrackRow& row = m_soundtrack.Rows()[static_cast<std::size_t>(slot)];
+        if (args.json) {
+            out += std::string(slot ? ",\n " : "\n ") + "{\"slot\": " + std::to_string(slot + 1) +
+                   ", \"stem\": " + JsonBytes(row.Stem) +
+                   ", \"caption\": " + JsonBytes(row.Caption) +
+                   ", \"state\": " + JsonBytes(row.State) +
+                   ", \"color\": " + std::to_string(row.ForeColor) + "}";
+        } else {
+            out += TwoDigits(slot + 1) + "  " + row.State + "  " +
+                   core::DecodeForDisplay(row.Caption) + "\n";
+        }
+    }
+    if (args.json) {
+        out += "\n]\n";
+    }
+    Out(out);
+    return m_dialogs.Shown() == 0 ? kExitOk : kExitFailed;
+}
+
+int Program::Change(const Arguments& args, int slot) {
+    const std::optional<std::string> folder = ResolveGameFolder(args);
+    if (!folder) {
+        return kExitFailed;
+    }
+    const std::string& file = args.positional[1];
+    if (!m_files.FileExists(file)) {
+        Err(std::string(kProgram) + ": " + file + ": no readable file\n");
+        return kExitFailed;
+    }
+    m_soundtrack.SetGameFolder(*folder);
+    // The slot's state comes from its name, as start-up derives it.
+    core::TrackRow& row = m_soundtrack.Row(slot);
+    row.Caption = m_soundtrack.GetTrackName(core::MusicFile(*folder, row.Stem));
+    row.State = row.Caption == core::TitleOf(slot) ? core::kStockState : core::kReplacedState;
+
+    const int shownBefore = m_dialogs.Shown();
+    m_dialogs.SetChosenFile(file);
+    bool changed = false;
+    const bool completed = core::RunInErrorFrame(m_dialogs, kErrorFrameTitle, [&] {
+        changed = m_soundtrack.ChangeTrack(static_cast<std::int16_t>(slot));
+    });
+    if (!completed || !changed) {
+        return kExitFailed;
+    }
+    Out(core::DecodeForDisplay(row.Caption) + "\n");
+    return m_dialogs.Shown() == shownBefore ? kExitOk : kExitFailed;
+}
+
+int Program::Restore(const Arguments& args, int slot) {
+    const std::optional<std::string> folder = ResolveGameFolder(args);
+    if (!folder) {
+        return kExitFailed;
+    }
+    m_soundtrack.SetGameFolder(*folder);
+    bool restored = false;
+    const bool completed = core::RunInErrorFrame(m_dialogs, kErrorFrameTitle, [&] {
+        restored = m_soundtrack.RestoreTrack(static_cast<std::int16_t>(slot));
+    });
+    if (!completed || !restored) {
+        return kExitFailed;
+    }
+    Out(core::DecodeForDisplay(m_soundtrack.Rows()[static_cast<std::size_t>(slot)].Caption) + "\n");
+    return m_dialogs.Shown() == 0 ? kExitOk : kExitFailed;
+}
+
+int Program::GameFolder(const Arguments& args) {
+    if (args.positional.size() > 1) {
+        PrintCommandUsage("game-folder", stderr);
+        return kExitUsage;
+    }
+    if (args.positional.empty()) {
+        const std::string folder = host::ReadInstallPath(Store());
+        if (folder.empty()) {
+            Err(std::string(kProgram) + ": no game folder is stored\n");
+            return kExitFailed;
+        }
+        Out(core::DecodeForDisplay(folder) + "\n");
+        return kExitOk;
+    }
+    const std::string& folder = args.positional[0];
+    if (folder.empty() || !m_files.FileExists(host::GameExecutable(folder))) {
+        m_dialogs.MsgBox(kGameNotFound, host::MsgButtons::OK, host::kAppTitle);
+        return kExitFailed;
+    }
+    if (const std::int32_t code = host::SaveInstallPath(Store(), folder); code != 0) {
+        Err(std::string(kProgram) + ": the game folder could not be stored (error " +
+            std::to_string(code) + ")\n");
+        return kExitFailed;
+    }
+    Out(core::DecodeForDisplay(folder) + "\n");
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& args, const std::string& settingsDatabase) {
+    if (args.empty()) {
+        PrintUsage(stderr);
+        return kExitUsage;
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        PrintUsage(stdout);
+        return kExitOk;
+    }
+    if (Usages().count(command) == 0) {
+        Err(std::string(kProgram) + ": unknown command " + command + "\n");
+        PrintUsage(stderr);
+        return kExitUsage;
+    }
+    const bool json = command == "catalogue" || command == "tags" || command == "list";
+    const bool gameFolder = command == "list" || command == "change" || command == "restore";
+    const std::optional<Arguments> parsed =
+        Parse(std::vector<std::string>(args.begin() + 1, args.end()), json, gameFolder);
+    if (!parsed) {
+        PrintCommandUsage(command, stderr);
+        return kExitUsage;
+    }
+    if (parsed->help) {
+        PrintCommandUsage(command, stdout);
+        return kExitOk;
+    }
+
+    Program program(settingsDatabase);
+    if (command == "catalogue") {
+        if (!parsed->positional.empty()) {
+            PrintCommandUsage(command, stderr);
+            return kExitUsage;
+        }
+        return program.Catalogue(*parsed);
+    }
+    if (command == "tags") {
+        return program.Tags(*parsed);
+    }
+    if (command == "list") {
+        return program.List(*parsed);
+    }
+    if (command == "game-folder") {
+        return program.GameFolder(*parsed);
+    }
+    const std::size_t expected = command == "change" ? 2 : 1;
+    const std::optional<int> slot =
+        parsed->positional.empty() ? std::nullopt : ParseSlot(parsed->positional[0]);
+    if (parsed->positional.size() != expected || !slot) {
+        PrintCommandUsage(command, stderr);
+        return kExitUsage;
+    }
+    return command == "change" ? program.Change(*parsed, *slot) : program.Restore(*parsed, *slot);
+}
+
+}  // namespace app

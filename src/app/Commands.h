@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Exit statuses of the command-line program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Runs one command line (without the program name). `settingsDatabase` is where the settings
+// store lives; it is opened only by commands that need it.
+int RunCommand(const std::vector<std::string>& args, const std::string& settingsDatabase);
+
+}  // namespace app

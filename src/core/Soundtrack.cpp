@@ -1,0 +1,216 @@
+#include "core/Soundtrack.h"
+
+#include <exception>
+#include <memory>
+
+namespace core {
+
+namespace {
+
+// Lets the tag reader read a file opened through the file-system layer.
+class ReadableFileSource : public id3::ByteSource {
+public:
+    explicit ReadableFileSource(host::ReadableFile& file) : m_file(file) {}
+    std::uint64_t Length() override { return m_file.Length(); }
+    std::size_t ReadAt(std::uint64_t offset, char* out, std::size_t count) override {
+        return m_file.ReadAt(offset, out, count);
+    }
+
+private:
+    host::ReadableFile& m_file;
+};
+
+// Removes leading and trailing blanks (U+0020 only), then cuts at the first NUL, in that order,
+// so blanks standing just before the first NUL stay.
+std::string Clean(const std::string& field) {
+    const std::size_t first = field.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    const std::size_t last = field.find_last_not_of(' ');
+    std::string trimmed = field.substr(first, last - first + 1);
+    const std::size_t nul = trimmed.find('\0');
+    if (nul != std::string::npos) {
+        trimmed.resize(nul);
+    }
+    return trimmed;
+}
+
+std::string ComposeName(const std::string& artist, const std::string& title) {
+    if (artist.empty() && title.empty()) {
+        return kUnknownName;
+    }
+    if (artist.empty()) {
+        return title;
+    }
+    if (title.empty()) {
+        return artist;
+    }
+    return artist + " - " + title;
+}
+
+const std::string kOpenDialogFilter("MP3 Files\0*.mp3", 15);
+
+}  // namespace
+
+std::array<TrackRow, kSlotCount> DesignRows() {
+    std::array<TrackRow, kSlotCount> rows;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        rows[static_cast<std::size_t>(slot)].Stem = StemOf(slot);
+        rows[static_cast<std::size_t>(slot)].Caption = "t" + std::to_string(slot + 1);
+    }
+    return rows;
+}
+
+std::string StampedTag(const std::string& baseName) {
+    std::string artist = baseName.substr(0, id3::TagInfo::kTextWidth);
+    artist.resize(id3::TagInfo::kTextWidth, ' ');
+    std::string tag = "TAG";
+    tag += std::string(30, '\0');  // title
+    tag += artist;
+    tag += std::string(30 + 4 + 30, '\0');  // album, year, comment
+    tag += '\0';                            // genre byte
+    return tag;
+}
+
+std::string BaseNameOf(const std::string& path) {
+    const std::string fileName = FileNameOf(path);
+    const std::size_t dot = fileName.rfind('.');
+    // A name without any "." keeps its whole file name rather than failing the command.
+    return dot == std::string::npos ? fileName : fileName.substr(0, dot);
+}
+
+Soundtrack::Soundtrack(host::FileSystem& files, host::Dialogs& dialogs)
+    : m_files(files), m_dialogs(dialogs) {}
+
+bool Soundtrack::FileExists(const std::string& path) {
+    return m_files.FileExists(path);
+}
+
+void Soundtrack::ReadID3Tags(const std::string& FileName, id3::TagInfo& V1, id3::TagInfo& V2) {
+    std::unique_ptr<host::ReadableFile> file;
+    try {
+        file = m_files.OpenRead(FileName);
+    } catch (const std::exception&) {
+        return;  // An unreadable file has no tags.
+    }
+    ReadableFileSource source(*file);
+    m_reader.ReadID3Tags(source, V1, V2);
+}
+
+std::string Soundtrack::GetTrackName(const std::string& path) {
+    const std::optional<int> slot = SlotOfFileName(FileNameOf(path));
+    if (!slot) {
+        return {};
+    }
+    return NameSlotFile(*slot, path);
+}
+
+std::string Soundtrack::NameSlotFile(int slot, const std::string& path) {
+    if (!FileExists(path)) {
+        m_dialogs.MsgBox(kMissingFilesMessage);
+        return {};
+    }
+    try {
+        // A file of the stock size is the stock track, whatever its tags say.
+        if (m_files.FileLength(path) == StockSizeOf(slot)) {
+            return TitleOf(slot);
+        }
+        id3::TagInfo v1;
+        id3::TagInfo v2;
+        ReadID3Tags(path, v1, v2);
+        // A recognised ID3v2 tag wins, even when its artist and title are empty.
+        const id3::TagInfo* chosen = v2.Found ? &v2 : (v1.Found ? &v1 : nullptr);
+        if (chosen == nullptr) {
+            return kUnknownName;
+        }
+        return ComposeName(Clean(chosen->Artist), Clean(chosen->Title));
+    } catch (const std::exception& failure) {
+        m_dialogs.MsgBox(std::string("err_GetTrackName: \r\n\r\n") + failure.what() + "\r\n\r\n" +
+                         path);
+        return {};
+    }
+}
+
+void Soundtrack::LoadTrackList() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        TrackRow& row = Row(slot);
+        row.Caption = GetTrackName(MusicFile(m_gameFolder, StemOf(slot)));
+        const bool stock = row.Caption == TitleOf(slot);
+        row.State = stock ? kStockState : kReplacedState;
+        row.ForeColor = stock ? kBlack : kRed;
+    }
+}
+
+bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
+    const std::string chosenFile =
+        m_dialogs.ShowOpenDialog(1, "Select A File", "*.mp3", kOpenDialogFilter, "", "*.mp3");
+    if (!FileExists(chosenFile)) {
+        return false;
+    }
+    TrackRow& row = Row(SelectedIndex);
+    const std::string musicFile = MusicFile(m_gameFolder, row.Stem);
+    const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
+    m_files.RemoveStaleCopy(musicFile);
+    m_files.RemoveStaleCopy(backupFile);
+
+    // The backup is made only from a stock slot, so it keeps the stock file through any number of
+    // later replacements.
+    if (row.State == kStockState && FileExists(musicFile)) {
+        m_files.StageCopy(musicFile, backupFile)->Commit();
+    }
+
+    // The copy replaces the music file in one rename, so the slot is never without its file, and
+    // choosing the slot's own music file loses nothing. A name that cannot be read from the copy
+    // is stamped into it before the rename, so the music file is never seen without its tag.
+    std::unique_ptr<host::StagedFile> copy = m_files.StageCopy(chosenFile, musicFile);
+    const std::optional<int> slot = SlotOfFileName(FileNameOf(musicFile));
+    if (slot && NameSlotFile(*slot, copy->Path()) == kUnknownName) {
+        StampInto(*copy, chosenFile);
+    }
+    copy->Commit();
+
+    row.Caption = GetTrackName(musicFile);
+    row.State = kReplacedState;
+    row.ForeColor = kRed;
+    return true;
+}
+
+void Soundtrack::StampInto(host::StagedFile& copy, const std::string& chosenFile) {
+    const std::string tag = StampedTag(BaseNameOf(chosenFile));
+    const std::uint64_t length = copy.Length();
+    std::uint64_t offset = length;
+    if (length >= tag.size()) {
+        // An ID3v1 tag already there is overwritten; otherwise the file grows by the tag.
+        char marker[3] = {};
+        const std::size_t read =
+            m_files.OpenRead(copy.Path())->ReadAt(length - tag.size(), marker, sizeof marker);
+        if (read == sizeof marker && std::string(marker, sizeof marker) == "TAG") {
+            offset = length - tag.size();
+        }
+    }
+    copy.WriteAt(offset, tag);
+}
+
+bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
+    TrackRow& row = Row(SelectedIndex);
+    const std::string musicFile = MusicFile(m_gameFolder, row.Stem);
+    const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
+    m_files.RemoveStaleCopy(musicFile);
+    m_files.RemoveStaleCopy(backupFile);
+    if (!FileExists(backupFile)) {
+        m_dialogs.MsgBox(kNoBackupMessage);
+        return false;
+    }
+    // Restoring needs the music file it replaces; a missing one fails as its deletion would.
+    m_files.RequireFile(musicFile);
+    m_files.StageCopy(backupFile, musicFile)->Commit();
+    m_files.DeleteFile(backupFile);
+
+    row.Caption = GetTrackName(musicFile);
+    row.State = kStockState;
+    row.ForeColor = kBlack;
+    return true;
+}
+
+}  // namespace core

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/Catalogue.h"
+#include "host/Dialogs.h"
+#include "host/FileSystem.h"
+#include "id3/ID3v1v2.h"
+#include "id3/TagInfo.h"
+
+namespace core {
+
+// Row colours, as Windows COLORREF values laid out 0x00BBGGRR.
+inline constexpr std::uint32_t kBlack = 0x000000;
+inline constexpr std::uint32_t kRed = 0x0000FF;
+inline constexpr std::uint32_t kBlue = 0xFF0000;
+
+// Row states: "1" while the slot holds its stock track, "2" once it was replaced.
+inline constexpr const char* kStockState = "1";
+inline constexpr const char* kReplacedState = "2";
+
+inline constexpr const char* kUnknownName = "Unknown";
+inline constexpr const char* kMissingFilesMessage =
+    "Your soundtrack is missing some files.  You may run into problems.";
+inline constexpr const char* kNoBackupMessage = "Original file not found.";
+
+// One row of the track list: the number label's stem, and the name label's caption, state and
+// colour.
+struct TrackRow {
+    std::string Stem;
+    std::string Caption;
+    std::string State;
+    std::uint32_t ForeColor = kBlack;
+};
+
+// The rows as the window is designed: each number label carries its slot's stem, each name label
+// the caption "t1" .. "t20" until start-up names it.
+std::array<TrackRow, kSlotCount> DesignRows();
+
+// The ID3v1 record stamped into a replacement from which no name can be read: the base name in the
+// artist field, everything else zero.
+std::string StampedTag(const std::string& baseName);
+
+// The chosen file's name before its last "."; the whole name when it holds no ".".
+std::string BaseNameOf(const std::string& path);
+
+// The soundtrack of one game folder: naming, replace and restore over the 20 rows. Messages and
+// the open-file dialog go through `dialogs`, every disk access through `files`.
+class Soundtrack {
+public:
+    Soundtrack(host::FileSystem& files, host::Dialogs& dialogs);
+
+    const std::string& GameFolder() const { return m_gameFolder; }
+    void SetGameFolder(std::string gameFolder) { m_gameFolder = std::move(gameFolder); }
+
+    const std::array<TrackRow, kSlotCount>& Rows() const { return m_rows; }
+    TrackRow& Row(int index) { return m_rows.at(static_cast<std::size_t>(index)); }
+
+    // True when the file can be opened for reading.
+    bool FileExists(const std::string& path);
+
+    // The display name of the slot whose music file `path` is: the stock title at the stock size,
+    // else artist and title from the tags, else "Unknown"; empty text when there is none. Reports
+    // its own failures and never throws.
+    std::string GetTrackName(const std::string& path);
+
+    // Both tags of a file; an unreadable file leaves both records not found.
+    void ReadID3Tags(const std::string& FileName, id3::TagInfo& V1, id3::TagInfo& V2);
+
+    // Names every row and gives it its state and colour, as start-up does.
+    void LoadTrackList();
+
+    // Puts a file chosen in the open-file dialog in the slot's place, keeping the stock file as the
+    // backup. Answers false when nothing was chosen or the choice is no readable file. Throws
+    // host::FileError when a file operation fails; the slot's music file is then as it was.
+    bool ChangeTrack(std::int16_t SelectedIndex);
+
+    // Puts the backup back in the slot's place. Answers false, after telling the user, when there
+    // is no backup. Throws host::FileError when a file operation fails.
+    bool RestoreTrack(std::int16_t SelectedIndex);
+
+private:
+    std::string NameSlotFile(int slot, const std::string& path);
+    void StampInto(host::StagedFile& copy, const std::string& chosenFile);
+
+    host::FileSystem& m_files;
+    host::Dialogs& m_dialogs;
+    id3::ID3v1v2 m_reader;
+    std::string m_gameFolder;
+    std::array<TrackRow, kSlotCount> m_rows = DesignRows();
+};
+
+}  // namespace core

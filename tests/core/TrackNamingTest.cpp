@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "core/Catalogue.h"
+#include "core/Soundtrack.h"
+#include "fakes/FaultyFileSystem.h"
+#include "fakes/ID3Builder.h"
+#include "fakes/RecordingDialogs.h"
+#include "fakes/TempGameFolder.h"
+
+namespace {
+
+using fakes::ID3v1Tag;
+using fakes::ID3v2Builder;
+
+constexpr int kSlot = 4;
+
+// Audio filler that is never a stock size: stock sizes have seven digits.
+const std::string kAudio(5000, '\x55');
+
+class TrackNamingTest : public ::testing::Test {
+protected:
+    std::string MusicPath() const { return core::MusicFile(game.Path(), core::StemOf(kSlot)); }
+    std::string Name(const std::string& bytes) {
+        fakes::TempGameFolder::Put(game.Music(core::StemOf(kSlot)), bytes);
+        return soundtrack.GetTrackName(MusicPath());
+    }
+
+    fakes::TempGameFolder game;
+    fakes::FaultyFileSystem files;
+    fakes::RecordingDialogs dialogs;
+    core::Soundtrack soundtrack{files, dialogs};
+};
+
+struct NamingCase {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+};
+
+TEST_F(TrackNamingTest, NamesFromTagsInTheirOrderOfPrecedence) {
+    const NamingCase cases[] = {
+        {"no tag at all", kAudio, "Unknown"},
+        {"ID3v1 padded with NULs", kAudio + ID3v1Tag("Song", "Band"), "Band - Song"},
+        {"ID3v1 padded with blanks", kAudio + ID3v1Tag("Song", "Band", "", "", "", 0, ' '),
+         "Band - Song"},
+        {"blank artist", kAudio + ID3v1Tag("Song", "", "", "", "", 0, ' '), "Song"},
+        {"NUL artist", kAudio + ID3v1Tag("Song", ""), "Song"},
+        {"blank title", kAudio + ID3v1Tag("", "Band", "", "", "", 0, ' '), "Band"},
+        {"both blank", kAudio + ID3v1Tag("", "", "", "", "", 0, ' '), "Unknown"},
+        {"both NUL", kAudio + ID3v1Tag("", ""), "Unknown"},
+        {"text after a NUL is cut", kAudio + ID3v1Tag(std::string("Song\0junk", 9), ""), "Song"},
+        {"blanks before the first NUL stay", kAudio + ID3v1Tag("Song  ", "Band"), "Band - Song  "},
+        {"leading blanks trimmed", kAudio + ID3v1Tag("  Song", "  Band", "", "", "", 0, ' '),
+         "Band - Song"},
+        {"tab is no blank", kAudio + ID3v1Tag("\tSong", "Band"), "Band - \tSong"},
+        {"full widths give 63 characters",
+         kAudio + ID3v1Tag(std::string(30, 'T'), std::string(30, 'A')),
+         std::string(30, 'A') + " - " + std::string(30, 'T')},
+        {"ID3v2.3 wins over ID3v1",
+         ID3v2Builder().Version(3).Frame("TIT2", "T2").Frame("TPE1", "A2").Build() + kAudio +
+             ID3v1Tag("T1", "A1"),
+         "A2 - T2"},
+        {"ID3v2.3 without title and artist still wins",
+         ID3v2Builder().Version(3).Frame("TALB", "Album").Build() + kAudio + ID3v1Tag("T1", "A1"),
+         "Unknown"},
+        {"ID3v2.2 artist from TOA",
+         ID3v2Builder().Version(2).Frame("TT2", "Old").Frame("TOA", "Orig").Build() + kAudio,
+         "Orig - Old"},
+        {"ID3v2.4 is not read, ID3v1 names it",
+         ID3v2Builder().Version(4).Frame("TIT2", "T4").Build() + kAudio + ID3v1Tag("T1", "A1"),
+         "A1 - T1"},
+        {"case of the stock title is not a stock file", kAudio + ID3v1Tag("song", "band"),
+         "band - song"},
+    };
+    for (const NamingCase& c : cases) {
+        EXPECT_EQ(Name(c.bytes), c.expected) << c.name;
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TrackNamingTest, StockSizeNamesTheStockTitleWhateverTheTagsSay) {
+    std::string bytes = ID3v1Tag("Other", "Name");
+    bytes.insert(0, core::StockSizeOf(kSlot) - bytes.size(), '\x55');
+    EXPECT_EQ(Name(bytes), core::TitleOf(kSlot));
+    EXPECT_EQ(Name("x" + bytes), "Name - Other");
+}
+
+TEST_F(TrackNamingTest, AFileNameOfNoSlotGivesNothingAndTouchesNothing) {
+    const std::string stem = core::StemOf(kSlot);
+    std::string upper = stem;
+    for (char& c : upper) {
+        c = static_cast<char>(c - 'a' + 'A');
+    }
+    for (const std::string& name : {stem + ".MUS", upper + ".mus", stem + ".orig.mus", stem}) {
+        // The file is not even looked at: a missing one gives no message either.
+        EXPECT_EQ(soundtrack.GetTrackName(game.Path() + "\\data\\music\\" + name), "") << name;
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TrackNamingTest, MissingOrUnopenableFileGivesTheMissingFilesMessage) {
+    EXPECT_EQ(soundtrack.GetTrackName(MusicPath()), "");
+    std::filesystem::create_directory(game.Music(core::StemOf(kSlot)));
+    EXPECT_EQ(soundtrack.GetTrackName(MusicPath()), "");
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    for (const auto& message : dialogs.messages) {
+        EXPECT_EQ(message.text,
+                  "Your soundtrack is missing some files.  You may run into problems.");
+        EXPECT_EQ(message.buttons, host::MsgButtons::OK);
+        EXPECT_EQ(message.title, "Gravix 3 Soundtrack Editor");
+    }
+}
+
+TEST_F(TrackNamingTest, AFailureWhileNamingIsReportedWithItsDescriptionAndPath) {
+    files.FailAt(fakes::FaultyFileSystem::Step::FileLength, ".mus", EACCES);
+    EXPECT_EQ(Name(kAudio + ID3v1Tag("Song", "Band")), "");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const std::string description = "Cannot open \"" + MusicPath() + "\": " + std::strerror(EACCES);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "err_GetTrackName: \r\n\r\n" + description + "\r\n\r\n" + MusicPath());
+    EXPECT_EQ(dialogs.messages[0].title, "Gravix 3 Soundtrack Editor");
+}
+
+TEST_F(TrackNamingTest, AnUnreadableTagCountsAsNoTag) {
+    files.FailAt(fakes::FaultyFileSystem::Step::OpenRead, ".mus");
+    EXPECT_EQ(Name(kAudio + ID3v1Tag("Song", "Band")), "Unknown");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TrackNamingTest, LoadTrackListGivesEachRowItsStateAndColour) {
+    for (int slot = 0; slot < core::kSlotCount; ++slot) {
+        const std::string path = game.Music(core::StemOf(slot));
+        if (slot == 0) {
+            fakes::TempGameFolder::Put(path, "");
+            std::filesystem::resize_file(path, core::StockSizeOf(slot));
+        } else if (slot == 1) {
+            continue;  // missing
+        } else if (slot == 2) {
+            // Tags that happen to give the stock title count as stock.
+            const std::string title = core::TitleOf(slot);
+            const std::size_t dash = title.find(" - ");
+            fakes::TempGameFolder::Put(
+                path, kAudio + ID3v1Tag(title.substr(dash + 3), title.substr(0, dash)));
+        } else {
+            fakes::TempGameFolder::Put(path, kAudio + ID3v1Tag("Song", "Band"));
+        }
+    }
+    soundtrack.SetGameFolder(game.Path());
+    soundtrack.LoadTrackList();
+    const auto& rows = soundtrack.Rows();
+    EXPECT_EQ(rows[0].Caption, core::TitleOf(0));
+    EXPECT_EQ(rows[0].State, "1");
+    EXPECT_EQ(rows[0].ForeColor, 0u);
+    EXPECT_EQ(rows[1].Caption, "");
+    EXPECT_EQ(rows[1].State, "2");
+    EXPECT_EQ(rows[1].ForeColor, 255u);
+    EXPECT_EQ(rows[2].Caption, core::TitleOf(2));
+    EXPECT_EQ(rows[2].State, "1");
+    EXPECT_EQ(rows[2].ForeColor, 0u);
+    for (int slot = 3; slot < core::kSlotCount; ++slot) {
+        EXPECT_EQ(rows[static_cast<std::size_t>(slot)].Caption, "Band - Song");
+        EXPECT_EQ(rows[static_cast<std::size_t>(slot)].State, "2");
+        EXPECT_EQ(rows[static_cast<std::size_t>(slot)].ForeColor, 255u);
+        EXPECT_EQ(rows[static_cast<std::size_t>(slot)].Stem, core::StemOf(slot));
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "Your soundtrack is missing some files.  You may run into problems.");
+}
+
+TEST(DesignRowsTest, RowsCarryTheirStemsAndDesignCaptions) {
+    const auto rows = core::DesignRows();
+    EXPECT_EQ(rows[0].Caption, "t1");
+    EXPECT_EQ(rows[19].Caption, "t20");
+    for (int slot = 0; slot < core::kSlotCount; ++slot) {
+        EXPECT_EQ(rows[static_cast<std::size_t>(slot)].Stem, core::StemOf(slot));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/PosixFileSystem.h"
+
+namespace fakes {
+
+// The real file system, told to fail one chosen step on paths that end with a chosen text, so
+// that every step of replace and restore can be made to fail in a real folder.
+class FaultyFileSystem : public host::FileSystem {
+public:
+    enum class Step {
+        None,
+        FileLength,
+        OpenRead,
+        StageCopy,
+        WriteAt,
+        Commit,
+        RequireFile,
+        DeleteFile
+    };
+
+    void FailAt(Step step, std::string pathSuffix, int error = EIO) {
+        m_step = step;
+        m_suffix = std::move(pathSuffix);
+        m_error = error;
+    }
+
+    bool FileExists(const std::string& path) override { return m_real.FileExists(path); }
+
+    std::uint64_t FileLength(const std::string& path) override {
+        Check(Step::FileLength, path, "Cannot open");
+        return m_real.FileLength(path);
+    }
+
+    std::unique_ptr<host::ReadableFile> OpenRead(const std::string& path) override {
+        Check(Step::OpenRead, path, "Cannot open");
+        return m_real.OpenRead(path);
+    }
+
+    std::unique_ptr<host::StagedFile> StageCopy(const std::string& source,
+                                                const std::string& target) override {
+        Check(Step::StageCopy, target, "Cannot copy to");
+        return std::make_unique<Staged>(*this, m_real.StageCopy(source, target), target);
+    }
+
+    void RemoveStaleCopy(const std::string& target) override { m_real.RemoveStaleCopy(target); }
+
+    void RequireFile(const std::string& path) override {
+        Check(Step::RequireFile, path, "Cannot delete");
+        m_real.RequireFile(path);
+    }
+
+    void DeleteFile(const std::string& path) override {
+        Check(Step::DeleteFile, path, "Cannot delete");
+        m_real.DeleteFile(path);
+    }
+
+private:
+    class Staged : public host::StagedFile {
+    public:
+        Staged(FaultyFileSystem& owner, std::unique_ptr<host::StagedFile> real, std::string target)
+            : m_owner(owner), m_real(std::move(real)), m_target(std::move(target)) {}
+        const std::string& Path() const override { return m_real->Path(); }
+        std::uint64_t Length() override { return m_real->Length(); }
+        void WriteAt(std::uint64_t offset, const std::string& bytes) override {
+            m_owner.Check(Step::WriteAt, m_target, "Cannot write to");
+            m_real->WriteAt(offset, bytes);
+        }
+        void Commit() override {
+            m_owner.Check(Step::Commit, m_target, "Cannot replace");
+            m_real->Commit();
+        }
+
+    private:
+        FaultyFileSystem& m_owner;
+        std::unique_ptr<host::StagedFile> m_real;
+        std::string m_target;
+    };
+
+    void Check(Step step, const std::string& path, const char* operation) const {
+        if (step == m_step && path.size() >= m_suffix.size() &&
+            path.compare(path.size() - m_suffix.size(), m_suffix.size(), m_suffix) == 0) {
+            throw host::FileError(std::error_code(m_error, std::generic_category()),
+                                  std::string(operation) + " \"" + path + "\"");
+        }
+    }
+
+    host::PosixFileSystem m_real;
+    Step m_step = Step::None;
+    std::string m_suffix;
+    int m_error = EIO;
+};
+
+}  // namespace fakes
