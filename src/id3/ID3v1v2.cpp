@@ -92,21 +92,6 @@ std::size_t ReadUpTo(ByteSource& file, std::uint64_t offset, char* out, std::siz
     return total;
 }
 
-// Fills `field` from `offset`; answers false when the data ends first.
-bool ReadField(ByteSource& file, std::uint64_t offset, std::string& field) {
-    return ReadUpTo(file, offset, field.data(), field.size()) == field.size();
-}
-
-// Every one-byte read of the reader lands in its TagByte; answers false when the data has ended.
-bool ReadByte(ByteSource& file, std::uint64_t offset, std::uint8_t& tagByte) {
-    char byte = 0;
-    if (ReadUpTo(file, offset, &byte, 1) != 1) {
-        return false;
-    }
-    tagByte = static_cast<std::uint8_t>(byte);
-    return true;
-}
-
 std::string TrimSpaces(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) {
@@ -142,38 +127,34 @@ enum class HeaderResult {
     kTagged,          // a body of `tagSize` bytes follows the header
 };
 
-// Checks the ID3v2 header one byte at a time, stopping at the first byte that rules a tag out, and
-// works out the tag size. Bytes 5 and 6 (revision and header flags) are not read: they change
-// nothing in this narrow reader.
+// Checks the ID3v2 header and works out the tag size. The 10 header bytes are read in one call;
+// each byte is then taken through TagByte in turn, and checking stops at the first byte that rules
+// a tag out. Bytes 5 and 6 (revision and header flags) change nothing in this narrow reader.
 HeaderResult ReadID3v2Header(ByteSource& file, std::uint64_t fileLength, std::uint8_t& tagByte,
                              std::uint8_t& tagVersion, std::uint64_t& tagSize) {
     if (fileLength < kHeaderLength) {
         return HeaderResult::kNoTag;
     }
+    std::array<char, kHeaderLength> header{};
+    if (ReadUpTo(file, 0, header.data(), header.size()) != header.size()) {
+        return HeaderResult::kNoTag;
+    }
+    auto take = [&](std::size_t index) {
+        tagByte = static_cast<std::uint8_t>(header[index]);
+        return tagByte;
+    };
     // Byte 1 must be "I" too: the ID3v2 identifier is "ID3", and "D3" alone does not make a tag.
-    if (!ReadByte(file, 0, tagByte) || tagByte != 'I') {
+    if (take(0) != 'I' || take(1) != 'D' || take(2) != '3') {
         return HeaderResult::kNoTag;
     }
-    if (!ReadByte(file, 1, tagByte) || tagByte != 'D') {
-        return HeaderResult::kNoTag;
-    }
-    if (!ReadByte(file, 2, tagByte) || tagByte != '3') {
-        return HeaderResult::kNoTag;
-    }
-    if (!ReadByte(file, 3, tagByte)) {
-        return HeaderResult::kNoTag;
-    }
-    tagVersion = tagByte;
+    tagVersion = take(3);
 
     // The size bytes are weighted as 7-bit groups but each byte is used whole, top bit included,
     // so that a malformed size stays what it says rather than being quietly repaired.
     constexpr std::array<std::uint64_t, 4> kSizeWeights = {2097152, 16384, 128, 1};
     std::uint64_t size = 0;
     for (std::size_t i = 0; i < kSizeWeights.size(); ++i) {
-        if (!ReadByte(file, 6 + i, tagByte)) {
-            return HeaderResult::kNoTag;
-        }
-        size += tagByte * kSizeWeights[i];
+        size += take(6 + i) * kSizeWeights[i];
     }
     // The size is compared with the whole file length, not the length after the header.
     if (size > fileLength) {
@@ -194,39 +175,38 @@ std::string ReadTagBody(ByteSource& file, std::uint64_t tagSize) {
     return tagBody;
 }
 
-// Reads the ID3v1 tag in the last 128 bytes. A read that fails part-way leaves V1 untouched, so the
-// caller never sees half a record.
+// Reads the ID3v1 tag in the last 128 bytes, in one call. A read that fails part-way leaves V1
+// untouched, so the caller never sees half a record.
 void ReadID3v1(ByteSource& file, std::uint64_t fileLength, std::uint8_t& tagByte, TagInfo& V1) {
     if (fileLength < kTrailerLength) {
         return;
     }
-    std::uint64_t offset = fileLength - kTrailerLength;
-    std::string marker(TagInfo::kMarkerWidth, '\0');
-    if (!ReadField(file, offset, marker)) {
+    std::string trailer(kTrailerLength, '\0');
+    const std::size_t got =
+        ReadUpTo(file, fileLength - kTrailerLength, trailer.data(), trailer.size());
+    if (got < TagInfo::kMarkerWidth) {
         return;
     }
-    offset += marker.size();
+    std::string marker = trailer.substr(0, TagInfo::kMarkerWidth);
     if (marker != "TAG") {
         // The three bytes are kept so that the caller can see what the file ends with.
         V1.Marker = std::move(marker);
         V1.Found = false;
         return;
     }
+    if (got < trailer.size()) {
+        return;
+    }
 
     TagInfo record;
     record.Marker = std::move(marker);
+    std::size_t offset = TagInfo::kMarkerWidth;
     for (const FieldRule& rule : kID3v1Fields) {
         // The bytes are kept as stored, padding and any track number in the comment included.
-        std::string text(rule.width, '\0');
-        if (!ReadField(file, offset, text)) {
-            return;
-        }
-        record.*rule.field = std::move(text);
+        record.*rule.field = trailer.substr(offset, rule.width);
         offset += rule.width;
     }
-    if (!ReadByte(file, offset, tagByte)) {
-        return;
-    }
+    tagByte = static_cast<std::uint8_t>(trailer[offset]);
     record.Genre = GenreName(tagByte);
     record.Found = true;
     V1 = std::move(record);

@@ -429,7 +429,7 @@ struct BytesReadCase {
 std::vector<BytesReadCase> BytesReadCases() {
     const std::string tag = ID3v2Builder().Frame("TIT2", "Song").Padding(200).Build();
     return {
-        {"UntaggedReadsHeaderAndMarkerOnly", Audio(100000), kHeader + 3, false, false},
+        {"UntaggedReadsHeaderAndTrailerOnly", Audio(100000), kHeader + kTrailer, false, false},
         {"V1OnlyReadsHeaderAndTrailerOnly", Audio(100000) + kV1Bytes, kHeader + kTrailer, true,
          false},
         {"V2ReadsItsBodyButNotTheAudio", tag + Audio(100000) + kV1Bytes, tag.size() + kTrailer,

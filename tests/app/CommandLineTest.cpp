@@ -1,0 +1,262 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "core/Catalogue.h"
+#include "fakes/ID3Builder.h"
+#include "fakes/TempGameFolder.h"
+
+namespace {
+
+using fakes::ID3v1Tag;
+using fakes::ID3v2Builder;
+using fakes::TempGameFolder;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The program's own folder of settings: a fresh configuration folder per test.
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int slot = 0; slot < core::kSlotCount; ++slot) {
+            TempGameFolder::Put(game.Music(core::StemOf(slot)),
+                                std::string(1000, 'a') + ID3v1Tag("Song", "Band"));
+        }
+        // Slot 1 holds its stock file.
+        TempGameFolder::Put(game.Music(core::StemOf(0)), "");
+        std::filesystem::resize_file(game.Music(core::StemOf(0)), core::StockSizeOf(0));
+    }
+
+    std::string ConfigHome() const { return config.Path() + "/config"; }
+    std::string Database() const {
+        return ConfigHome() + "/grvx3-soundtrack-editor/settings.db";
+    }
+
+    Result Run(const std::vector<std::string>& args) {
+        const std::string outPath = config.Path() + "/stdout";
+        const std::string errPath = config.Path() + "/stderr";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int in = ::open("/dev/null", O_RDONLY);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            ::dup2(in, 0);
+            ::setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
+            std::vector<char*> argv = {const_cast<char*>(GRVX3_CLI_PATH)};
+            for (const std::string& arg : args) {
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            }
+            argv.push_back(nullptr);
+            ::execv(GRVX3_CLI_PATH, argv.data());
+            ::_exit(127);
+        }
+        Result result;
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.out = TempGameFolder::Read(outPath);
+        result.err = TempGameFolder::Read(errPath);
+        return result;
+    }
+
+    std::vector<std::string> WithGame(std::vector<std::string> args) const {
+        args.push_back("--game-folder");
+        args.push_back(game.Path());
+        return args;
+    }
+
+    TempGameFolder game;
+    TempGameFolder config;
+    TempGameFolder picks;
+};
+
+TEST_F(CommandLineTest, CatalogueListsTheTwentySlotsAsJson) {
+    const Result result = Run({"catalogue", "--json"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    std::string expected = "[";
+    for (int slot = 0; slot < core::kSlotCount; ++slot) {
+        expected += std::string(slot ? ",\n " : "\n ") + "{\"slot\": " +
+                    std::to_string(slot + 1) + ", \"stem\": \"" + core::StemOf(slot) +
+                    "\", \"title\": \"" + core::TitleOf(slot) +
+                    "\", \"size\": " + std::to_string(core::StockSizeOf(slot)) + "}";
+    }
+    EXPECT_EQ(result.out, expected + "\n]\n");
+}
+
+TEST_F(CommandLineTest, TagsShowsBothRecordsByteForByte) {
+    const std::string file = picks.MusicDir() + "/tagged.mp3";
+    TempGameFolder::Put(file, ID3v2Builder().Version(3).Frame("TIT2", "T\"2").Build() +
+                                  std::string(100, 'a') +
+                                  ID3v1Tag("Caf\xE9", "Band", "", "", "", 17));
+    const Result result = Run({"tags", file, "--json"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string nul = "\\u0000";
+    std::string nuls30;
+    std::string nuls4;
+    for (int i = 0; i < 30; ++i) {
+        nuls30 += nul;
+    }
+    for (int i = 0; i < 4; ++i) {
+        nuls4 += nul;
+    }
+    auto padded = [&](const std::string& text, std::size_t width) {
+        std::string out = text;
+        for (std::size_t i = 0; i < width; ++i) {
+            out += nul;
+        }
+        return out;
+    };
+    const std::string v1 = "{\"found\": true, \"marker\": \"TAG\", \"title\": \"" +
+                           padded("Caf\xC3\xA9", 26) + "\", \"artist\": \"" + padded("Band", 26) +
+                           "\", \"album\": \"" + nuls30 + "\", \"year\": \"" + nuls4 +
+                           "\", \"comment\": \"" + nuls30 + "\", \"genre\": \"Rock\"}";
+    const std::string v2 = "{\"found\": true, \"marker\": \"" + nul + nul + nul +
+                           "\", \"title\": \"T\\\"2" + std::string(27, ' ') +
+                           "\", \"artist\": \"" + nuls30 + "\", \"album\": \"" + nuls30 +
+                           "\", \"year\": \"" + nuls4 + "\", \"comment\": \"" + nuls30 +
+                           "\", \"genre\": \"\"}";
+    EXPECT_EQ(result.out, "{\"v1\": " + v1 + ",\n \"v2\": " + v2 + "}\n");
+
+    const Result missing = Run({"tags", picks.MusicDir() + "/none.mp3"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err, "");
+}
+
+TEST_F(CommandLineTest, ListNamesTheRowsAndReportsMissingFiles) {
+    std::filesystem::remove(game.Music(core::StemOf(2)));
+    TempGameFolder::Put(game.Music(core::StemOf(3)),
+                        std::string(1000, 'a') + ID3v1Tag("Song", "Caf\xE9"));
+    const Result json = Run(WithGame({"list", "--json"}));
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, "Your soundtrack is missing some files.  You may run into problems.\n");
+    EXPECT_NE(json.out.find("{\"slot\": 1, \"stem\": \"" + core::StemOf(0) +
+                            "\", \"caption\": \"" + core::TitleOf(0) +
+                            "\", \"state\": \"1\", \"color\": 0}"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("{\"slot\": 3, \"stem\": \"" + core::StemOf(2) +
+                            "\", \"caption\": \"\", \"state\": \"2\", \"color\": 255}"),
+              std::string::npos)
+        << json.out;
+    // JSON keeps the byte; the table decodes it for the terminal.
+    EXPECT_NE(json.out.find("\"caption\": \"Caf\xC3\xA9 - Song\""), std::string::npos);
+    const Result table = Run(WithGame({"list"}));
+    EXPECT_NE(table.out.find("04  2  Caf\xC3\xA9 - Song\n"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("01  1  " + core::TitleOf(0) + "\n"), std::string::npos);
+
+    std::filesystem::remove(game.Path() + "/vantor3.exe");
+    const Result noGame = Run(WithGame({"list"}));
+    EXPECT_EQ(noGame.status, 1);
+    EXPECT_EQ(noGame.err, "Gravix 3 was not found in this path.\n");
+}
+
+TEST_F(CommandLineTest, ListWithAGameFolderLeavesTheSettingsStoreAlone) {
+    EXPECT_EQ(Run(WithGame({"list"})).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(ConfigHome()));
+}
+
+TEST_F(CommandLineTest, ChangeAndRestoreASlot) {
+    const std::string stem = core::StemOf(0);
+    const std::string stock = TempGameFolder::Read(game.Music(stem));
+    const std::string file = picks.MusicDir() + "/my song.mp3";
+    TempGameFolder::Put(file, std::string(2000, 'm'));
+
+    const Result change = Run(WithGame({"change", "1", file}));
+    EXPECT_EQ(change.status, 0) << change.err;
+    EXPECT_EQ(change.out, "my song\n");
+    EXPECT_EQ(TempGameFolder::Read(game.Backup(stem)), stock);
+    EXPECT_EQ(TempGameFolder::Read(game.Music(stem)).size(), 2000u + 128u);
+    EXPECT_NE(Run(WithGame({"list"})).out.find("01  2  my song\n"), std::string::npos);
+
+    const Result restore = Run(WithGame({"restore", "1"}));
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(restore.out, core::TitleOf(0) + "\n");
+    EXPECT_EQ(TempGameFolder::Read(game.Music(stem)), stock);
+    EXPECT_FALSE(std::filesystem::exists(game.Backup(stem)));
+
+    const Result again = Run(WithGame({"restore", "1"}));
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "Original file not found.\n");
+}
+
+TEST_F(CommandLineTest, FailuresReachStandardErrorWithExitStatusOne) {
+    const Result noFile = Run(WithGame({"change", "2", picks.MusicDir() + "/none.mp3"}));
+    EXPECT_EQ(noFile.status, 1);
+    EXPECT_NE(noFile.err.find("none.mp3"), std::string::npos);
+
+    const std::string file = picks.MusicDir() + "/a.mp3";
+    TempGameFolder::Put(file, "abc");
+    std::filesystem::remove_all(game.MusicDir());
+    const Result noFolder = Run(WithGame({"change", "2", file}));
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.err.find(std::strerror(ENOENT)), std::string::npos) << noFolder.err;
+    EXPECT_EQ(noFolder.out, "");
+}
+
+TEST_F(CommandLineTest, UsageErrorsExitTwoAndHelpExitsZero) {
+    const std::vector<std::vector<std::string>> misuses = {
+        {},
+        {"unknown"},
+        {"change", "0", "x.mp3"},
+        {"change", "21", "x.mp3"},
+        {"change", "x", "x.mp3"},
+        {"change", "1"},
+        {"restore"},
+        {"list", "--bogus"},
+        {"tags"},
+        {"catalogue", "extra"},
+        {"game-folder", "a", "b"},
+    };
+    for (const auto& args : misuses) {
+        const Result result = Run(args);
+        EXPECT_EQ(result.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(result.err.find("Usage"), std::string::npos);
+    }
+    for (const char* command : {"catalogue", "tags", "list", "change", "restore", "game-folder"}) {
+        const Result help = Run({command, "--help"});
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_NE(help.out.find(std::string("Usage: grvx3-soundtrack ") + command),
+                  std::string::npos);
+    }
+}
+
+TEST_F(CommandLineTest, TheGameFolderIsCheckedStoredAndUsed) {
+    const Result none = Run({"game-folder"});
+    EXPECT_EQ(none.status, 1);
+    const Result listNone = Run({"list"});
+    EXPECT_EQ(listNone.status, 1);
+    EXPECT_NE(listNone.err.find("--game-folder"), std::string::npos);
+
+    const Result wrong = Run({"game-folder", picks.Path() + "/nowhere"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.err, "Gravix 3 was not found in this path.\n");
+    EXPECT_EQ(Run({"game-folder"}).status, 1);
+
+    const Result set = Run({"game-folder", game.Path()});
+    EXPECT_EQ(set.status, 0) << set.err;
+    struct stat info {};
+    ASSERT_EQ(::stat(Database().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const Result get = Run({"game-folder"});
+    EXPECT_EQ(get.status, 0);
+    EXPECT_EQ(get.out, game.Path() + "\n");
+    const Result list = Run({"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("01  1  " + core::TitleOf(0)), std::string::npos);
+}
+
+}  // namespace
