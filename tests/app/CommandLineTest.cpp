@@ -38,9 +38,7 @@ protected:
     }
 
     std::string ConfigHome() const { return config.Path() + "/config"; }
-    std::string Database() const {
-        return ConfigHome() + "/grvx3-soundtrack-editor/settings.db";
-    }
+    std::string Database() const { return ConfigHome() + "/grvx3-soundtrack-editor/settings.db"; }
 
     Result Run(const std::vector<std::string>& args) {
         const std::string outPath = config.Path() + "/stdout";
@@ -88,9 +86,9 @@ TEST_F(CommandLineTest, CatalogueListsTheTwentySlotsAsJson) {
     EXPECT_EQ(result.err, "");
     std::string expected = "[";
     for (int slot = 0; slot < core::kSlotCount; ++slot) {
-        expected += std::string(slot ? ",\n " : "\n ") + "{\"slot\": " +
-                    std::to_string(slot + 1) + ", \"stem\": \"" + core::StemOf(slot) +
-                    "\", \"title\": \"" + core::TitleOf(slot) +
+        expected += std::string(slot ? ",\n " : "\n ") + "{\"slot\": " + std::to_string(slot + 1) +
+                    ", \"stem\": \"" + core::StemOf(slot) + "\", \"title\": \"" +
+                    core::TitleOf(slot) +
                     "\", \"size\": " + std::to_string(core::StockSizeOf(slot)) + "}";
     }
     EXPECT_EQ(result.out, expected + "\n]\n");
@@ -124,10 +122,9 @@ TEST_F(CommandLineTest, TagsShowsBothRecordsByteForByte) {
                            "\", \"album\": \"" + nuls30 + "\", \"year\": \"" + nuls4 +
                            "\", \"comment\": \"" + nuls30 + "\", \"genre\": \"Rock\"}";
     const std::string v2 = "{\"found\": true, \"marker\": \"" + nul + nul + nul +
-                           "\", \"title\": \"T\\\"2" + std::string(27, ' ') +
-                           "\", \"artist\": \"" + nuls30 + "\", \"album\": \"" + nuls30 +
-                           "\", \"year\": \"" + nuls4 + "\", \"comment\": \"" + nuls30 +
-                           "\", \"genre\": \"\"}";
+                           "\", \"title\": \"T\\\"2" + std::string(27, ' ') + "\", \"artist\": \"" +
+                           nuls30 + "\", \"album\": \"" + nuls30 + "\", \"year\": \"" + nuls4 +
+                           "\", \"comment\": \"" + nuls30 + "\", \"genre\": \"\"}";
     EXPECT_EQ(result.out, "{\"v1\": " + v1 + ",\n \"v2\": " + v2 + "}\n");
 
     const Result missing = Run({"tags", picks.MusicDir() + "/none.mp3"});
@@ -142,9 +139,8 @@ TEST_F(CommandLineTest, ListNamesTheRowsAndReportsMissingFiles) {
     const Result json = Run(WithGame({"list", "--json"}));
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(json.err, "Your soundtrack is missing some files.  You may run into problems.\n");
-    EXPECT_NE(json.out.find("{\"slot\": 1, \"stem\": \"" + core::StemOf(0) +
-                            "\", \"caption\": \"" + core::TitleOf(0) +
-                            "\", \"state\": \"1\", \"color\": 0}"),
+    EXPECT_NE(json.out.find("{\"slot\": 1, \"stem\": \"" + core::StemOf(0) + "\", \"caption\": \"" +
+                            core::TitleOf(0) + "\", \"state\": \"1\", \"color\": 0}"),
               std::string::npos)
         << json.out;
     EXPECT_NE(json.out.find("{\"slot\": 3, \"stem\": \"" + core::StemOf(2) +
