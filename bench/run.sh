@@ -26,22 +26,9 @@ case $build in
     *[!A-Za-z0-9_./+-]*) die "the build folder path must use only letters, digits and _ . / + -: $build" ;;
 esac
 
-# The tools come from Debian's packages and are installed only when missing, so a second run
-# does not touch the package lists.
-missing=()
-command -v id3v2 >/dev/null || missing+=(id3v2)
-command -v hyperfine >/dev/null || missing+=(hyperfine)
-[ -x /usr/bin/time ] || missing+=(time)
-command -v strace >/dev/null || missing+=(strace)
-command -v gcc >/dev/null || missing+=(gcc)
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# The tools come from Debian's packages and are installed only when missing, together with what
+# the build needs.
+scripts/install-deps.sh id3v2 hyperfine time strace gcc
 
 # The program is built only when it is missing, so the benchmark times the build the caller
 # already has.
