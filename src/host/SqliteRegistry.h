@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/RegistryApi.h"
+
+struct sqlite3;
+
+namespace host {
+
+// The registry of the Linux build: the six root keys with their keys and values, kept in one
+// SQLite database file. Key paths are separated by "\" and, like value names, found without regard
+// to ASCII letter case; the value name "" is a key's default value. Values keep their type and
+// their exact bytes. The file is opened on the first call that needs it and created, private to
+// its owner, on the first write; every write is one transaction, so several editors may share it.
+class SqliteRegistry : public RegistryApi {
+public:
+    static constexpr std::int32_t kErrorOutOfMemory = 14;
+    static constexpr std::int32_t kErrorInvalidParameter = 87;
+    static constexpr std::int32_t kErrorDiskFull = 112;
+    static constexpr std::int32_t kErrorBadPathname = 161;
+    static constexpr std::int32_t kErrorBusy = 170;
+    static constexpr std::int32_t kErrorBadDb = 1009;
+    static constexpr std::int32_t kErrorRegistryIoFailed = 1016;
+
+    static constexpr std::uint32_t kCreatedNewKey = 1;
+    static constexpr std::uint32_t kOpenedExistingKey = 2;
+
+    // How long a call waits for another process's write before it answers 170.
+    static constexpr int kBusyTimeoutMilliseconds = 5000;
+
+    // `busyTimeoutMilliseconds` is for tests that must see a busy store answer quickly.
+    explicit SqliteRegistry(std::string databasePath,
+                            int busyTimeoutMilliseconds = kBusyTimeoutMilliseconds);
+    ~SqliteRegistry() override;
+    SqliteRegistry(const SqliteRegistry&) = delete;
+    SqliteRegistry& operator=(const SqliteRegistry&) = delete;
+
+    std::int32_t RegOpenKeyExA(Key root, const std::string& subKey, std::uint32_t options,
+                               std::uint32_t access, Key& result) override;
+    std::int32_t RegQueryValueExA(Key key, const std::string& valueName, std::uint32_t* type,
+                                  std::uint8_t* data, std::uint32_t* size) override;
+    std::int32_t RegCreateKeyExA(Key root, const std::string& subKey, const std::string& className,
+                                 std::uint32_t options, std::uint32_t access, Key& result,
+                                 std::uint32_t* disposition) override;
+    std::int32_t RegSetValueExA(Key key, const std::string& valueName, std::uint32_t type,
+                                const std::uint8_t* data, std::uint32_t size) override;
+    std::int32_t RegCloseKey(Key key) override;
+
+private:
+    struct OpenKey {
+        std::int64_t id;       // the key's row in the database
+        std::uint32_t access;  // the rights it was opened with
+    };
+
+    bool Resolve(Key key, OpenKey& found) const;
+    Key NewHandle(std::int64_t id, std::uint32_t access);
+
+    std::int32_t ConnectForReading(bool& present);
+    std::int32_t ConnectForWriting();
+    std::int32_t Connect();
+    std::int32_t SchemaPresent(bool& present);
+    std::int32_t FindKey(std::int64_t parent, const std::vector<std::string>& path,
+                         std::int64_t& id, bool& found);
+
+    std::string m_path;
+    int m_busyTimeout;
+    sqlite3* m_db = nullptr;
+    bool m_schemaSeen = false;
+    std::map<Key, OpenKey> m_handles;
+    Key m_nextHandle;
+};
+
+}  // namespace host
