@@ -166,14 +166,28 @@ bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
     std::unique_ptr<host::StagedFile> copy = m_files.StageCopy(chosenFile, musicFile);
     const std::optional<int> slot = SlotOfFileName(FileNameOf(musicFile));
     if (slot && NameSlotFile(*slot, copy->Path()) == kUnknownName) {
-        StampInto(*copy, chosenFile);
+        try {
+            StampInto(*copy, chosenFile);
+        } catch (const std::exception&) {
+            // A failed stamp may have left part of a tag in the copy, so a fresh copy goes in
+            // instead: the slot gets its replacement whole, only without the tag, and the row
+            // shows it before the failure is reported. Should that copy fail too, its own failure
+            // is reported and the music file is as it was.
+            copy.reset();
+            m_files.StageCopy(chosenFile, musicFile)->Commit();
+            MarkReplaced(row, musicFile);
+            throw;
+        }
     }
     copy->Commit();
+    MarkReplaced(row, musicFile);
+    return true;
+}
 
+void Soundtrack::MarkReplaced(TrackRow& row, const std::string& musicFile) {
     row.Caption = GetTrackName(musicFile);
     row.State = kReplacedState;
     row.ForeColor = kRed;
-    return true;
 }
 
 void Soundtrack::StampInto(host::StagedFile& copy, const std::string& chosenFile) {

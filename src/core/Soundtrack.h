@@ -84,6 +84,7 @@ public:
 private:
     std::string NameSlotFile(int slot, const std::string& path);
     void StampInto(host::StagedFile& copy, const std::string& chosenFile);
+    void MarkReplaced(TrackRow& row, const std::string& musicFile);
 
     host::FileSystem& m_files;
     host::Dialogs& m_dialogs;

@@ -251,61 +251,54 @@ TEST_F(TrackEditTest, ACopyLeftByAnInterruptedRunIsRemovedByTheNextCommand) {
 }
 
 // Every failing step of replace and restore: the failure reaches the error frame with the
-// system's reason, the music file stays whole, and no temporary file is left.
+// system's reason, the music file is always a whole file, and no temporary file is left.
+// The music file afterwards: the stock file, what it held before the command, or the chosen file
+// untouched.
+enum class MusicAfter { Stock, Before, Chosen };
+
 struct FailureCase {
     const char* name;
     bool restore;
     Step step;
-    const char* pathSuffix;
-    bool backupAfter;   // the backup file exists afterwards (holding the stock file)
-    bool musicIsStock;  // else the music file is the replacement
+    bool onMusicFile;  // else the step fails on the backup file
+    bool backupAfter;  // the backup file exists afterwards, holding the stock file
+    MusicAfter music;
+    bool rowUnknown;  // the row shows the untagged replacement; else it is unchanged
 };
 
 TEST_F(TrackEditTest, AFailingStepLeavesTheSlotWhole) {
     const FailureCase cases[] = {
-        {"change: copy to the backup", false, Step::StageCopy, ".orig.mus", false, true},
-        {"change: flush of the backup", false, Step::Commit, ".orig.mus", false, true},
-        {"change: copy of the chosen file", false, Step::StageCopy,
-         "\\"
-         "%STEM%.mus",
-         true, true},
-        {"change: writing the tag", false, Step::WriteAt,
-         "\\"
-         "%STEM%.mus",
-         true, true},
-        {"change: replacing the music file", false, Step::Commit,
-         "\\"
-         "%STEM%.mus",
-         true, true},
-        {"restore: copy of the backup", true, Step::StageCopy,
-         "\\"
-         "%STEM%.mus",
-         true, false},
-        {"restore: replacing the music file", true, Step::Commit,
-         "\\"
-         "%STEM%.mus",
-         true, false},
-        {"restore: delete of the backup", true, Step::DeleteFile, ".orig.mus", true, true},
+        {"change: copy to the backup", false, Step::StageCopy, false, false, MusicAfter::Stock,
+         false},
+        {"change: flush of the backup", false, Step::Commit, false, false, MusicAfter::Stock,
+         false},
+        {"change: copy of the chosen file", false, Step::StageCopy, true, true, MusicAfter::Stock,
+         false},
+        // The replacement still goes in whole, without its tag, as the row then says.
+        {"change: writing the tag", false, Step::WriteAt, true, true, MusicAfter::Chosen, true},
+        {"change: replacing the music file", false, Step::Commit, true, true, MusicAfter::Stock,
+         false},
+        {"restore: copy of the backup", true, Step::StageCopy, true, true, MusicAfter::Before,
+         false},
+        {"restore: replacing the music file", true, Step::Commit, true, true, MusicAfter::Before,
+         false},
+        {"restore: delete of the backup", true, Step::DeleteFile, false, true, MusicAfter::Stock,
+         false},
     };
+    const std::string untagged = Audio('R');
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempGameFolder::Put(game.Music(kStem), kStockFile);
         std::filesystem::remove(game.Backup(kStem));
         Row() = {kStem, "Game - Stock", "1", core::kBlack};
-        const std::string untagged = Audio('R');
+        Choose("untagged.mp3", untagged);
         if (c.restore) {
-            Choose("untagged.mp3", untagged);
             ASSERT_TRUE(soundtrack.ChangeTrack(kSlot));
         }
         const core::TrackRow rowBefore = Row();
         const std::string musicBefore = Music();
-        Choose("untagged.mp3", untagged);
 
-        std::string suffix = c.pathSuffix;
-        if (const std::size_t at = suffix.find("%STEM%"); at != std::string::npos) {
-            suffix.replace(at, 6, kStem);
-        }
-        files.FailAt(c.step, suffix, ENOSPC);
+        files.FailAt(c.step, c.onMusicFile ? "\\" + kStem + ".mus" : ".orig.mus", ENOSPC);
         dialogs.messages.clear();
         EXPECT_FALSE(
             Run(c.restore ? &core::Soundtrack::RestoreTrack : &core::Soundtrack::ChangeTrack));
@@ -315,19 +308,20 @@ TEST_F(TrackEditTest, AFailingStepLeavesTheSlotWhole) {
         EXPECT_EQ(dialogs.messages[0].title, "err_mnuContext");
         EXPECT_NE(dialogs.messages[0].text.find(std::strerror(ENOSPC)), std::string::npos)
             << dialogs.messages[0].text;
-        if (c.restore && c.step != Step::DeleteFile) {
-            EXPECT_EQ(Music(), musicBefore);
-        } else {
-            EXPECT_EQ(Music(), c.musicIsStock ? kStockFile : musicBefore);
-        }
+        const std::string& expectedMusic = c.music == MusicAfter::Stock    ? kStockFile
+                                           : c.music == MusicAfter::Before ? musicBefore
+                                                                           : untagged;
+        EXPECT_TRUE(Music() == expectedMusic);
         EXPECT_EQ(TempGameFolder::Exists(game.Backup(kStem)), c.backupAfter);
         if (c.backupAfter) {
             EXPECT_EQ(Backup(), kStockFile);
         }
         EXPECT_EQ(game.MusicFolderNames(), OnlySlotFiles(c.backupAfter));
-        EXPECT_EQ(Row().Caption, rowBefore.Caption);
-        EXPECT_EQ(Row().State, rowBefore.State);
-        EXPECT_EQ(Row().ForeColor, rowBefore.ForeColor);
+        const core::TrackRow expectedRow =
+            c.rowUnknown ? core::TrackRow{kStem, "Unknown", "2", core::kRed} : rowBefore;
+        EXPECT_EQ(Row().Caption, expectedRow.Caption);
+        EXPECT_EQ(Row().State, expectedRow.State);
+        EXPECT_EQ(Row().ForeColor, expectedRow.ForeColor);
     }
 }
 
