@@ -176,7 +176,7 @@ echo "Checked once: change exits 0, no backup is made (ls $music shows the same 
 
 # The prepare steps put the slot back and remove the copy, then flush, so each timed run starts
 # from the same state with nothing else waiting to be written to disk.
-hyperfine -N --warmup 1 --runs 10 --output=null \
+hyperfine -N --warmup 2 --runs 20 --output=null \
     --export-json "$build/bench-change.json" --export-csv "$tmp/change.csv" \
     --prepare "sh -c 'cp $original $target && sync'" \
     -n change "$bin change $slot $big --game-folder $game" \

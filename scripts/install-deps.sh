@@ -8,7 +8,6 @@ packages=(
     libsqlite3-dev
     googletest libgtest-dev libgmock-dev
     clang-format
-    util-linux
     "$@"
 )
 
