@@ -399,6 +399,14 @@ std::int32_t SqliteRegistry::FindKey(std::int64_t parent, const std::vector<std:
     return kErrorSuccess;
 }
 
+std::int32_t SqliteRegistry::ConnectToStoredKeys(bool& present) {
+    std::int32_t answer = ConnectForReading(present);
+    if (answer == kErrorSuccess && present) {
+        answer = SchemaPresent(present);
+    }
+    return answer;
+}
+
 std::int32_t SqliteRegistry::RegOpenKeyExA(Key root, const std::string& subKey,
                                            std::uint32_t /*options*/, std::uint32_t access,
                                            Key& result) {
@@ -416,10 +424,7 @@ std::int32_t SqliteRegistry::RegOpenKeyExA(Key root, const std::string& subKey,
         return kErrorSuccess;
     }
     bool present = false;
-    std::int32_t answer = ConnectForReading(present);
-    if (answer == kErrorSuccess && present) {
-        answer = SchemaPresent(present);
-    }
+    std::int32_t answer = ConnectToStoredKeys(present);
     if (answer != kErrorSuccess) {
         return answer;
     }
@@ -453,10 +458,7 @@ std::int32_t SqliteRegistry::RegQueryValueExA(Key key, const std::string& valueN
         return kErrorInvalidParameter;
     }
     bool present = false;
-    std::int32_t answer = ConnectForReading(present);
-    if (answer == kErrorSuccess && present) {
-        answer = SchemaPresent(present);
-    }
+    std::int32_t answer = ConnectToStoredKeys(present);
     if (answer != kErrorSuccess) {
         return answer;
     }
@@ -517,10 +519,7 @@ std::int32_t SqliteRegistry::RegCreateKeyExA(Key root, const std::string& subKey
     bool found = true;
     if (!path.empty()) {
         bool present = false;
-        std::int32_t answer = ConnectForReading(present);
-        if (answer == kErrorSuccess && present) {
-            answer = SchemaPresent(present);
-        }
+        std::int32_t answer = ConnectToStoredKeys(present);
         if (answer == kErrorSuccess && present) {
             answer = FindKey(parent.id, path, id, found);
         } else {
