@@ -399,10 +399,14 @@ std::int32_t SqliteRegistry::FindKey(std::int64_t parent, const std::vector<std:
     return kErrorSuccess;
 }
 
-std::int32_t SqliteRegistry::ConnectToStoredKeys(bool& present) {
+std::int32_t SqliteRegistry::ConnectToStoredKeys() {
+    bool present = false;
     std::int32_t answer = ConnectForReading(present);
     if (answer == kErrorSuccess && present) {
         answer = SchemaPresent(present);
+    }
+    if (answer == kErrorSuccess && !present) {
+        return kErrorFileNotFound;
     }
     return answer;
 }
@@ -423,13 +427,9 @@ std::int32_t SqliteRegistry::RegOpenKeyExA(Key root, const std::string& subKey,
         result = NewHandle(parent.id, access);
         return kErrorSuccess;
     }
-    bool present = false;
-    std::int32_t answer = ConnectToStoredKeys(present);
+    std::int32_t answer = ConnectToStoredKeys();
     if (answer != kErrorSuccess) {
         return answer;
-    }
-    if (!present) {
-        return kErrorFileNotFound;
     }
     std::int64_t id = 0;
     bool found = false;
@@ -457,13 +457,9 @@ std::int32_t SqliteRegistry::RegQueryValueExA(Key key, const std::string& valueN
     if (data != nullptr && size == nullptr) {
         return kErrorInvalidParameter;
     }
-    bool present = false;
-    std::int32_t answer = ConnectToStoredKeys(present);
+    std::int32_t answer = ConnectToStoredKeys();
     if (answer != kErrorSuccess) {
         return answer;
-    }
-    if (!present) {
-        return kErrorFileNotFound;
     }
     Statement find(m_db, kFindValue);
     find.BindInteger(1, open.id);
@@ -518,12 +514,14 @@ std::int32_t SqliteRegistry::RegCreateKeyExA(Key root, const std::string& subKey
     std::int64_t id = parent.id;
     bool found = true;
     if (!path.empty()) {
-        bool present = false;
-        std::int32_t answer = ConnectToStoredKeys(present);
-        if (answer == kErrorSuccess && present) {
+        std::int32_t answer = ConnectToStoredKeys();
+        if (answer == kErrorSuccess) {
             answer = FindKey(parent.id, path, id, found);
         } else {
             found = false;
+            if (answer == kErrorFileNotFound) {
+                answer = kErrorSuccess;  // nothing stored yet: the key is to be created
+            }
         }
         if (answer != kErrorSuccess) {
             return answer;

@@ -60,8 +60,8 @@ private:
     Key NewHandle(std::int64_t id, std::uint32_t access);
 
     std::int32_t ConnectForReading(bool& present);
-    // Connects to an existing store; `present` tells whether it holds any keys yet.
-    std::int32_t ConnectToStoredKeys(bool& present);
+    // Connects to an existing store; answers 2 when nothing has been stored yet.
+    std::int32_t ConnectToStoredKeys();
     std::int32_t ConnectForWriting();
     std::int32_t Connect();
     std::int32_t SchemaPresent(bool& present);
