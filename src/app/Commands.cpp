@@ -48,6 +48,9 @@ public:
         return DialogMode == 1 ? m_chosenFile : std::string();
     }
 
+    // The command-line program asks for no folder: a command names it.
+    std::string BrowseFolder(const std::string&) override { return {}; }
+
     void SetChosenFile(std::string file) { m_chosenFile = std::move(file); }
     int Shown() const { return m_shown; }
 

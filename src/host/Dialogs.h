@@ -11,8 +11,8 @@ inline constexpr const char* kAppTitle = "Gravix 3 Soundtrack Editor";
 enum class MsgButtons { OK, YesNo };
 enum class MsgAnswer { OK, Yes, No };
 
-// Modal message boxes and the open-file dialog, supplied by the window, the command-line program
-// and the tests alike.
+// Modal message boxes, the open-file dialog and the folder picker, supplied by the window, the
+// command-line program and the tests alike.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -27,6 +27,10 @@ public:
                                        const std::string& InitialName, const std::string& Filter,
                                        const std::string& InitialDir,
                                        const std::string& DefaultExt) = 0;
+
+    // Shows the folder picker with `Prompt` above the folders and answers the chosen folder's full
+    // path; empty text for a cancel and for a choice that is no real folder.
+    virtual std::string BrowseFolder(const std::string& Prompt) = 0;
 };
 
 }  // namespace host

@@ -45,8 +45,20 @@ public:
         return DialogMode == 1 ? chosenFile : std::string();
     }
 
-    std::string chosenFile;               // what the open-file dialog answers
-    std::deque<host::MsgAnswer> answers;  // answers to Yes/No boxes, in order
+    std::string BrowseFolder(const std::string& Prompt) override {
+        folderPrompts.push_back(Prompt);
+        if (chosenFolders.empty()) {
+            return {};
+        }
+        std::string folder = chosenFolders.front();
+        chosenFolders.pop_front();
+        return folder;
+    }
+
+    std::string chosenFile;                 // what the open-file dialog answers
+    std::deque<host::MsgAnswer> answers;    // answers to Yes/No boxes, in order
+    std::deque<std::string> chosenFolders;  // what the folder picker answers, in order; then cancel
+    std::vector<std::string> folderPrompts;
     std::vector<Message> messages;
     std::vector<OpenRequest> openRequests;
 };

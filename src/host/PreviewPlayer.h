@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// The preview device: plays one music file in a loop, in the background, until it is closed. At
+// most one file is open at a time; the window closes the running preview before it opens another.
+class PreviewPlayer {
+public:
+    virtual ~PreviewPlayer() = default;
+
+    // Opens `FileName` and starts playing it from the start, over again at its end. Answers 0 once
+    // playback has started, a non-zero code when the file cannot be decoded or no output can be
+    // opened; nothing then stays open.
+    virtual std::uint32_t PlayPreview(const std::string& FileName) = 0;
+
+    // Stops the sound at once and closes the device; harmless when nothing is open.
+    virtual void ClosePreview() = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Window styles of a started program.
+inline constexpr int kNormalFocus = 1;     // a normal window that gets the focus
+inline constexpr int kMinimizedFocus = 2;  // a minimized window that gets the focus
+
+// A program that could not be started; what() gives the program and the system's reason.
+class StartError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Starts programs from a command line, without a shell, and returns at once.
+class ProgramStarter {
+public:
+    virtual ~ProgramStarter() = default;
+
+    // Starts `CommandLine`: its first word names the program, the rest are its arguments, with
+    // double quotes grouping blanks as on Windows. `toolPaths` lists the paths the tool itself put
+    // into the arguments (a music file, the readme), which the host hands on in a form the started
+    // program can open. Does not wait for the program. Throws StartError when it cannot start.
+    virtual void Shell(const std::string& CommandLine, int WindowStyle,
+                       const std::vector<std::string>& toolPaths = {}) = 0;
+};
+
+}  // namespace host
