@@ -1,0 +1,224 @@
+#include "ui/frmMain.h"
+
+#include <utility>
+
+#include "core/Catalogue.h"
+#include "core/ErrorFrame.h"
+#include "host/GameLocation.h"
+
+namespace ui {
+
+namespace {
+
+// Every occurrence of `from` in `text` replaced by `to`, exactly and from the first character.
+std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
+    std::string result;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+        result.append(text, start, at - start).append(to);
+        start = at + from.size();
+    }
+    return result.append(text, start, std::string::npos);
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+}  // namespace
+
+frmMain::frmMain(WindowServices services)
+    : m_services(services),
+      m_soundtrack(services.Files, services.Dialogs),
+      m_context{{{"&Change Track", true},
+                 {"&Restore Track", true},
+                 {kSeparatorCaption, true},
+                 {kPreviewCaption, true}}} {}
+
+void frmMain::Form_Load() {
+    m_playingIndex = -1;
+    GetInstallPath();
+    LoadTrackList();
+}
+
+void frmMain::Form_Unload() {
+    if (m_playingIndex != -1) {
+        m_services.Player.ClosePreview();
+    }
+    m_services.Program.EndProgram();
+}
+
+void frmMain::GetInstallPath() {
+    bool browsed = false;
+    std::string folder = host::ReadInstallPath(m_services.Settings);
+    if (folder.empty()) {
+        if (m_services.Dialogs.MsgBox(kGameNotFoundQuestion, host::MsgButtons::YesNo) !=
+            host::MsgAnswer::Yes) {
+            m_services.Program.EndProgram();
+            return;
+        }
+        browsed = true;
+        folder = m_services.Dialogs.BrowseFolder(kGameFolderPrompt);
+        if (folder.empty()) {
+            m_services.Program.EndProgram();
+            return;
+        }
+    }
+    m_soundtrack.SetGameFolder(folder);
+    if (!m_soundtrack.FileExists(host::GameExecutable(folder))) {
+        m_services.Dialogs.MsgBox(kGameNotInFolderMessage);
+        m_services.Program.EndProgram();
+        return;
+    }
+    if (browsed) {
+        m_services.Dialogs.MsgBox(kFolderSavedMessage);
+        // A failed save is not reported: the folder serves this run, and the next start asks again.
+        host::SaveInstallPath(m_services.Settings, folder);
+    }
+}
+
+void frmMain::LoadTrackList() {
+    m_soundtrack.LoadTrackList();
+}
+
+void frmMain::lblIndex_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift,
+                                 float X, float Y) {
+    lblSong_MouseDown(Index, Button, Shift, X, Y);
+}
+
+void frmMain::lblSong_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t, float,
+                                float) {
+    if (Button != kRightButton || Index < 0 || Index >= core::kSlotCount) {
+        return;
+    }
+    m_selectedIndex = Index;
+    const bool playing = m_playingIndex == Index;
+    m_context[kRestoreItem].Enabled = Rows()[Index].State != core::kStockState;
+    m_context[kPreviewItem].Caption = playing ? kStopCaption : kPreviewCaption;
+    m_context[kChangeItem].Enabled = !playing;
+    if (playing) {
+        m_context[kRestoreItem].Enabled = false;
+    }
+    if (m_view == nullptr) {
+        return;
+    }
+    const int chosen = m_view->PopupContextMenu();
+    if (chosen >= 0) {
+        mnuContext_Click(static_cast<std::int16_t>(chosen));
+    }
+}
+
+void frmMain::mnuContext_Click(std::int16_t Index) {
+    core::RunInErrorFrame(m_services.Dialogs, kContextErrorTitle, [&] {
+        switch (Index) {
+            case kChangeItem:
+                m_soundtrack.ChangeTrack(m_selectedIndex);
+                break;
+            case kRestoreItem:
+                m_soundtrack.RestoreTrack(m_selectedIndex);
+                break;
+            case kPreviewItem:
+                TogglePreview();
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+std::string frmMain::SelectedMusicFile() const {
+    return core::MusicFile(GameFolder(), Rows()[m_selectedIndex].Stem);
+}
+
+void frmMain::ShowStateColour(int index) {
+    core::TrackRow& row = m_soundtrack.Row(index);
+    row.ForeColor = row.State == core::kStockState ? core::kBlack : core::kRed;
+}
+
+void frmMain::TogglePreview() {
+    if (m_context[kPreviewItem].Caption == kStopCaption) {
+        m_services.Player.ClosePreview();
+        ShowStateColour(m_playingIndex);
+        m_playingIndex = -1;
+        return;
+    }
+    const std::string musicFile = SelectedMusicFile();
+    if (!m_soundtrack.FileExists(musicFile)) {
+        m_services.Dialogs.MsgBox(kFileNotFoundMessage);
+        return;
+    }
+    if (m_playingIndex >= 0) {
+        m_services.Player.ClosePreview();
+        ShowStateColour(m_playingIndex);
+        m_playingIndex = -1;
+    }
+    if (m_services.Player.PlayPreview(musicFile) == 0) {
+        m_playingIndex = m_selectedIndex;
+        m_soundtrack.Row(m_selectedIndex).ForeColor = core::kBlue;
+        return;
+    }
+    if (m_services.Dialogs.MsgBox(kCannotPlayQuestion, host::MsgButtons::YesNo) ==
+        host::MsgAnswer::Yes) {
+        PlayInWinamp(musicFile);
+    }
+}
+
+void frmMain::PlayInWinamp(const std::string& FilePath) {
+    host::SettingValue stored;
+    m_services.Settings.ReadSetting(kPlayerLocation, kPlayerKey, "", "S", std::string(), stored);
+    std::string commandLine = host::SettingText(stored);
+    if (commandLine.empty()) {
+        if (m_services.Dialogs.MsgBox(kPlayerNotFoundQuestion, host::MsgButtons::YesNo) !=
+            host::MsgAnswer::Yes) {
+            return;
+        }
+        const std::string folder = m_services.Dialogs.BrowseFolder(kPlayerFolderPrompt);
+        if (folder.empty()) {
+            return;
+        }
+        if (!m_soundtrack.FileExists(folder + "\\winamp.exe")) {
+            m_services.Dialogs.MsgBox(kPlayerNotInFolderMessage);
+            return;
+        }
+        commandLine = Quoted(folder + "\\winamp.exe") + " " + Quoted("%1");
+        // A failed store is not reported: the player still starts, and the next hand-off asks
+        // again.
+        m_services.Settings.WriteSetting(kPlayerLocation, kPlayerKey, "", "S", commandLine);
+    }
+    // A start failure is the caller's to report: the context menu's error frame shows it.
+    m_services.Starter.Shell(ReplaceAll(commandLine, "%1", FilePath), host::kMinimizedFocus,
+                             {FilePath});
+}
+
+void frmMain::StartProgram(const std::string& commandLine, int windowStyle,
+                           const std::vector<std::string>& toolPaths) {
+    // A program that cannot be started is reported, and the tool goes on.
+    try {
+        m_services.Starter.Shell(commandLine, windowStyle, toolPaths);
+    } catch (const host::StartError& failure) {
+        m_services.Dialogs.MsgBox(failure.what());
+    }
+}
+
+void frmMain::mnuFile_Click(std::int16_t Index) {
+    if (Index == 0) {
+        const std::string game = host::GameExecutable(GameFolder());
+        StartProgram(Quoted(game), host::kNormalFocus, {game});
+    } else if (Index == 2 && m_view != nullptr) {
+        m_view->Unload();
+    }
+}
+
+void frmMain::mnuHelp_Click(std::int16_t Index) {
+    if (Index == 0) {
+        const std::string readme = m_services.Program.ToolFolder() + "\\readme.txt";
+        if (!m_soundtrack.FileExists(readme)) {
+            return;
+        }
+        StartProgram("notepad.exe " + Quoted(readme), host::kNormalFocus, {readme});
+    } else if (Index == 2) {
+        m_services.Dialogs.MsgBox(kAboutText);
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Soundtrack.h"
+#include "host/Dialogs.h"
+#include "host/FileSystem.h"
+#include "host/PreviewPlayer.h"
+#include "host/ProgramStarter.h"
+#include "host/Registry.h"
+#include "ui/WindowDesign.h"
+
+namespace ui {
+
+inline constexpr const char* kContextErrorTitle = "err_mnuContext";
+inline constexpr const char* kGameNotFoundQuestion =
+    "GRVX3 was not found on your computer.  Would you like to browse to it?";
+inline constexpr const char* kGameFolderPrompt = "Select the path whre your Gravix 3 game resides:";
+inline constexpr const char* kGameNotInFolderMessage = "Gravix 3 was not found in this path.";
+inline constexpr const char* kFolderSavedMessage = "!";
+inline constexpr const char* kFileNotFoundMessage = "File not found.";
+inline constexpr const char* kCannotPlayQuestion = "Cannot playback track.  Try it in Winamp?";
+inline constexpr const char* kPlayerNotFoundQuestion =
+    "Winamp was not found on your computer.  Would you like to browse to it?";
+inline constexpr const char* kPlayerFolderPrompt = "Select the path whre Winamp resides:";
+inline constexpr const char* kPlayerNotInFolderMessage = "Winamp was not found in this path.";
+inline constexpr const char* kAboutText =
+    "GRVX3 Soundtrack Editor, written by the Soundtrack Editor team.\r\n\r\n"
+    "Sponsored by the players of the Gravix 3 community.";
+
+// Where the outside player keeps the command line that opens a file in it.
+inline constexpr const char* kPlayerLocation = "HKCR";
+inline constexpr const char* kPlayerKey = "Applications\\winamp.exe\\shell\\open\\command";
+
+// The process the window runs in.
+class ProgramControl {
+public:
+    virtual ~ProgramControl() = default;
+    // Ends the program at once: no clean-up and no further events. Never returns to the caller;
+    // a test's stand-in throws instead.
+    virtual void EndProgram() = 0;
+    // The tool's own folder, where its readme lies.
+    virtual std::string ToolFolder() = 0;
+};
+
+// What the window's logic asks of the toolkit window that renders it.
+class WindowView {
+public:
+    virtual ~WindowView() = default;
+    // Pops the context menu up at the mouse, modally, with the items as they stand; answers the
+    // chosen item's index, or -1 when the menu was dismissed.
+    virtual int PopupContextMenu() = 0;
+    // Unloads the window: it closes, and its close runs Form_Unload.
+    virtual void Unload() = 0;
+};
+
+// One item of the context menu.
+struct MenuItem {
+    std::string Caption;
+    bool Enabled = true;
+};
+
+// The host services the window uses.
+struct WindowServices {
+    host::FileSystem& Files;
+    host::Dialogs& Dialogs;
+    host::Registry& Settings;
+    host::PreviewPlayer& Player;
+    host::ProgramStarter& Starter;
+    ProgramControl& Program;
+};
+
+// The main window's state and event handlers, free of any toolkit: a view renders the rows and
+// the context menu and forwards the mouse and menu events here, one at a time.
+class frmMain {
+public:
+    explicit frmMain(WindowServices services);
+
+    void SetView(WindowView* view) { m_view = view; }
+
+    const std::string& GameFolder() const { return m_soundtrack.GameFolder(); }
+    std::int16_t SelectedIndex() const { return m_selectedIndex; }
+    std::int16_t PlayingIndex() const { return m_playingIndex; }
+    const std::array<core::TrackRow, core::kSlotCount>& Rows() const { return m_soundtrack.Rows(); }
+    const std::array<MenuItem, kContextItemCount>& ContextMenu() const { return m_context; }
+
+    // Start-up: finds the game folder, or ends the program, then names the rows. The window is
+    // shown only after this returns, so every start-up message comes before it.
+    void Form_Load();
+    // Shut-down: closes a running preview, then ends the program.
+    void Form_Unload();
+
+    // A mouse button went down on a row's number or name. Only the right button (2) acts: it
+    // selects the row, sets the context menu up for it and pops it up.
+    void lblIndex_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift, float X,
+                            float Y);
+    void lblSong_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift, float X,
+                           float Y);
+
+    void mnuContext_Click(std::int16_t Index);
+    void mnuFile_Click(std::int16_t Index);
+    void mnuHelp_Click(std::int16_t Index);
+
+    void GetInstallPath();
+    void LoadTrackList();
+    void TogglePreview();
+    void PlayInWinamp(const std::string& FilePath);
+
+private:
+    std::string SelectedMusicFile() const;
+    void ShowStateColour(int index);
+    void StartProgram(const std::string& commandLine, int windowStyle,
+                      const std::vector<std::string>& toolPaths);
+
+    WindowServices m_services;
+    core::Soundtrack m_soundtrack;
+    WindowView* m_view = nullptr;
+    std::int16_t m_selectedIndex = 0;
+    std::int16_t m_playingIndex = -1;
+    std::array<MenuItem, kContextItemCount> m_context;
+};
+
+}  // namespace ui

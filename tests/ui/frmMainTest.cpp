@@ -1,0 +1,607 @@
+// The main window's logic over a scripted host: start-up, the context menu, the preview, the
+// hand-off to the outside player and the File and Help menus.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "core/Catalogue.h"
+#include "fakes/FakeWindowHost.h"
+#include "fakes/ID3Builder.h"
+#include "fakes/RecordingDialogs.h"
+#include "fakes/TempGameFolder.h"
+#include "host/GameLocation.h"
+#include "host/IniProfile.h"
+#include "host/PosixFileSearch.h"
+#include "host/PosixFileSystem.h"
+#include "host/SqliteRegistry.h"
+#include "ui/frmMain.h"
+
+namespace {
+
+using fakes::ProgramEnded;
+using host::MsgAnswer;
+using host::MsgButtons;
+
+constexpr std::int16_t kStockRow = 3;
+constexpr std::int16_t kReplacedRow = 7;
+constexpr std::int16_t kMissingRow = 12;
+
+class FormTest : public ::testing::Test {
+protected:
+    // Every slot at its stock size, except a tagged replacement with its backup in one slot.
+    void MakeSoundtrack() {
+        for (int slot = 0; slot < core::kSlotCount; ++slot) {
+            fakes::TempGameFolder::Put(game.Music(core::StemOf(slot)), "");
+            std::filesystem::resize_file(game.Music(core::StemOf(slot)), core::StockSizeOf(slot));
+        }
+        const std::string stem = core::StemOf(kReplacedRow);
+        fakes::TempGameFolder::Put(game.Music(stem),
+                                   std::string(3000, 'M') + fakes::ID3v1Tag("Song", "Band"));
+        std::filesystem::copy_file(game.Music(core::StemOf(0)), game.Backup(stem));
+    }
+
+    void StoreFolder(const std::string& folder) { host::SaveInstallPath(settings, folder); }
+    std::string StoredFolder() { return host::ReadInstallPath(settings); }
+
+    // Starts up on the stored game folder; answers whether the program went on.
+    bool Load() {
+        try {
+            form.Form_Load();
+            return true;
+        } catch (const ProgramEnded&) {
+            return false;
+        }
+    }
+
+    void LoadSoundtrack() {
+        MakeSoundtrack();
+        StoreFolder(game.Path());
+        ASSERT_TRUE(Load());
+        dialogs.messages.clear();
+    }
+
+    // A right click on a row's name, the menu answered with `item` (-1 dismisses it).
+    void RightClick(std::int16_t row, int item = -1) {
+        view.choice = item;
+        form.lblSong_MouseDown(row, ui::kRightButton, 0, 0.0f, 0.0f);
+    }
+    void Preview(std::int16_t row) { RightClick(row, ui::kPreviewItem); }
+
+    const core::TrackRow& Row(int i) const { return form.Rows()[static_cast<std::size_t>(i)]; }
+    std::string Music(int slot) const { return game.Music(core::StemOf(slot)); }
+    // The music file as the window names it: the game folder and the "\" separated rest.
+    std::string WindowPath(int slot) const {
+        return core::MusicFile(game.Path(), core::StemOf(slot));
+    }
+
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& message : dialogs.messages) {
+            texts.push_back(message.text);
+        }
+        return texts;
+    }
+
+    fakes::TempGameFolder game;
+    fakes::ScratchFolder config;
+    host::PosixFileSystem files;
+    fakes::RecordingDialogs dialogs;
+    host::SqliteRegistry registry{config.In("settings.db")};
+    host::IniProfile profile;
+    host::PosixFileSearch search;
+    host::Registry settings{registry, profile, search};
+    fakes::FakePlayer player;
+    fakes::FakeStarter starter;
+    fakes::FakeProgram program;
+    ui::frmMain form{{files, dialogs, settings, player, starter, program}};
+    fakes::FakeView view{form};
+};
+
+// --- start-up -------------------------------------------------------------------------------
+
+TEST_F(FormTest, StartUpFindsTheGameFolderOrEndsTheProgram) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored;  // nullopt: nothing stored
+        std::vector<MsgAnswer> answers;
+        std::vector<std::string> picked;
+        bool goesOn;
+        std::vector<std::string> messages;
+        std::string storedAfter;
+    };
+    const std::string right = game.Path();
+    const std::string empty = config.Path();  // a folder without the game's executable
+    const std::string question = ui::kGameNotFoundQuestion;
+    const std::string wrongFolder = ui::kGameNotInFolderMessage;
+    MakeSoundtrack();
+    const Case cases[] = {
+        {"stored and present", right, {}, {}, true, {}, right},
+        {"absent, answered No", std::nullopt, {MsgAnswer::No}, {}, false, {question}, ""},
+        {"absent, picker cancelled", std::nullopt, {MsgAnswer::Yes}, {}, false, {question}, ""},
+        {"absent, wrong folder picked",
+         std::nullopt,
+         {MsgAnswer::Yes},
+         {empty},
+         false,
+         {question, wrongFolder},
+         ""},
+        {"absent, right folder picked",
+         std::nullopt,
+         {MsgAnswer::Yes},
+         {right},
+         true,
+         {question, "!"},
+         right},
+        {"stored empty text, right folder picked",
+         std::string(),
+         {MsgAnswer::Yes},
+         {right},
+         true,
+         {question, "!"},
+         right},
+        {"stored folder without the game: no picker", empty, {}, {}, false, {wrongFolder}, empty},
+        {"a picked folder with a trailing separator is kept as it is",
+         std::nullopt,
+         {MsgAnswer::Yes},
+         {right + "\\"},
+         true,
+         {question, "!"},
+         right + "\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::ScratchFolder store;
+        host::SqliteRegistry caseRegistry(store.In("settings.db"));
+        host::Registry caseSettings(caseRegistry, profile, search);
+        fakes::RecordingDialogs caseDialogs;
+        fakes::FakeProgram caseProgram;
+        ui::frmMain caseForm({files, caseDialogs, caseSettings, player, starter, caseProgram});
+        if (c.stored) {
+            host::SaveInstallPath(caseSettings, *c.stored);
+        }
+        caseDialogs.answers.assign(c.answers.begin(), c.answers.end());
+        caseDialogs.chosenFolders.assign(c.picked.begin(), c.picked.end());
+
+        bool wentOn = true;
+        try {
+            caseForm.Form_Load();
+        } catch (const ProgramEnded&) {
+            wentOn = false;
+        }
+        EXPECT_EQ(wentOn, c.goesOn);
+        EXPECT_EQ(caseProgram.ended, c.goesOn ? 0 : 1);
+        std::vector<std::string> texts;
+        for (const auto& message : caseDialogs.messages) {
+            texts.push_back(message.text);
+            EXPECT_EQ(message.title, host::kAppTitle);
+        }
+        EXPECT_EQ(texts, c.messages);
+        if (!c.messages.empty() && c.messages[0] == question) {
+            EXPECT_EQ(caseDialogs.messages[0].buttons, MsgButtons::YesNo);
+        }
+        if (!c.picked.empty()) {
+            EXPECT_EQ(caseDialogs.folderPrompts, std::vector<std::string>{ui::kGameFolderPrompt});
+        }
+        EXPECT_EQ(host::ReadInstallPath(caseSettings), c.storedAfter);
+        if (c.goesOn) {
+            EXPECT_EQ(caseForm.GameFolder(), c.storedAfter);
+            EXPECT_EQ(caseForm.PlayingIndex(), -1);
+        }
+    }
+}
+
+TEST_F(FormTest, StartUpNamesEveryRowWithItsStateAndColour) {
+    MakeSoundtrack();
+    std::filesystem::remove(Music(kMissingRow));
+    StoreFolder(game.Path());
+    ASSERT_TRUE(Load());
+
+    EXPECT_EQ(Texts(), std::vector<std::string>{core::kMissingFilesMessage});
+    EXPECT_EQ(Row(kStockRow).Caption, core::TitleOf(kStockRow));
+    EXPECT_EQ(Row(kStockRow).State, "1");
+    EXPECT_EQ(Row(kStockRow).ForeColor, core::kBlack);
+    EXPECT_EQ(Row(kReplacedRow).Caption, "Band - Song");
+    EXPECT_EQ(Row(kReplacedRow).State, "2");
+    EXPECT_EQ(Row(kReplacedRow).ForeColor, core::kRed);
+    EXPECT_EQ(Row(kMissingRow).Caption, "");
+    EXPECT_EQ(Row(kMissingRow).State, "2");
+    EXPECT_EQ(Row(kMissingRow).ForeColor, core::kRed);
+    EXPECT_EQ(form.SelectedIndex(), 0);
+}
+
+// --- the context menu -------------------------------------------------------------------------
+
+TEST_F(FormTest, OnlyTheRightButtonOpensTheMenuOnEitherLabelOfARow) {
+    LoadSoundtrack();
+    for (std::int16_t button : {ui::kLeftButton, ui::kMiddleButton}) {
+        form.lblSong_MouseDown(5, button, 0, 10.0f, 10.0f);
+        form.lblIndex_MouseDown(5, button, 0, 10.0f, 10.0f);
+    }
+    EXPECT_TRUE(view.shownMenus.empty());
+    EXPECT_EQ(form.SelectedIndex(), 0);
+
+    form.lblIndex_MouseDown(4, ui::kRightButton, 0, 10.0f, 10.0f);
+    EXPECT_EQ(form.SelectedIndex(), 4);
+    form.lblSong_MouseDown(4, ui::kRightButton, 0, 10.0f, 10.0f);
+    ASSERT_EQ(view.shownMenus.size(), 2u);
+    for (std::size_t i = 0; i < ui::kContextItemCount; ++i) {
+        EXPECT_EQ(view.shownMenus[0][i].Caption, view.shownMenus[1][i].Caption);
+        EXPECT_EQ(view.shownMenus[0][i].Enabled, view.shownMenus[1][i].Enabled);
+    }
+}
+
+TEST_F(FormTest, TheMenuFollowsTheRowStateAndThePreview) {
+    LoadSoundtrack();
+    const std::int16_t replacedStock = 9;  // a second stock row, to preview
+    Preview(replacedStock);
+    ASSERT_EQ(form.PlayingIndex(), replacedStock);
+
+    struct Case {
+        std::int16_t row;
+        bool change, restore;
+        const char* previewCaption;
+    };
+    const Case cases[] = {
+        {replacedStock, false, false, "Sto&p Track"},
+        {kStockRow, true, false, "&Preview Track"},
+        {kReplacedRow, true, true, "&Preview Track"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        RightClick(c.row);
+        const auto& menu = view.shownMenus.back();
+        EXPECT_EQ(menu[0].Caption, "&Change Track");
+        EXPECT_EQ(menu[0].Enabled, c.change);
+        EXPECT_EQ(menu[1].Caption, "&Restore Track");
+        EXPECT_EQ(menu[1].Enabled, c.restore);
+        EXPECT_EQ(menu[2].Caption, "-");
+        EXPECT_EQ(menu[3].Caption, c.previewCaption);
+        EXPECT_TRUE(menu[3].Enabled);
+        EXPECT_EQ(form.SelectedIndex(), c.row);
+    }
+}
+
+TEST_F(FormTest, ADismissedMenuDoesNothing) {
+    LoadSoundtrack();
+    RightClick(kReplacedRow, -1);
+    EXPECT_TRUE(player.calls.empty());
+    EXPECT_TRUE(dialogs.openRequests.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FormTest, ChangeAndRestoreRunOnTheRightClickedRow) {
+    LoadSoundtrack();
+    const std::string chosen = config.In("choice.mp3");
+    fakes::TempGameFolder::Put(chosen, std::string(2000, 'C') + fakes::ID3v1Tag("New", "Artist"));
+    dialogs.chosenFile = chosen;
+
+    RightClick(kStockRow, ui::kChangeItem);
+    EXPECT_EQ(Row(kStockRow).Caption, "Artist - New");
+    EXPECT_EQ(Row(kStockRow).ForeColor, core::kRed);
+    EXPECT_TRUE(fakes::TempGameFolder::Exists(game.Backup(core::StemOf(kStockRow))));
+
+    RightClick(kStockRow, ui::kRestoreItem);
+    EXPECT_EQ(Row(kStockRow).Caption, core::TitleOf(kStockRow));
+    EXPECT_EQ(Row(kStockRow).State, "1");
+    EXPECT_EQ(Row(kStockRow).ForeColor, core::kBlack);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FormTest, AFailingCommandIsShownUnderTheContextTitleAndTheWindowGoesOn) {
+    LoadSoundtrack();
+    // A folder in the backup's place: the stock file cannot be copied there.
+    std::filesystem::create_directory(game.Backup(core::StemOf(kStockRow)));
+    const std::string chosen = config.In("choice.mp3");
+    fakes::TempGameFolder::Put(chosen, std::string(2000, 'C'));
+    dialogs.chosenFile = chosen;
+
+    RightClick(kStockRow, ui::kChangeItem);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, "err_mnuContext");
+    EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::OK);
+    EXPECT_NE(dialogs.messages[0].text.find(core::StemOf(kStockRow)), std::string::npos);
+    EXPECT_EQ(Row(kStockRow).State, "1");
+
+    Preview(kStockRow);  // still usable
+    EXPECT_EQ(form.PlayingIndex(), kStockRow);
+}
+
+// --- the preview ----------------------------------------------------------------------------
+
+TEST_F(FormTest, PreviewTransitions) {
+    struct Case {
+        const char* name;
+        std::optional<std::int16_t> playingBefore;
+        std::int16_t row;
+        std::uint32_t playAnswer;
+        std::optional<MsgAnswer> question;  // the answer to "try it in the outside player?"
+        std::int16_t playingAfter;
+        std::vector<std::string> calls;  // of the player, after the one that set the case up
+    };
+    const Case cases[] = {
+        {"idle, plays",
+         std::nullopt,
+         kStockRow,
+         0,
+         std::nullopt,
+         kStockRow,
+         {"play " + WindowPath(kStockRow)}},
+        {"idle, device fails, No",
+         std::nullopt,
+         kStockRow,
+         263,
+         MsgAnswer::No,
+         -1,
+         {"play " + WindowPath(kStockRow)}},
+        {"playing another, plays",
+         kReplacedRow,
+         kStockRow,
+         0,
+         std::nullopt,
+         kStockRow,
+         {"close", "play " + WindowPath(kStockRow)}},
+        {"playing another, device fails",
+         kReplacedRow,
+         kStockRow,
+         1,
+         MsgAnswer::No,
+         -1,
+         {"close", "play " + WindowPath(kStockRow)}},
+        {"stop", kStockRow, kStockRow, 0, std::nullopt, -1, {"close"}},
+        {"missing file while another plays", 2, kMissingRow, 0, std::nullopt, 2, {}},
+    };
+    MakeSoundtrack();
+    std::filesystem::remove(Music(kMissingRow));
+    StoreFolder(game.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::RecordingDialogs caseDialogs;
+        fakes::FakePlayer casePlayer;
+        ui::frmMain caseForm({files, caseDialogs, settings, casePlayer, starter, program});
+        fakes::FakeView caseView(caseForm);
+        caseForm.Form_Load();
+        auto click = [&](std::int16_t row) {
+            caseView.choice = ui::kPreviewItem;
+            caseForm.lblSong_MouseDown(row, ui::kRightButton, 0, 0.0f, 0.0f);
+        };
+        if (c.playingBefore) {
+            click(*c.playingBefore);
+            ASSERT_EQ(caseForm.PlayingIndex(), *c.playingBefore);
+        }
+        casePlayer.calls.clear();
+        caseDialogs.messages.clear();
+        casePlayer.answers = {c.playAnswer};
+        if (c.question) {
+            caseDialogs.answers = {*c.question};
+        }
+        click(c.row);
+
+        EXPECT_EQ(caseForm.PlayingIndex(), c.playingAfter);
+        EXPECT_EQ(casePlayer.calls, c.calls);
+        for (int i = 0; i < core::kSlotCount; ++i) {
+            const core::TrackRow& row = caseForm.Rows()[static_cast<std::size_t>(i)];
+            const std::uint32_t stateColour = row.State == "1" ? core::kBlack : core::kRed;
+            EXPECT_EQ(row.ForeColor, i == c.playingAfter ? core::kBlue : stateColour) << i;
+        }
+        if (c.question) {
+            ASSERT_EQ(caseDialogs.messages.size(), 1u);
+            EXPECT_EQ(caseDialogs.messages[0].text, ui::kCannotPlayQuestion);
+            EXPECT_EQ(caseDialogs.messages[0].buttons, MsgButtons::YesNo);
+        } else if (c.row == kMissingRow) {
+            ASSERT_EQ(caseDialogs.messages.size(), 1u);
+            EXPECT_EQ(caseDialogs.messages[0].text, "File not found.");
+        } else {
+            EXPECT_TRUE(caseDialogs.messages.empty());
+        }
+        // Whatever happened, the next menu on the row that was played reads "&Preview Track"
+        // unless that row plays now.
+        if (c.playingBefore && *c.playingBefore != c.playingAfter) {
+            caseView.choice = -1;
+            caseForm.lblSong_MouseDown(*c.playingBefore, ui::kRightButton, 0, 0.0f, 0.0f);
+            EXPECT_EQ(caseView.shownMenus.back()[3].Caption, "&Preview Track");
+            EXPECT_TRUE(caseView.shownMenus.back()[0].Enabled);
+        }
+    }
+}
+
+TEST_F(FormTest, UnloadClosesThePreviewOnlyWhenOnePlays) {
+    LoadSoundtrack();
+    EXPECT_THROW(form.Form_Unload(), ProgramEnded);
+    EXPECT_TRUE(player.calls.empty());
+
+    Preview(kStockRow);
+    player.calls.clear();
+    EXPECT_THROW(form.Form_Unload(), ProgramEnded);
+    EXPECT_EQ(player.calls, std::vector<std::string>{"close"});
+    EXPECT_EQ(program.ended, 2);
+}
+
+// --- the outside player ----------------------------------------------------------------------
+
+class HandOffTest : public FormTest {
+protected:
+    void SetUp() override {
+        LoadSoundtrack();
+        player.answers = {1};
+    }
+    // Previews a row whose file the device cannot play and answers Yes to the outside player.
+    void HandOff(std::int16_t row, std::vector<MsgAnswer> answers = {}) {
+        dialogs.answers = {MsgAnswer::Yes};
+        dialogs.answers.insert(dialogs.answers.end(), answers.begin(), answers.end());
+        player.answers = {1};
+        Preview(row);
+    }
+    std::string StoredCommand() {
+        host::SettingValue value;
+        settings.ReadSetting(ui::kPlayerLocation, ui::kPlayerKey, "", "S", std::string(), value);
+        return host::SettingText(value);
+    }
+};
+
+TEST_F(HandOffTest, AStoredCommandLineGetsTheFileInEveryPlaceOfItsPlaceholder) {
+    settings.WriteSetting(ui::kPlayerLocation, ui::kPlayerKey, "", "S",
+                          "\"C:\\Players\\play.exe\" /add \"%1\" /then \"%1\"");
+    HandOff(kStockRow);
+    ASSERT_EQ(starter.starts.size(), 1u);
+    const std::string file = WindowPath(kStockRow);
+    EXPECT_EQ(starter.starts[0].commandLine,
+              "\"C:\\Players\\play.exe\" /add \"" + file + "\" /then \"" + file + "\"");
+    EXPECT_EQ(starter.starts[0].windowStyle, host::kMinimizedFocus);
+    EXPECT_EQ(starter.starts[0].toolPaths, std::vector<std::string>{file});
+    EXPECT_EQ(Texts(), std::vector<std::string>{ui::kCannotPlayQuestion});
+    EXPECT_EQ(form.PlayingIndex(), -1);
+}
+
+TEST_F(HandOffTest, WithoutAStoredCommandLineThePlayerFolderIsAskedFor) {
+    fakes::ScratchFolder playerFolder;
+    fakes::TempGameFolder::Put(playerFolder.In("winamp.exe"), "");
+    const std::string question = ui::kPlayerNotFoundQuestion;
+    struct Case {
+        const char* name;
+        std::vector<MsgAnswer> answers;
+        std::vector<std::string> picked;
+        std::vector<std::string> messagesAfterQuestion;
+        std::string stored;  // and started, with the file in place of its placeholder
+    };
+    const std::string right = playerFolder.Path();
+    const Case cases[] = {
+        {"answered No", {MsgAnswer::No}, {}, {question}, ""},
+        {"picker cancelled", {MsgAnswer::Yes}, {}, {question}, ""},
+        {"folder without the player",
+         {MsgAnswer::Yes},
+         {config.Path()},
+         {question, ui::kPlayerNotInFolderMessage},
+         ""},
+        {"the right folder",
+         {MsgAnswer::Yes},
+         {right},
+         {question},
+         "\"" + right + "\\winamp.exe\" \"%1\""},
+        {"a folder with a trailing separator is used as it is",
+         {MsgAnswer::Yes},
+         {right + "\\"},
+         {question},
+         "\"" + right + "\\\\winamp.exe\" \"%1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.WriteSetting(ui::kPlayerLocation, ui::kPlayerKey, "", "S", "");
+        starter.starts.clear();
+        dialogs.messages.clear();
+        dialogs.folderPrompts.clear();
+        dialogs.chosenFolders.assign(c.picked.begin(), c.picked.end());
+        HandOff(kReplacedRow, c.answers);
+
+        std::vector<std::string> expected = {ui::kCannotPlayQuestion};
+        expected.insert(expected.end(), c.messagesAfterQuestion.begin(),
+                        c.messagesAfterQuestion.end());
+        EXPECT_EQ(Texts(), expected);
+        EXPECT_EQ(StoredCommand(), c.stored);
+        if (c.stored.empty()) {
+            EXPECT_TRUE(starter.starts.empty());
+        } else {
+            EXPECT_EQ(dialogs.folderPrompts, std::vector<std::string>{ui::kPlayerFolderPrompt});
+            ASSERT_EQ(starter.starts.size(), 1u);
+            const std::string file = WindowPath(kReplacedRow);
+            EXPECT_EQ(starter.starts[0].commandLine,
+                      c.stored.substr(0, c.stored.size() - 4) + "\"" + file + "\"");
+        }
+    }
+}
+
+TEST_F(HandOffTest, APlayerThatCannotStartIsShownUnderTheContextTitle) {
+    settings.WriteSetting(ui::kPlayerLocation, ui::kPlayerKey, "", "S", "missing \"%1\"");
+    starter.failure = "Cannot start \"missing\": No such file or directory";
+    HandOff(kStockRow);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, starter.failure);
+    EXPECT_EQ(dialogs.messages[1].title, "err_mnuContext");
+}
+
+// --- the File and Help menus -------------------------------------------------------------------
+
+TEST_F(FormTest, LaunchTheGameStartsItsExecutableEachTime) {
+    LoadSoundtrack();
+    form.mnuFile_Click(0);
+    form.mnuFile_Click(0);
+    const std::string game = host::GameExecutable(form.GameFolder());
+    ASSERT_EQ(starter.starts.size(), 2u);
+    for (const auto& start : starter.starts) {
+        EXPECT_EQ(start.commandLine, "\"" + game + "\"");
+        EXPECT_EQ(start.windowStyle, host::kNormalFocus);
+        EXPECT_EQ(start.toolPaths, std::vector<std::string>{game});
+    }
+    EXPECT_EQ(program.ended, 0);
+}
+
+TEST_F(FormTest, AProgramThatCannotStartIsReportedAndTheToolGoesOn) {
+    LoadSoundtrack();
+    fakes::TempGameFolder::Put(config.In("readme.txt"), "Read me");
+    program.toolFolder = config.Path();
+    starter.failure = "Cannot start: Permission denied";
+    form.mnuFile_Click(0);
+    form.mnuHelp_Click(0);
+    EXPECT_EQ(Texts(), std::vector<std::string>(2, starter.failure));
+    EXPECT_EQ(dialogs.messages[0].title, host::kAppTitle);
+    EXPECT_EQ(program.ended, 0);
+}
+
+TEST_F(FormTest, TheReadmeOpensInTheEditorOnlyWhenItIsThere) {
+    LoadSoundtrack();
+    fakes::ScratchFolder tool;
+    const std::string folder = tool.In("My Tools");
+    std::filesystem::create_directory(folder);
+    program.toolFolder = folder;
+    form.mnuHelp_Click(0);
+    EXPECT_TRUE(starter.starts.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    fakes::TempGameFolder::Put(folder + "/readme.txt", "Read me");
+    form.mnuHelp_Click(0);
+    ASSERT_EQ(starter.starts.size(), 1u);
+    EXPECT_EQ(starter.starts[0].commandLine, "notepad.exe \"" + folder + "\\readme.txt\"");
+    EXPECT_EQ(starter.starts[0].windowStyle, host::kNormalFocus);
+    EXPECT_EQ(starter.starts[0].toolPaths, std::vector<std::string>{folder + "\\readme.txt"});
+}
+
+TEST_F(FormTest, TheAboutBoxHasTwoLinesWithAnEmptyLineBetween) {
+    LoadSoundtrack();
+    form.mnuHelp_Click(2);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const std::string& text = dialogs.messages[0].text;
+    const std::size_t gap = text.find("\r\n\r\n");
+    ASSERT_NE(gap, std::string::npos);
+    EXPECT_GT(gap, 0u);
+    EXPECT_LT(gap + 4, text.size());
+    EXPECT_EQ(text.find('\n', gap + 4), std::string::npos);
+    EXPECT_EQ(text.substr(0, gap).find('\n'), std::string::npos);
+    EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::OK);
+    EXPECT_EQ(dialogs.messages[0].title, host::kAppTitle);
+}
+
+TEST_F(FormTest, ExitUnloadsTheWindowWhichStopsThePreview) {
+    LoadSoundtrack();
+    Preview(kStockRow);
+    player.calls.clear();
+    EXPECT_THROW(form.mnuFile_Click(2), ProgramEnded);
+    EXPECT_EQ(view.unloads, 1);
+    EXPECT_EQ(player.calls, std::vector<std::string>{"close"});
+}
+
+TEST_F(FormTest, MenuItemsWithoutACommandDoNothing) {
+    LoadSoundtrack();
+    for (std::int16_t index : {1, 3, -1}) {
+        form.mnuFile_Click(index);
+        form.mnuHelp_Click(index);
+    }
+    for (std::int16_t index : {2, 4, -1}) {
+        form.mnuContext_Click(index);
+    }
+    EXPECT_TRUE(starter.starts.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(player.calls.empty());
+    EXPECT_EQ(view.unloads, 0);
+}
+
+}  // namespace
