@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     libsqlite3-dev
+    libmpg123-dev mpg123 # mpg123 holds libout123's PulseAudio and ALSA output modules
     googletest libgtest-dev libgmock-dev
     clang-format
     "$@"
