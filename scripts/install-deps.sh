@@ -9,6 +9,9 @@ packages=(
     libmpg123-dev mpg123 # mpg123 holds libout123's PulseAudio and ALSA output modules
     googletest libgtest-dev libgmock-dev
     clang-format
+    qt6-base-dev fonts-dejavu-core
+    xvfb xauth
+    desktop-file-utils appstream
     "$@"
 )
 

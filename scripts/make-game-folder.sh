@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Makes a game folder to try the editor on: the game's executable (an empty stand-in) and the 20
 # music files of data/music, a mix of stock-size files and files tagged with ID3v2.3, ID3v2.2 and
-# ID3v1 or not tagged at all. Audio bytes are filler; only sizes and tags matter for naming.
+# ID3v1 or not tagged at all. Slots 9 and 10 are replacements whose backups hold the stock files.
+# Audio bytes are filler unless --audio names an MP3 file, whose frames are then repeated to the
+# length each file needs, so every slot can be previewed.
 #
-# Usage: scripts/make-game-folder.sh DIR [--size BYTES] [--bench]
+# Usage: scripts/make-game-folder.sh DIR [--size BYTES] [--bench] [--audio MP3]
 #   --size BYTES  the length of each non-stock file before its tags (default 200000)
 #   --bench       no stock-size files: ID3v2.3, ID3v1 and untagged files in turn, filled with
 #                 non-zero bytes so nothing is sparse
+#   --audio MP3   real MP3 audio (an untagged file) in place of the filler
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-dir=${1:?usage: make-game-folder.sh DIR [--size BYTES] [--bench]}
+dir=${1:?usage: make-game-folder.sh DIR [--size BYTES] [--bench] [--audio MP3]}
 shift
 size=200000
 bench=0
+audio=
 while [ $# -gt 0 ]; do
     case $1 in
         --size) size=$2; shift 2 ;;
         --bench) bench=1; shift ;;
+        --audio) audio=$2; shift 2 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -50,7 +55,10 @@ id3v2() {
 id3v1() { printf 'TAG%-30.30s%-30.30s%-30.30s%-4.4s%-30.30s' "$1" "$2" "$3" "$4" ""; byte 17; }
 
 filler() {
-    if [ "$bench" -eq 1 ]; then
+    if [ -n "$audio" ]; then
+        # Copies of the audio end to end; a decoder drops the cut last frame.
+        head -c "$1" "$audio_run"
+    elif [ "$bench" -eq 1 ]; then
         head -c "$1" /dev/urandom
     else
         head -c "$1" /dev/zero | tr '\0' '\125'
@@ -58,7 +66,15 @@ filler() {
 }
 
 tmp=$(mktemp)
-trap 'rm -f "$tmp"' EXIT
+audio_run=$(mktemp)
+trap 'rm -f "$tmp" "$audio_run"' EXIT
+if [ -n "$audio" ]; then
+    # The audio repeated, doubling, until it is longer than any file this folder needs.
+    cat "$audio" > "$audio_run"
+    while [ "$(wc -c < "$audio_run")" -lt 10000000 ] || [ "$(wc -c < "$audio_run")" -lt "$size" ]; do
+        cat "$audio_run" "$audio_run" > "$tmp" && mv "$tmp" "$audio_run"
+    done
+fi
 for i in "${!stems[@]}"; do
     stem=${stems[$i]}
     [ -n "$stem" ] || continue
@@ -88,5 +104,9 @@ for i in "${!stems[@]}"; do
         0)
             filler "$size" > "$file" ;;
     esac
+    # Two replaced slots keep their stock files as backups, as the editor leaves them.
+    if [ "$bench" -eq 0 ] && { [ "$n" -eq 9 ] || [ "$n" -eq 10 ]; }; then
+        filler "${sizes[$i]}" > "$music/$stem.orig.mus"
+    fi
 done
 echo "Game folder made: $dir"

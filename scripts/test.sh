@@ -7,7 +7,7 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 echo "== formatting"
-git ls-files -- 'src/*.cpp' 'src/*.h' 'src/*.in' 'tests/*.cpp' 'tests/*.h' 'bench/*.c' |
+git ls-files -- 'src/*.cpp' 'src/*.h' 'src/*.in' 'tests/*.cpp' 'tests/*.h' 'bench/*.c' 'bench/*.cpp' |
     grep -v '\.in$' | xargs clang-format --dry-run -Werror
 
 echo "== Release build"

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Draws the editor's icon, a music note before a ringed planet, in the 16 standard colours.
+
+Writes icons/grvx3-soundtrack-editor-SIZE.png for each size asked (default 32 and 48), as
+4-bit palette PNGs with colour 0 transparent. Usage: make-icon.py [SIZE...]
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+# The 16 colours of the standard palette; index 0 stands for transparent.
+PALETTE = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
+    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
+    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
+    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
+]
+CLEAR, NAVY, TEAL, BLUE, YELLOW, WHITE = 0, 4, 6, 12, 11, 15
+
+
+def pixel(u, v):
+    """The colour index at (u, v), both in 0..1 from the top left."""
+    x, y = u - 0.5, v - 0.5
+    # The note: a head low left of centre, a stem up its right side and a flag.
+    head = ((x + 0.06) / 0.13) ** 2 + ((y - 0.2) / 0.09) ** 2
+    if head <= 1.0 or (0.05 <= x <= 0.1 and -0.32 <= y <= 0.2) or (
+            0.1 <= x <= 0.26 and -0.32 <= y <= -0.32 + 0.18 * (1 - (x - 0.1) / 0.16)):
+        return WHITE if head > 0.55 or x > 0.04 else YELLOW
+    # The ring, tilted, in front of the planet below its middle and behind it above.
+    ring = ((x * 0.94 + y * 0.34) / 0.47) ** 2 + ((y * 0.94 - x * 0.34) / 0.14) ** 2
+    on_ring = 0.78 <= ring <= 1.0
+    planet = x * x + y * y <= 0.3 ** 2
+    if on_ring and (not planet or y * 0.94 - x * 0.34 > 0):
+        return YELLOW
+    if planet:
+        shade = x * 0.6 - y * 0.8
+        return BLUE if shade < -0.02 else NAVY
+    if x * x + y * y <= 0.49 ** 2 and (int(u * 97) * 31 + int(v * 89) * 17) % 53 == 0:
+        return TEAL
+    return CLEAR
+
+
+def png(size):
+    rows = []
+    for row in range(size):
+        indexes = []
+        for column in range(size):
+            # Four samples a pixel keep the edges even; the most frequent colour wins.
+            votes = {}
+            for du in (0.25, 0.75):
+                for dv in (0.25, 0.75):
+                    c = pixel((column + du) / size, (row + dv) / size)
+                    votes[c] = votes.get(c, 0) + 1
+            indexes.append(max(sorted(votes), key=lambda c: votes[c]))
+        packed = bytes((indexes[i] << 4) | indexes[i + 1] for i in range(0, size, 2))
+        rows.append(b"\0" + packed)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", size, size, 4, 3, 0, 0, 0)
+    palette = b"".join(bytes(c) for c in PALETTE)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", palette) +
+            chunk(b"tRNS", b"\0") + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) +
+            chunk(b"IEND", b""))
+
+
+def main():
+    sizes = [int(s) for s in sys.argv[1:]] or [32, 48]
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "icons")
+    os.makedirs(folder, exist_ok=True)
+    for size in sizes:
+        with open(os.path.join(folder, "grvx3-soundtrack-editor-%d.png" % size), "wb") as out:
+            out.write(png(size))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,6 @@
+// The editor's window program. It takes no arguments of its own.
+#include "ui/qt/Editor.h"
+
+int main(int argc, char** argv) {
+    return ui::RunEditor(argc, argv);
+}

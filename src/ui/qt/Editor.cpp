@@ -1,0 +1,118 @@
+#include "ui/qt/Editor.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "host/GameLocation.h"
+#include "host/IniProfile.h"
+#include "host/Mpg123Player.h"
+#include "host/PosixFileSearch.h"
+#include "host/PosixFileSystem.h"
+#include "host/PosixProgramStarter.h"
+#include "host/Registry.h"
+#include "host/SqliteRegistry.h"
+#include "host/ToolFolder.h"
+#include "ui/frmMain.h"
+#include "ui/qt/FormView.h"
+#include "ui/qt/QtDialogs.h"
+
+namespace ui {
+
+namespace {
+
+// The editor's process on Linux.
+class LinuxProgram : public ProgramControl {
+public:
+    void EndProgram() override {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+
+    std::string ToolFolder() override {
+        const std::string program = host::RunningExecutable();
+        return program.empty() ? std::string(".") : host::ToolFolderOf(program);
+    }
+};
+
+const char* Environment(const char* name) {
+    return std::getenv(name);
+}
+
+void PrintRows(FormView& view) {
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        const QLabel* song = view.SongLabelAt(i);
+        std::printf("%s\t%s\t%s\n", view.IndexLabelAt(i)->text().toUtf8().constData(),
+                    song->palette().color(QPalette::WindowText).name().toUtf8().constData(),
+                    song->text().toUtf8().constData());
+    }
+    std::fflush(stdout);
+}
+
+void AfterShown(FormView& view, const EditorOptions& options) {
+    if (!options.ScreenshotPath.empty()) {
+        QScreen* screen = view.screen();
+        QPixmap picture = QGuiApplication::platformName() == QLatin1String("offscreen")
+                              ? view.grab()
+                              : screen->grabWindow(0);
+        if (!picture.save(QString::fromStdString(options.ScreenshotPath), "PNG")) {
+            std::fprintf(stderr, "Cannot write the screenshot %s\n",
+                         options.ScreenshotPath.c_str());
+        }
+    }
+    if (options.PrintRows) {
+        PrintRows(view);
+    }
+    if (options.QuitWhenShown) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+}
+
+}  // namespace
+
+int RunEditor(int argc, char** argv, const EditorOptions& options) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("grvx3-soundtrack-editor"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.grvx3.SoundtrackEditor"));
+
+    host::PosixFileSystem files;
+    host::SqliteRegistry registry(
+        host::SettingsDatabasePath(Environment("XDG_CONFIG_HOME"), Environment("HOME")));
+    host::IniProfile profile;
+    host::PosixFileSearch search;
+    host::Registry settings(registry, profile, search);
+    host::Mpg123Player player;
+    const char* path = Environment("PATH");
+    host::PosixProgramStarter starter(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+    LinuxProgram program;
+
+    std::unique_ptr<FormView> view;
+    QtDialogs dialogs(nullptr, [&view] {
+        if (view) {
+            view->Render();
+        }
+    });
+    frmMain form({files, dialogs, settings, player, starter, program});
+    form.Form_Load();
+
+    view = std::make_unique<FormView>(form);
+    dialogs.SetOwner(view.get());
+    view->show();
+    if (!options.ScreenshotPath.empty() || options.PrintRows || options.QuitWhenShown) {
+        // A screenshot waits for the first paint to reach the screen; the rest runs as soon as
+        // the events of the show have been handled.
+        const int delay = options.ScreenshotPath.empty() ? 0 : 300;
+        QTimer::singleShot(delay, view.get(), [&view, &options] { AfterShown(*view, options); });
+    }
+    return QApplication::exec();
+}
+
+}  // namespace ui

@@ -1,0 +1,128 @@
+#include "ui/qt/QtDialogs.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QString>
+#include <utility>
+
+#include "ui/qt/QtText.h"
+
+namespace ui {
+
+QtDialogs::QtDialogs(QWidget* owner, std::function<void()> beforeModal)
+    : m_owner(owner), m_beforeModal(std::move(beforeModal)) {}
+
+void QtDialogs::BeforeModal() {
+    if (m_beforeModal) {
+        m_beforeModal();
+    }
+}
+
+host::MsgAnswer QtDialogs::MsgBox(const std::string& text, host::MsgButtons buttons,
+                                  const std::string& title) {
+    BeforeModal();
+    QMessageBox box(m_owner);
+    box.setWindowTitle(ToQt(title));
+    // Message texts use CR LF between lines; the box wants LF alone.
+    QString shown = ToQt(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setText(shown);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (buttons == host::MsgButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setIcon(QMessageBox::Question);
+        return box.exec() == QMessageBox::Yes ? host::MsgAnswer::Yes : host::MsgAnswer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return host::MsgAnswer::OK;
+}
+
+std::string QtNameFilter(const std::string& filter) {
+    std::string result;
+    std::size_t start = 0;
+    while (start < filter.size()) {
+        const std::size_t descriptionEnd = filter.find('\0', start);
+        if (descriptionEnd == std::string::npos) {
+            break;
+        }
+        const std::size_t patternEnd = filter.find('\0', descriptionEnd + 1);
+        const std::string description = filter.substr(start, descriptionEnd - start);
+        // An empty description ends the list, as a second NUL does in the Windows form.
+        if (description.empty()) {
+            break;
+        }
+        const std::string pattern = filter.substr(
+            descriptionEnd + 1,
+            patternEnd == std::string::npos ? std::string::npos : patternEnd - descriptionEnd - 1);
+        if (!result.empty()) {
+            result += ";;";
+        }
+        // Patterns are separated by ";" in the filter and by blanks in Qt's.
+        std::string patterns = pattern;
+        for (char& c : patterns) {
+            if (c == ';') {
+                c = ' ';
+            }
+        }
+        result += description + " (" + patterns + ")";
+        if (patternEnd == std::string::npos) {
+            break;
+        }
+        start = patternEnd + 1;
+    }
+    return result;
+}
+
+std::string QtDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::string& DialogTitle,
+                                      const std::string& InitialName, const std::string& Filter,
+                                      const std::string& InitialDir,
+                                      const std::string& DefaultExt) {
+    if (DialogMode != 1) {
+        return {};
+    }
+    BeforeModal();
+    QFileDialog dialog(m_owner, ToQt(DialogTitle));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A name that does not exist is let through; the caller tests what comes back.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(ToQt(QtNameFilter(Filter)));
+    if (!InitialDir.empty()) {
+        dialog.setDirectory(QFile::decodeName(InitialDir.c_str()));
+    }
+    dialog.selectFile(ToQt(InitialName));
+    std::string suffix = DefaultExt;
+    if (suffix.rfind("*.", 0) == 0) {
+        suffix.erase(0, 2);
+    }
+    dialog.setDefaultSuffix(ToQt(suffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return FromQtPath(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
+}
+
+std::string QtDialogs::BrowseFolder(const std::string& Prompt) {
+    BeforeModal();
+    QFileDialog dialog(m_owner, ToQt(Prompt));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::LookIn, ToQt(Prompt));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    const QFileInfo chosen(dialog.selectedFiles().first());
+    // Only a real folder counts; anything else comes back like a cancel.
+    if (!chosen.isDir()) {
+        return {};
+    }
+    return FromQtPath(chosen.absoluteFilePath());
+}
+
+}  // namespace ui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/Dialogs.h"
+
+class QWidget;
+
+namespace ui {
+
+// The Qt message boxes, file dialog and folder picker, modal over the window.
+class QtDialogs : public host::Dialogs {
+public:
+    // `beforeModal` runs before each box or dialog opens, so the window shows its rows as they
+    // stand while the box covers it.
+    explicit QtDialogs(QWidget* owner = nullptr, std::function<void()> beforeModal = {});
+
+    void SetOwner(QWidget* owner) { m_owner = owner; }
+
+    host::MsgAnswer MsgBox(const std::string& text, host::MsgButtons buttons,
+                           const std::string& title) override;
+    std::string ShowOpenDialog(std::int16_t DialogMode, const std::string& DialogTitle,
+                               const std::string& InitialName, const std::string& Filter,
+                               const std::string& InitialDir,
+                               const std::string& DefaultExt) override;
+    std::string BrowseFolder(const std::string& Prompt) override;
+
+private:
+    void BeforeModal();
+
+    QWidget* m_owner;
+    std::function<void()> m_beforeModal;
+};
+
+// The Qt name filter for a filter of description and pattern pairs, each ended by NUL
+// ("MP3 Files" NUL "*.mp3" gives "MP3 Files (*.mp3)").
+std::string QtNameFilter(const std::string& filter);
+
+}  // namespace ui
