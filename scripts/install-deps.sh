@@ -8,6 +8,8 @@ packages=(
     libsqlite3-dev
     googletest libgtest-dev libgmock-dev
     clang-format
+    # mkfs.ext4, mount -o loop and setpriv for the tests of file-system faults
+    e2fsprogs mount util-linux
     "$@"
 )
 
