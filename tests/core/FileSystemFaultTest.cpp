@@ -196,14 +196,6 @@ struct Fault {
 
 using Files = std::map<std::string, std::string>;
 
-Files MusicFolderFiles(const TempGameFolder& game) {
-    Files files;
-    for (const std::string& name : game.MusicFolderNames()) {
-        files[name] = TempGameFolder::Read(game.MusicDir() + "/" + name);
-    }
-    return files;
-}
-
 // Shows which names differ, for a failure's message.
 std::string Differences(const Files& actual, const Files& expected) {
     std::string names;
@@ -236,7 +228,7 @@ void CheckScenario(Checks& checks, const std::string& folder, const std::string&
     }
     const std::string chosenPath = picks + "/big choice.mp3";
     TempGameFolder::Put(chosenPath, chosen);
-    const Files before = MusicFolderFiles(game);
+    const Files before = TempGameFolder::Tree(game.MusicDir());
 
     host::PosixFileSystem files;
     fakes::RecordingDialogs dialogs;
@@ -274,7 +266,7 @@ void CheckScenario(Checks& checks, const std::string& folder, const std::string&
     } else if (scenario.left == Left::RestoredBackupKept) {
         expected[kStem + ".mus"] = backup;
     }
-    const Files after = MusicFolderFiles(game);
+    const Files after = TempGameFolder::Tree(game.MusicDir());
     checks.Expect(after == expected, label +
                                          "the folder holds what the failed step leaves; differ:" +
                                          Differences(after, expected));
@@ -297,7 +289,7 @@ void CheckScenario(Checks& checks, const std::string& folder, const std::string&
         done[kStem + ".mus"] = chosen + core::StampedTag("big choice");
         done[kStem + ".orig.mus"] = backup.empty() ? music : backup;
     }
-    const Files afterRetry = MusicFolderFiles(game);
+    const Files afterRetry = TempGameFolder::Tree(game.MusicDir());
     checks.Expect(afterRetry == done, label + "the retry leaves the slot done; differ:" +
                                           Differences(afterRetry, done));
 }
