@@ -11,8 +11,6 @@
 
 #include "fakes/ScratchFolder.h"
 
-extern char** environ;
-
 namespace fakes {
 
 // What a finished program left: its exit status (128 + the signal's number when a signal ended
