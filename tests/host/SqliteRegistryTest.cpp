@@ -444,7 +444,10 @@ std::pair<std::int32_t, std::string> ReadRaceValue(SqliteRegistry& registry, int
 
 int WriteAndRead(const std::string& path, const std::string& writer, const std::string& other,
                  int count) {
-    SqliteRegistry registry(path);
+    // Each commit waits for the disk, which a busy machine can keep for longer than the store's
+    // usual wait; running out of time answers 170 and is tested on its own, so the writers here
+    // wait as long as it takes.
+    SqliteRegistry registry(path, 120000);
     int lost = 0;
     for (int i = 0; i < count; ++i) {
         const std::string name = RaceName(writer, i);
