@@ -12,6 +12,8 @@ packages=(
     qt6-base-dev fonts-dejavu-core
     xvfb xauth
     desktop-file-utils appstream
+    # mkfs.ext4, mount -o loop and setpriv for the tests of file-system faults
+    e2fsprogs mount util-linux
     "$@"
 )
 

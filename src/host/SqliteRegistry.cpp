@@ -256,6 +256,46 @@ std::int32_t InWriteTransaction(sqlite3* db, bool schemaSeen, Work&& work) {
     return answer;
 }
 
+// Steps a statement that answers one row: SQLITE_ROW, or its failure; no row counts as damage.
+int StepToRow(Statement& statement) {
+    const int code = statement.Step();
+    return code == SQLITE_DONE ? SQLITE_CORRUPT : code;
+}
+
+// Answers SQLITE_OK when the database file at `path` is whole: as long as its pages add up to,
+// and with every page sound. SQLite alone would read the missing end of a file cut short as
+// zeros, and might write into a damaged file; such a file is left exactly as it is instead. The
+// check runs under a read lock, so no other process is writing the file meanwhile.
+int CheckWhole(sqlite3* db, const std::string& path) {
+    int code = Run(db, "BEGIN");
+    if (code != SQLITE_OK) {
+        return code;
+    }
+    Statement check(db, "PRAGMA quick_check(1)");
+    code = StepToRow(check);
+    if (code == SQLITE_ROW) {
+        const std::vector<std::uint8_t> answer = check.Bytes(0);
+        code = std::string(answer.begin(), answer.end()) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+    }
+    if (code == SQLITE_OK) {
+        Statement length(db,
+                         "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
+        code = StepToRow(length);
+        struct stat status {};
+        if (code == SQLITE_ROW) {
+            if (::stat(path.c_str(), &status) != 0) {
+                code = SQLITE_IOERR;
+            } else {
+                code = static_cast<std::int64_t>(status.st_size) == length.Integer(0)
+                           ? SQLITE_OK
+                           : SQLITE_CORRUPT;
+            }
+        }
+    }
+    Run(db, "ROLLBACK");
+    return code;
+}
+
 // Creates every missing folder above `path`, each private to its owner.
 std::int32_t CreateParentFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
@@ -312,6 +352,10 @@ std::int32_t SqliteRegistry::Connect() {
         return ErrorForSqlite(code);
     }
     sqlite3_busy_timeout(db, m_busyTimeout);
+    if (const int whole = CheckWhole(db, m_path); whole != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return ErrorForSqlite(whole);
+    }
     m_db = db;
     return kErrorSuccess;
 }

@@ -16,6 +16,7 @@ namespace host {
 // to ASCII letter case; the value name "" is a key's default value. Values keep their type and
 // their exact bytes. The file is opened on the first call that needs it and created, private to
 // its owner, on the first write; every write is one transaction, so several editors may share it.
+// A file that is cut short or damaged answers 1009 to every call and is never written.
 class SqliteRegistry : public RegistryApi {
 public:
     static constexpr std::int32_t kErrorOutOfMemory = 14;

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +7,9 @@
 #include <filesystem>
 
 #include "core/Catalogue.h"
+#include "core/DisplayText.h"
+#include "core/Soundtrack.h"
+#include "fakes/ChildProgram.h"
 #include "fakes/ID3Builder.h"
 #include "fakes/TempGameFolder.h"
 
@@ -18,11 +19,7 @@ using fakes::ID3v1Tag;
 using fakes::ID3v2Builder;
 using fakes::TempGameFolder;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = fakes::ProgramResult;
 
 // The program's own folder of settings: a fresh configuration folder per test.
 class CommandLineTest : public ::testing::Test {
@@ -40,33 +37,15 @@ protected:
     std::string ConfigHome() const { return config.Path() + "/config"; }
     std::string Database() const { return ConfigHome() + "/grvx3-soundtrack-editor/settings.db"; }
 
-    Result Run(const std::vector<std::string>& args) {
-        const std::string outPath = config.Path() + "/stdout";
-        const std::string errPath = config.Path() + "/stderr";
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int in = ::open("/dev/null", O_RDONLY);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            ::dup2(in, 0);
-            ::setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
-            std::vector<char*> argv = {const_cast<char*>(GRVX3_CLI_PATH)};
-            for (const std::string& arg : args) {
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            }
-            argv.push_back(nullptr);
-            ::execv(GRVX3_CLI_PATH, argv.data());
-            ::_exit(127);
-        }
-        Result result;
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = TempGameFolder::Read(outPath);
-        result.err = TempGameFolder::Read(errPath);
-        return result;
+    // Runs the program with `args`, after `prefix` (a program that runs it, such as setpriv),
+    // in `workingFolder` when one is given.
+    Result Run(const std::vector<std::string>& args, std::vector<std::string> prefix = {},
+               const std::string& workingFolder = {}) {
+        prefix.push_back(GRVX3_CLI_PATH);
+        prefix.insert(prefix.end(), args.begin(), args.end());
+        return fakes::ChildProgram(prefix, config.Path(), {{"XDG_CONFIG_HOME", ConfigHome()}},
+                                   workingFolder)
+            .Wait();
     }
 
     std::vector<std::string> WithGame(std::vector<std::string> args) const {
@@ -253,6 +232,106 @@ TEST_F(CommandLineTest, TheGameFolderIsCheckedStoredAndUsed) {
     const Result list = Run({"list"});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_NE(list.out.find("01  1  " + core::TitleOf(0)), std::string::npos);
+}
+
+// Root may write any file whatever its mode; a user who may not write the game folder meets the
+// refusal that a file mode gives. Each command fails through the error frame with the system's
+// reason and changes nothing; once the folder is that user's, the same commands go through.
+TEST_F(CommandLineTest, AUserWhoCannotWriteTheGameFolderIsToldWhyAndNothingChanges) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run the program as another user";
+    }
+    const std::vector<std::string> asNobody = {"setpriv", "--reuid=65534", "--regid=65534",
+                                               "--clear-groups"};
+    // The user passes through the test's folders to the game folder and the chosen file.
+    for (const std::string& folder : {game.Path(), picks.Path(), config.Path()}) {
+        ::chmod(folder.c_str(), 0755);
+    }
+    if (const Result probe = Run({"catalogue"}, asNobody); probe.status != 0) {
+        GTEST_SKIP() << "setpriv cannot run the program as user 65534: " << probe.err;
+    }
+    const std::string stem2 = core::StemOf(1);
+    TempGameFolder::Put(game.Backup(stem2), std::string(3000, 'b'));
+    const std::string file = picks.MusicDir() + "/mine.mp3";
+    TempGameFolder::Put(file, std::string(2000, 'm'));
+    const std::vector<std::vector<std::string>> commands = {
+        {"change", "1", file},  // a stock slot: the backup is refused
+        {"change", "2", file},  // a replaced slot: the copy is refused
+        {"restore", "2"},
+    };
+    const auto before = TempGameFolder::Tree(game.Path());
+    for (const auto& command : commands) {
+        const Result refused = Run(WithGame(command), asNobody);
+        EXPECT_EQ(refused.status, 1) << command[0] << " " << command[1];
+        EXPECT_NE(refused.err.find(std::strerror(EACCES)), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+        EXPECT_TRUE(TempGameFolder::Tree(game.Path()) == before) << command[0] << command[1];
+    }
+
+    ASSERT_EQ(::chown(game.MusicDir().c_str(), 65534, 65534), 0);
+    for (const auto& command : commands) {
+        const Result done = Run(WithGame(command), asNobody);
+        EXPECT_EQ(done.status, 0) << done.err;
+        EXPECT_EQ(done.err, "");
+    }
+    EXPECT_EQ(TempGameFolder::Read(game.Backup(core::StemOf(0))),
+              before.at("data/music/" + core::StemOf(0) + ".mus"));
+    EXPECT_EQ(TempGameFolder::Read(game.Music(stem2)), std::string(3000, 'b'));
+    EXPECT_EQ(game.MusicFolderNames().size(), 21u);  // the 20 music files and one backup
+}
+
+// Folder and file names that a shell, a format string or a text decoder would take apart: the
+// program names exactly the files they spell, byte for byte, and touches nothing else.
+TEST_F(CommandLineTest, HostileNamesNameExactlyTheirFiles) {
+    const std::string names[] = {
+        "two  blanks",
+        "quote's \"double\"",
+        "semi;colon && and || or",
+        "$(touch pwned) `touch pwned`",
+        "percent %1 %s %n %%",
+        "new\nline\ttab",
+        "bytes \xFF\xFE caf\xE9 \x81",
+        "a.b; rm -rf ~",
+    };
+    const std::string stem = core::StemOf(0);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        fakes::ScratchFolder root;
+        ASSERT_TRUE(std::filesystem::create_directory(root.In(name)));
+        ASSERT_TRUE(std::filesystem::create_directory(root.In("cwd")));
+        TempGameFolder hostile(root.In(name));
+        for (int slot = 0; slot < core::kSlotCount; ++slot) {
+            TempGameFolder::Put(hostile.Music(core::StemOf(slot)),
+                                TempGameFolder::Read(game.Music(core::StemOf(slot))));
+        }
+        const std::string chosen = root.In(name) + "/" + name + ".mp3";
+        TempGameFolder::Put(chosen, std::string(1500, 'h'));
+        const auto before = fakes::ScratchFolder::Tree(root.Path());
+        auto run = [&](std::vector<std::string> args) {
+            args.insert(args.end(), {"--game-folder", hostile.Path()});
+            return Run(args, {}, root.In("cwd"));
+        };
+        auto listed = [&](const std::string& line) {
+            const Result list = run({"list"});
+            return list.status == 0 && list.out.find(line) != std::string::npos;
+        };
+
+        EXPECT_TRUE(listed("01  1  " + core::TitleOf(0) + "\n"));
+        const Result change = run({"change", "1", chosen});
+        EXPECT_EQ(change.status, 0) << change.err;
+        EXPECT_EQ(change.out, core::DecodeForDisplay(name) + "\n");
+        auto changed = before;
+        const std::string music = hostile.Music(stem).substr(root.Path().size() + 1);
+        changed[music] = std::string(1500, 'h') + core::StampedTag(name);
+        changed[music.substr(0, music.size() - 4) + ".orig.mus"] = before.at(music);
+        EXPECT_TRUE(fakes::ScratchFolder::Tree(root.Path()) == changed);
+        EXPECT_TRUE(listed("01  2  " + core::DecodeForDisplay(name) + "\n"));
+
+        const Result restore = run({"restore", "1"});
+        EXPECT_EQ(restore.status, 0) << restore.err;
+        EXPECT_EQ(restore.out, core::TitleOf(0) + "\n");
+        EXPECT_TRUE(fakes::ScratchFolder::Tree(root.Path()) == before);
+    }
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,7 +51,9 @@ public:
         if (!in) {
             return "<missing>";
         }
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
     }
 
     static bool Exists(const std::string& path) {
@@ -75,6 +78,18 @@ public:
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // Everything below a folder by its path relative to it: each file with its bytes, each
+    // folder with the text "<folder>", so that a test sees any change, addition or removal.
+    static std::map<std::string, std::string> Tree(const std::string& folder) {
+        std::map<std::string, std::string> tree;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            const std::string path = entry.path().string();
+            tree[path.substr(folder.size() + 1)] =
+                entry.is_directory() ? std::string("<folder>") : Read(path);
+        }
+        return tree;
     }
 
 private:

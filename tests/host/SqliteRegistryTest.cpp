@@ -9,10 +9,14 @@
 
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "fakes/ScratchFolder.h"
+#include "host/GameLocation.h"
+#include "host/IniProfile.h"
+#include "host/PosixFileSearch.h"
 
 namespace {
 
@@ -82,6 +86,9 @@ protected:
 
     ScratchFolder folder;
     SqliteRegistry registry{DatabasePath()};
+    host::IniProfile profile;
+    host::PosixFileSearch search;
+    host::Registry settings{registry, profile, search};
 };
 
 TEST_F(SqliteRegistryTest, ReadsNeverCreateTheFileAndFindNothing) {
@@ -274,13 +281,46 @@ TEST_F(SqliteRegistryTest, AnEmptyPathIsTheRootKeyItself) {
     EXPECT_EQ(out, 'r');
 }
 
+// Damaged forms of a sound store: cut short at lengths inside its header, at a page boundary and
+// inside a page, or with whole pages overwritten by garbage.
+std::vector<std::pair<std::string, std::string>> DamagedCopies(const std::string& sound) {
+    const std::size_t pageSize =
+        (static_cast<unsigned char>(sound[16]) << 8) | static_cast<unsigned char>(sound[17]);
+    const std::size_t pages = sound.size() / pageSize;
+    std::vector<std::pair<std::string, std::string>> copies;
+    for (const std::size_t length : {std::size_t{1}, std::size_t{99}, pageSize, sound.size() / 2,
+                                     sound.size() - pageSize, sound.size() - 1}) {
+        copies.emplace_back("cut at " + std::to_string(length), sound.substr(0, length));
+    }
+    std::mt19937 random(1009);
+    for (const std::size_t page : {std::size_t{2}, pages / 2, pages}) {
+        std::string copy = sound;
+        for (std::size_t i = (page - 1) * pageSize; i < page * pageSize; ++i) {
+            copy[i] = static_cast<char>(random());
+        }
+        copies.emplace_back("garbage in page " + std::to_string(page), copy);
+    }
+    return copies;
+}
+
 TEST_F(SqliteRegistryTest, ADamagedOrForeignFileAnswers1009AndIsLeftAsItWas) {
-    std::string header("SQLite format 3\0", 16);
-    const std::string contents[] = {
-        "[Game]\nPath=this is an INI file, not a database\n" + std::string(600, 'x'),
-        header + std::string(4080, '\xAB'),
-    };
-    for (const std::string& content : contents) {
+    // A sound store holding the game folder among values that fill several pages.
+    ASSERT_EQ(host::SaveInstallPath(settings, "D:\\Games\\GRVX3"), 0);
+    for (int i = 0; i < 40; ++i) {
+        Put(registry, kHkcu, "Software\\Fill\\K" + std::to_string(i % 8), "v" + std::to_string(i),
+            1, Bytes(1000, static_cast<std::uint8_t>('a' + i % 26)));
+    }
+    ASSERT_EQ(host::ReadInstallPath(settings), "D:\\Games\\GRVX3");
+    const std::string sound = ScratchFolder::Read(DatabasePath());
+    ASSERT_GE(sound.size(), 8 * 4096u);
+
+    std::vector<std::pair<std::string, std::string>> cases = DamagedCopies(sound);
+    cases.emplace_back("an INI file", "[Game]\nPath=this is an INI file, not a database\n" +
+                                          std::string(600, 'x'));
+    cases.emplace_back("a header and garbage",
+                       std::string("SQLite format 3\0", 16) + std::string(4080, '\xAB'));
+    for (const auto& [name, content] : cases) {
+        SCOPED_TRACE(name);
         ScratchFolder scratch;
         const std::string path = scratch.In("registry.db");
         ScratchFolder::Put(path, content);
@@ -293,8 +333,11 @@ TEST_F(SqliteRegistryTest, ADamagedOrForeignFileAnswers1009AndIsLeftAsItWas) {
         EXPECT_EQ(damaged.RegQueryValueExA(kHkcu, "v", nullptr, nullptr, &size), 1009);
         EXPECT_EQ(damaged.RegCreateKeyExA(kHkcu, "Software", "", 0, 6, handle, nullptr), 1009);
         EXPECT_EQ(damaged.RegSetValueExA(kHkcu, "v", 1, &byte, 1), 1009);
+        // The game folder then reads as never stored.
+        host::Registry store(damaged, profile, search);
+        EXPECT_EQ(host::ReadInstallPath(store), "");
 
-        EXPECT_EQ(ScratchFolder::Read(path), content);
+        EXPECT_TRUE(ScratchFolder::Read(path) == content);
         EXPECT_EQ(ScratchFolder::Names(scratch.Path()), std::vector<std::string>{"registry.db"});
     }
 }
@@ -372,55 +415,74 @@ TEST_F(SqliteRegistryTest, AStoreLockedByAnotherWriterAnswers170AfterTheTimeout)
     EXPECT_EQ(waiting.RegSetValueExA(kHkcu, "v", 1, &byte, 1), 0);
 }
 
-// Writes `count` values, reading each back at once; answers the number of values that did not
-// come back (at most 255). Every fourth value goes to a new key, which the other writer, running
-// through the same keys at the same time, may be creating too.
+// Writes `count` values, reading each back at once, and reads the value of the same number that
+// the other writer, running through the same keys at the same time, writes: that one is either
+// not there yet or whole. Every fourth value goes to a new key, which both writers may be
+// creating at once. Answers the number of values that did not come back (at most 255).
 std::string RaceKey(int i) {
     return "Software\\Race\\K" + std::to_string(i / 4);
 }
+std::string RaceName(const std::string& writer, int i) {
+    return writer + "-" + std::to_string(i);
+}
 
-int WriteAndReadBack(const std::string& path, const std::string& writer, int count) {
-    SqliteRegistry registry(path);
+// The value's answer and bytes, read through a fresh handle.
+std::pair<std::int32_t, std::string> ReadRaceValue(SqliteRegistry& registry, int i,
+                                                   const std::string& name) {
+    Key handle = 0;
+    std::int32_t answer = registry.RegOpenKeyExA(kHkcu, RaceKey(i), 0, kQuery, handle);
+    std::string bytes(64, '\0');
+    if (answer == 0) {
+        std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+        answer = registry.RegQueryValueExA(handle, name, nullptr,
+                                           reinterpret_cast<std::uint8_t*>(bytes.data()), &size);
+        bytes.resize(answer == 0 ? size : 0);
+        registry.RegCloseKey(handle);
+    }
+    return {answer, bytes};
+}
+
+int WriteAndRead(const std::string& path, const std::string& writer, const std::string& other,
+                 int count) {
+    // Each commit waits for the disk, which a busy machine can keep for longer than the store's
+    // usual wait; running out of time answers 170 and is tested on its own, so the writers here
+    // wait as long as it takes.
+    SqliteRegistry registry(path, 120000);
     int lost = 0;
     for (int i = 0; i < count; ++i) {
-        const std::string key = RaceKey(i);
-        const std::string name = writer + "-" + std::to_string(i);
+        const std::string name = RaceName(writer, i);
         const std::string data = name + "-data";
         Key handle = 0;
-        std::int32_t answer = registry.RegCreateKeyExA(kHkcu, key, "", 0, 6, handle, nullptr);
+        std::int32_t answer =
+            registry.RegCreateKeyExA(kHkcu, RaceKey(i), "", 0, 6, handle, nullptr);
         if (answer == 0) {
             answer = registry.RegSetValueExA(handle, name, 1,
                                              reinterpret_cast<const std::uint8_t*>(data.data()),
                                              static_cast<std::uint32_t>(data.size()));
             registry.RegCloseKey(handle);
         }
-        std::string back(data.size(), '\0');
-        std::uint32_t size = static_cast<std::uint32_t>(back.size());
-        if (answer == 0) {
-            answer = registry.RegOpenKeyExA(kHkcu, key, 0, kQuery, handle);
+        if (answer != 0 || ReadRaceValue(registry, i, name) != std::make_pair(0, data)) {
+            ++lost;
         }
-        if (answer == 0) {
-            answer = registry.RegQueryValueExA(handle, name, nullptr,
-                                               reinterpret_cast<std::uint8_t*>(back.data()), &size);
-            registry.RegCloseKey(handle);
-        }
-        if (answer != 0 || back != data) {
+        const std::string otherName = RaceName(other, i);
+        const auto [otherAnswer, otherBytes] = ReadRaceValue(registry, i, otherName);
+        if (otherAnswer != 2 && (otherAnswer != 0 || otherBytes != otherName + "-data")) {
             ++lost;
         }
     }
     return lost > 255 ? 255 : lost;
 }
 
-TEST_F(SqliteRegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
-    constexpr int kCount = 1000;
+TEST_F(SqliteRegistryTest, TwoProcessesWritingAndReadingAtOnceLoseNothing) {
+    constexpr int kCount = 1500;
     const std::string path = DatabasePath();
     const std::string writers[] = {"first", "second"};
     std::vector<pid_t> children;
-    for (const std::string& writer : writers) {
+    for (int w = 0; w < 2; ++w) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ::_exit(WriteAndReadBack(path, writer, kCount));
+            ::_exit(WriteAndRead(path, writers[w], writers[1 - w], kCount));
         }
         children.push_back(child);
     }
@@ -428,13 +490,13 @@ TEST_F(SqliteRegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "values lost by one writer";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "values lost or misread by one writer";
     }
 
     int found = 0;
     for (const std::string& writer : writers) {
         for (int i = 0; i < kCount; ++i) {
-            const std::string name = writer + "-" + std::to_string(i);
+            const std::string name = RaceName(writer, i);
             const Read read = Get(registry, kHkcu, RaceKey(i), name);
             found += read.answer == 0 && read.bytes == BytesOf(name + "-data") ? 1 : 0;
         }
