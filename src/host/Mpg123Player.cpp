@@ -220,9 +220,7 @@ Mpg123Player::Mpg123Player(std::vector<std::string> drivers, std::string device,
     for (const std::string& driver : drivers) {
         m_drivers += (m_drivers.empty() ? "" : ",") + driver;
     }
-    if (std::find(drivers.begin(), drivers.end(), "alsa") != drivers.end()) {
-        HoldAlsaLibrary();
-    }
+    m_triesAlsa = std::find(drivers.begin(), drivers.end(), "alsa") != drivers.end();
 }
 
 Mpg123Player::~Mpg123Player() {
@@ -231,6 +229,11 @@ Mpg123Player::~Mpg123Player() {
 
 std::uint32_t Mpg123Player::PlayPreview(const std::string& FileName) {
     ClosePreview();
+    // Loaded at the first preview, not at the player's making, so the window's start waits for
+    // no sound library.
+    if (m_triesAlsa) {
+        HoldAlsaLibrary();
+    }
     auto session = std::make_shared<Session>();
     try {
         m_worker =

@@ -57,6 +57,7 @@ private:
     std::string m_drivers;
     std::string m_device;
     std::chrono::milliseconds m_openBound;
+    bool m_triesAlsa = false;
     std::shared_ptr<Session> m_session;
     std::thread m_worker;
 };
