@@ -138,7 +138,9 @@ void frmMain::ShowStateColour(int index) {
 void frmMain::TogglePreview() {
     if (m_context[kPreviewItem].Caption == kStopCaption) {
         m_services.Player.ClosePreview();
-        ShowStateColour(m_playingIndex);
+        if (m_playingIndex >= 0) {
+            ShowStateColour(m_playingIndex);
+        }
         m_playingIndex = -1;
         return;
     }
