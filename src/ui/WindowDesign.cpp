@@ -1,6 +1,5 @@
 #include "ui/WindowDesign.h"
 
-
 namespace ui {
 
 namespace {
