@@ -14,6 +14,7 @@
 #include "fakes/ID3Builder.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
+#include "fakes/WindowTestHost.h"
 #include "host/GameLocation.h"
 #include "host/IniProfile.h"
 #include "host/PosixFileSearch.h"
@@ -44,16 +45,10 @@ std::vector<std::pair<std::string, bool>> Items(const QMenu* menu) {
     return items;
 }
 
-class FormViewTest : public ::testing::Test {
+class FormViewTest : public ::testing::Test, protected fakes::WindowTestHost<CountingProgram> {
 protected:
     void SetUp() override {
-        for (int slot = 0; slot < core::kSlotCount; ++slot) {
-            const std::string music = game.Music(core::StemOf(slot));
-            fakes::TempGameFolder::Put(music, "");
-            std::filesystem::resize_file(music, core::StockSizeOf(slot));
-        }
-        fakes::TempGameFolder::Put(game.Music(core::StemOf(kReplacedRow)),
-                                   std::string(3000, 'M') + fakes::ID3v1Tag("Song", "Caf\xE9"));
+        MakeSoundtrack(kReplacedRow, "Caf\xE9", "Song");
         host::SaveInstallPath(settings, game.Path());
         form.Form_Load();
         view = std::make_unique<ui::FormView>(form);
@@ -83,18 +78,7 @@ protected:
         return shown;
     }
 
-    fakes::TempGameFolder game;
-    fakes::ScratchFolder config;
-    host::PosixFileSystem files;
-    fakes::RecordingDialogs dialogs;
-    host::SqliteRegistry registry{config.In("settings.db")};
-    host::IniProfile profile;
-    host::PosixFileSearch search;
-    host::Registry settings{registry, profile, search};
-    fakes::FakePlayer player;
-    fakes::FakeStarter starter;
-    CountingProgram program;
-    ui::frmMain form{{files, dialogs, settings, player, starter, program}};
+    ui::frmMain form{Services()};
     std::unique_ptr<ui::FormView> view;
 };
 

@@ -10,6 +10,7 @@
 #include "fakes/ID3Builder.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
+#include "fakes/WindowTestHost.h"
 #include "host/GameLocation.h"
 #include "host/IniProfile.h"
 #include "host/PosixFileSearch.h"
@@ -27,18 +28,13 @@ constexpr std::int16_t kStockRow = 3;
 constexpr std::int16_t kReplacedRow = 7;
 constexpr std::int16_t kMissingRow = 12;
 
-class FormTest : public ::testing::Test {
+class FormTest : public ::testing::Test, protected fakes::WindowTestHost<fakes::FakeProgram> {
 protected:
     // Every slot at its stock size, except a tagged replacement with its backup in one slot.
     void MakeSoundtrack() {
-        for (int slot = 0; slot < core::kSlotCount; ++slot) {
-            fakes::TempGameFolder::Put(game.Music(core::StemOf(slot)), "");
-            std::filesystem::resize_file(game.Music(core::StemOf(slot)), core::StockSizeOf(slot));
-        }
-        const std::string stem = core::StemOf(kReplacedRow);
-        fakes::TempGameFolder::Put(game.Music(stem),
-                                   std::string(3000, 'M') + fakes::ID3v1Tag("Song", "Band"));
-        std::filesystem::copy_file(game.Music(core::StemOf(0)), game.Backup(stem));
+        WindowTestHost::MakeSoundtrack(kReplacedRow, "Band", "Song");
+        std::filesystem::copy_file(game.Music(core::StemOf(0)),
+                                   game.Backup(core::StemOf(kReplacedRow)));
     }
 
     void StoreFolder(const std::string& folder) { host::SaveInstallPath(settings, folder); }
@@ -83,18 +79,7 @@ protected:
         return texts;
     }
 
-    fakes::TempGameFolder game;
-    fakes::ScratchFolder config;
-    host::PosixFileSystem files;
-    fakes::RecordingDialogs dialogs;
-    host::SqliteRegistry registry{config.In("settings.db")};
-    host::IniProfile profile;
-    host::PosixFileSearch search;
-    host::Registry settings{registry, profile, search};
-    fakes::FakePlayer player;
-    fakes::FakeStarter starter;
-    fakes::FakeProgram program;
-    ui::frmMain form{{files, dialogs, settings, player, starter, program}};
+    ui::frmMain form{Services()};
     fakes::FakeView view{form};
 };
 
