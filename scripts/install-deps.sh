@@ -8,6 +8,7 @@ packages=(
     libsqlite3-dev
     googletest libgtest-dev libgmock-dev
     clang-format
+    clang libclang-rt-14-dev
     "$@"
 )
 
