@@ -438,6 +438,11 @@ std::vector<BytesReadCase> BytesReadCases() {
          ID3v2Builder().Frame("TIT2", "Song").SizeBytes(0x7F, 0x7F, 0x7F, 0x7F).Build() +
              Audio(1000) + kV1Bytes,
          kHeader, false, false},
+        // 255 in every size byte declares 538,984,575 bytes, the most the reader can compute.
+        {"LargestDeclaredSizeReadsTheHeaderOnly",
+         ID3v2Builder().Frame("TIT2", "Song").SizeBytes(0xFF, 0xFF, 0xFF, 0xFF).Build() +
+             Audio(1000) + kV1Bytes,
+         kHeader, false, false},
     };
 }
 
