@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,15 +48,23 @@ public:
         return low | static_cast<std::uint32_t>(Word()) << 16;
     }
 
-    // A two-byte length taken modulo maxLength + 1, then that many bytes.
+    // A length byte, then that many bytes. A length byte of 255 is followed by a second one that
+    // adds to it, for texts of up to 510 bytes; a length beyond maxLength is cut to it. Single
+    // length bytes let the fuzzer hit every short length exactly.
     std::string Text(std::size_t maxLength) {
-        const std::size_t length = Word() % (maxLength + 1);
+        std::size_t length = Byte();
+        if (length == kLongText) {
+            length += Byte();
+        }
+        length = std::min(length, maxLength);
         const std::size_t available = AtEnd() ? 0 : m_size - m_at;
-        const std::size_t taken = length < available ? length : available;
+        const std::size_t taken = std::min(length, available);
         std::string text(m_data + m_at, taken);
         m_at += taken;
         return text;
     }
+
+    static constexpr std::size_t kLongText = 255;
 
 private:
     const char* m_data;
@@ -63,8 +72,8 @@ private:
     std::size_t m_at = 0;
 };
 
-// Writes fields that an InputReader reads back as they were written (texts no longer than the
-// reader's maxLength).
+// Writes fields that an InputReader reads back as they were written (texts of at most 510 bytes
+// and no longer than the reader's maxLength).
 class InputWriter {
 public:
     InputWriter& Byte(std::uint8_t value) {
@@ -79,7 +88,12 @@ public:
             .Word(static_cast<std::uint16_t>(value >> 16));
     }
     InputWriter& Text(const std::string& text) {
-        Word(static_cast<std::uint16_t>(text.size()));
+        if (text.size() < InputReader::kLongText) {
+            Byte(static_cast<std::uint8_t>(text.size()));
+        } else {
+            Byte(InputReader::kLongText);
+            Byte(static_cast<std::uint8_t>(text.size() - InputReader::kLongText));
+        }
         m_bytes += text;
         return *this;
     }

@@ -1,5 +1,6 @@
 // The tag reader over any bytes: both records keep their shapes, a record not found is as fresh
-// as the caller gave it, and the reader asks the file for nothing but its header, its declared tag
+// as the caller gave it, an ID3v2 tag is found exactly when the failure rules allow, an ID3v1 tag
+// is kept byte for byte, and the reader asks the file for nothing but its header, its declared tag
 // body and its last 128 bytes.
 
 #include <cstddef>
@@ -66,6 +67,53 @@ std::uint64_t DeclaredSize(const std::string& file) {
     return size;
 }
 
+// Whether the reader's failure rules let the ID3v2 tag of `file` be found: a version it reads, and
+// for each of that version's five identifiers whose first occurrence lies in the body, that
+// occurrence within the 16-bit position limit, the frame's size byte (and in version 3 its flags
+// byte) within the body, and a size byte other than 0 unless the flags skip the frame. Bytes the
+// declared size claims past the end of the file read as NUL.
+bool V2Readable(const std::string& file, std::uint64_t declared) {
+    struct Rules {
+        const char* ids[5];
+        std::size_t sizeByteOffset;
+        std::size_t lastPosition;
+        bool hasFlags;
+    };
+    static constexpr Rules kVersion2 = {{"TT2", "TAL", "TOA", "TYE", "TCO"}, 5, 32767, false};
+    static constexpr Rules kVersion3 = {{"TIT2", "TALB", "TPE1", "TYER", "TCON"}, 7, 32758, true};
+    if (declared == 0 || declared > file.size()) {
+        return false;
+    }
+    const auto version = static_cast<unsigned char>(file[3]);
+    if (version != 2 && version != 3) {
+        return false;
+    }
+    const Rules& rules = version == 2 ? kVersion2 : kVersion3;
+    std::string body = file.substr(kHeaderLength, declared);
+    body.resize(declared, '\0');
+    for (const char* id : rules.ids) {
+        const std::size_t index = body.find(id);
+        if (index == std::string::npos) {
+            continue;
+        }
+        const std::size_t p = index + 1;
+        if (p > rules.lastPosition || p + rules.sizeByteOffset > body.size()) {
+            return false;
+        }
+        bool skipped = false;
+        if (rules.hasFlags) {
+            if (p + 9 > body.size()) {
+                return false;
+            }
+            skipped = (static_cast<unsigned char>(body[p + 8]) & 0xC0) != 0;
+        }
+        if (!skipped && body[p + rules.sizeByteOffset - 1] == '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
 void CheckRecords(const std::string& file, const TagInfo& v1, const TagInfo& v2,
                   std::uint64_t bytesRead) {
     CheckWidths(v1);
@@ -82,9 +130,8 @@ void CheckRecords(const std::string& file, const TagInfo& v1, const TagInfo& v2,
     }
     FUZZ_CHECK(bytesRead <= kHeaderLength + declared + kTrailerLength);
 
+    FUZZ_CHECK(v2.Found == V2Readable(file, declared));
     if (v2.Found) {
-        const auto version = static_cast<unsigned char>(file[3]);
-        FUZZ_CHECK(declared > 0 && (version == 2 || version == 3));
         // No ID3v2 frame fills the marker or the comment.
         FUZZ_CHECK(v2.Marker == TagInfo{}.Marker && v2.Comment == TagInfo{}.Comment);
     } else {

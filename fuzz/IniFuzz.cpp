@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxFileLength = 4096;
+constexpr std::size_t kMaxFileLength = 510;
 constexpr std::size_t kMaxNameLength = 64;
 constexpr std::size_t kMaxValueLength = 400;
 constexpr std::size_t kMaxRequests = 24;

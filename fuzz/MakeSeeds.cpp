@@ -195,7 +195,18 @@ public:
         return *this;
     }
     RegistrySeed& Integer(std::int32_t number) {
-        m_input.Byte(3).Long(static_cast<std::uint32_t>(number));
+        m_input.Byte(3).Byte(7).Long(static_cast<std::uint32_t>(number));
+        return *this;
+    }
+    // A number `offset` away from edge `edge` (0, -32768, 32767, the 32-bit and the 64-bit
+    // limits), as an integer or as decimal text dressed by `dress` (1 "+", 2 a leading 0, 4 a
+    // trailing blank).
+    RegistrySeed& Near(std::uint8_t edge, std::int8_t offset) {
+        m_input.Byte(3).Byte(edge).Byte(static_cast<std::uint8_t>(offset));
+        return *this;
+    }
+    RegistrySeed& NearAsText(std::uint8_t edge, std::int8_t offset, std::uint8_t dress = 0) {
+        m_input.Byte(4).Byte(dress).Byte(edge).Byte(static_cast<std::uint8_t>(offset));
         return *this;
     }
     const std::string& Bytes() const { return m_input.Bytes(); }
@@ -269,6 +280,12 @@ Seeds RegistrySeeds() {
                                      .Integer(7)
                                      .Read("HKLM", "A\\B", "n", "B")
                                      .Boolean(false)
+                                     .Write("HKLM", "A\\B", "edge", "D")
+                                     .Near(2, 1)
+                                     .Write("HKLM", "A\\B", "edge text", "D")
+                                     .NearAsText(1, 0, 3)
+                                     .Write("HKLM", "A\\B", "huge", "B")
+                                     .NearAsText(6, 0)
                                      .Bytes()},
         {"bad-paths-and-locations", RegistrySeed()
                                         .Write("HKCU", "\\Software", "v", "S")

@@ -5,11 +5,13 @@
 //
 // Input: requests until the input ends. Each request is a byte (even: write, odd: read), the
 // location, the key path, the value name, the type letter and a value (for a read, its default).
+// Numbers are drawn near the edges of the conversions, so that the fuzzer meets them often.
 
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -83,16 +85,52 @@ std::string TakeType(fuzz::InputReader& input) {
     return choice < 240 ? kLetters[choice % 8] : input.Text(2);
 }
 
+// A number near one of the edges the store's conversions meet (16, 32 and 64 bits), or any 32
+// bits: a choice byte, then a signed offset from the edge or the four bytes.
+std::int64_t TakeNumber(fuzz::InputReader& input) {
+    static constexpr std::int64_t kEdges[] = {0,         INT16_MIN, INT16_MAX, INT32_MIN,
+                                              INT32_MAX, INT64_MIN, INT64_MAX};
+    const std::uint8_t choice = input.Byte() % 8;
+    if (choice == std::size(kEdges)) {
+        return static_cast<std::int32_t>(input.Long());
+    }
+    std::int64_t number = kEdges[choice];
+    const auto offset = static_cast<std::int8_t>(input.Byte());
+    if (__builtin_add_overflow(number, offset, &number)) {
+        number = kEdges[choice];
+    }
+    return number;
+}
+
+// A number's decimal text, dressed by the bits of a byte as texts that are or are not numbers.
+std::string TakeDecimalText(fuzz::InputReader& input) {
+    const std::uint8_t dress = input.Byte();
+    std::string text = std::to_string(TakeNumber(input));
+    if (dress & 1) {
+        text.insert(0, "+");
+    }
+    if (dress & 2) {
+        text.insert(text.find_first_of("0123456789"), "0");
+    }
+    if (dress & 4) {
+        text += ' ';
+    }
+    return text;
+}
+
+// A value: null, any text, a Boolean, a 32-bit integer or a number's text.
 SettingValue TakeValue(fuzz::InputReader& input) {
-    switch (input.Byte() % 4) {
+    switch (input.Byte() % 5) {
         case 0:
             return std::monostate{};
         case 1:
             return input.Text(300);
         case 2:
             return (input.Byte() & 1) != 0;
+        case 3:
+            return static_cast<std::int32_t>(TakeNumber(input));
         default:
-            return static_cast<std::int32_t>(input.Long());
+            return TakeDecimalText(input);
     }
 }
 
