@@ -33,6 +33,19 @@ using fakes::ID3v2Builder;
 constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kHeader = 10;
 
+// The sanitizers check every search and copy of the reader, which makes it several times slower;
+// the time bounds stretch with them.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GRVX3_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(GRVX3_ADDRESS_SANITIZER)
+constexpr double kSlowdown = 8;
+#else
+constexpr double kSlowdown = 1;
+#endif
+
 const std::string kV1 = ID3v1Tag("Song", "Band");
 
 // MPEG audio bytes: a frame header, then filler that holds no tag identifier.
@@ -193,7 +206,7 @@ TEST_P(HostileFileTest, IsReadWithinItsMemoryAndTimeBounds) {
     }
     EXPECT_GE(read.peakGrowth, hostile.minGrowth);
     EXPECT_LE(read.peakGrowth, hostile.maxGrowth);
-    EXPECT_LT(read.seconds, hostile.maxSeconds);
+    EXPECT_LT(read.seconds, hostile.maxSeconds * kSlowdown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileFileTest, testing::ValuesIn(kHostileFiles),
@@ -250,7 +263,7 @@ TEST(HostileFrameIdentifierTest, NamingTheTwentySlotsStaysFast) {
         const double seconds = SecondsSince(start);
         std::cout << body.name << ": 20 slots of " << file.size() << " bytes named in " << seconds
                   << " s\n";
-        EXPECT_LT(seconds, 5.0) << body.name;
+        EXPECT_LT(seconds, 5.0 * kSlowdown) << body.name;
         for (const core::TrackRow& row : soundtrack.Rows()) {
             EXPECT_EQ(row.Caption, body.expected) << body.name << ", " << row.Stem;
         }
