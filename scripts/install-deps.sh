@@ -14,6 +14,7 @@ packages=(
     desktop-file-utils appstream
     # mkfs.ext4, mount -o loop and setpriv for the tests of file-system faults
     e2fsprogs mount util-linux
+    clang libclang-rt-14-dev
     "$@"
 )
 

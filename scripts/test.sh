@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: a Release build and an address and
-# undefined-behaviour sanitizer build, with warnings as errors, and a check of the formatting.
+# undefined-behaviour sanitizer build, with warnings as errors, and a check of the formatting; then
+# runs each fuzz target for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
 echo "== formatting"
-git ls-files -- 'src/*.cpp' 'src/*.h' 'src/*.in' 'tests/*.cpp' 'tests/*.h' 'bench/*.c' 'bench/*.cpp' |
+git ls-files -- 'src/*.cpp' 'src/*.h' 'src/*.in' 'tests/*.cpp' 'tests/*.h' 'fuzz/*.cpp' 'fuzz/*.h' \
+    'bench/*.c' 'bench/*.cpp' |
     grep -v '\.in$' | xargs clang-format --dry-run -Werror
 
 echo "== Release build"
@@ -20,3 +22,6 @@ scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DWA
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600 \
     --label-exclude slow
+
+echo "== fuzzing, one minute a target"
+scripts/fuzz.sh 60

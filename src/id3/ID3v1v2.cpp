@@ -1,5 +1,6 @@
 #include "id3/ID3v1v2.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -168,10 +169,12 @@ HeaderResult ReadID3v2Header(ByteSource& file, std::uint64_t fileLength, std::ui
 }
 
 // Reads the tag body that follows the header. A size that fits the file length can still run up
-// to 10 bytes past its end; those missing bytes are NUL, so the body always has the tag size.
+// to 10 bytes past its end; those missing bytes are NUL, so the body always has the tag size. They
+// are set after the read, because a source may have used all of the buffer it was given.
 std::string ReadTagBody(ByteSource& file, std::uint64_t tagSize) {
     std::string tagBody(static_cast<std::size_t>(tagSize), '\0');
-    ReadUpTo(file, kHeaderLength, tagBody.data(), tagBody.size());
+    const std::size_t got = ReadUpTo(file, kHeaderLength, tagBody.data(), tagBody.size());
+    std::fill(tagBody.begin() + static_cast<std::ptrdiff_t>(got), tagBody.end(), '\0');
     return tagBody;
 }
 

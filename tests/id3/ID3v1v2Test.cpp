@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iomanip>
@@ -374,16 +375,41 @@ void PrintTo(const FileCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ReadID3TagsTest : public testing::TestWithParam<FileCase> {};
+// A source that uses all of the buffer it is given before it delivers what the file holds, as any
+// source may: no record may depend on what a read leaves in the rest of the buffer.
+class ScribblingSource : public id3::ByteSource {
+public:
+    explicit ScribblingSource(std::string bytes) : m_bytes(std::move(bytes)) {}
+    std::uint64_t Length() override { return m_bytes.Length(); }
+    std::size_t ReadAt(std::uint64_t offset, char* out, std::size_t count) override {
+        std::fill_n(out, count, '\xA5');
+        return m_bytes.ReadAt(offset, out, count);
+    }
+
+private:
+    MemorySource m_bytes;
+};
+
+class ReadID3TagsTest : public testing::TestWithParam<FileCase> {
+protected:
+    void ExpectRecords(id3::ByteSource& file) {
+        TagInfo v1;
+        TagInfo v2;
+        ID3v1v2 reader;
+        reader.ReadID3Tags(file, v1, v2);
+        EXPECT_EQ(v1, GetParam().v1);
+        EXPECT_EQ(v2, GetParam().v2);
+    }
+};
 
 TEST_P(ReadID3TagsTest, FillsBothRecords) {
     MemorySource file(GetParam().file);
-    TagInfo v1;
-    TagInfo v2;
-    ID3v1v2 reader;
-    reader.ReadID3Tags(file, v1, v2);
-    EXPECT_EQ(v1, GetParam().v1);
-    EXPECT_EQ(v2, GetParam().v2);
+    ExpectRecords(file);
+}
+
+TEST_P(ReadID3TagsTest, FillsTheSameRecordsWhateverASourceLeavesInItsBuffer) {
+    ScribblingSource file(GetParam().file);
+    ExpectRecords(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadID3TagsTest, testing::ValuesIn(FileCases()),
@@ -436,6 +462,11 @@ std::vector<BytesReadCase> BytesReadCases() {
          true, true},
         {"HugeDeclaredSizeReadsTheHeaderOnly",
          ID3v2Builder().Frame("TIT2", "Song").SizeBytes(0x7F, 0x7F, 0x7F, 0x7F).Build() +
+             Audio(1000) + kV1Bytes,
+         kHeader, false, false},
+        // 255 in every size byte declares 538,984,575 bytes, the most the reader can compute.
+        {"LargestDeclaredSizeReadsTheHeaderOnly",
+         ID3v2Builder().Frame("TIT2", "Song").SizeBytes(0xFF, 0xFF, 0xFF, 0xFF).Build() +
              Audio(1000) + kV1Bytes,
          kHeader, false, false},
     };

@@ -1,0 +1,342 @@
+// Writes the fuzz targets' seed inputs that are built from the tests' byte builders into
+// CORPUS-DIR/<target>/, each named after what it holds. Usage: make_fuzz_seeds CORPUS-DIR
+//
+// The seeds tagged by real taggers lie beside these and are made by corpus/make-tagged-seeds.sh.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FuzzInput.h"
+#include "fakes/ID3Builder.h"
+
+namespace {
+
+using namespace std::string_literals;
+using fakes::ID3v1Tag;
+using fakes::ID3v2Builder;
+using Seeds = std::vector<std::pair<std::string, std::string>>;
+
+// MPEG audio bytes: a frame header, then filler that holds no tag identifier.
+std::string Audio(std::size_t length) {
+    return "\xFF\xFB\x90\x64"s + std::string(length - 4, 'U');
+}
+
+const std::string kV1 = ID3v1Tag("Old Song", "Old Band", "Old Album", "1987", "Note", 17);
+
+Seeds ID3Seeds() {
+    Seeds seeds;
+    const auto full = [](std::uint8_t version, const std::vector<std::string>& ids) {
+        ID3v2Builder tag;
+        tag.Version(version);
+        const char* texts[] = {"Song", "Band", "Album", "1999", "(17)Rock"};
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            tag.Frame(ids[i], texts[i]);
+        }
+        return tag.Padding(64).Build();
+    };
+    seeds.emplace_back("v23-five-frames-and-v1",
+                       full(3, {"TIT2", "TPE1", "TALB", "TYER", "TCON"}) + Audio(300) + kV1);
+    seeds.emplace_back("v22-five-frames",
+                       full(2, {"TT2", "TOA", "TAL", "TYE", "TCO"}) + Audio(300));
+    seeds.emplace_back("v24-and-v1", full(4, {"TIT2", "TPE1"}) + Audio(300) + kV1);
+    seeds.emplace_back("v23-compressed-and-encrypted-frames", ID3v2Builder()
+                                                                      .Frame("TIT2", "Song", 0x80)
+                                                                      .Frame("TPE1", "Band", 0x40)
+                                                                      .Frame("TALB", "Album", 0x20)
+                                                                      .Build() +
+                                                                  Audio(200));
+    seeds.emplace_back(
+        "v23-size-byte-zero",
+        ID3v2Builder().Frame("TIT2", "Song").RawFrame("TALB", 0x100, 0, "\0Album"s).Build() +
+            Audio(200) + kV1);
+    seeds.emplace_back(
+        "v23-size-field-300",
+        ID3v2Builder().RawFrame("TCON", 300, 0, "\0"s + std::string(299, 'g')).Build() +
+            Audio(200));
+    seeds.emplace_back("v23-title-inside-comment",
+                       ID3v2Builder()
+                               .Frame("COMM", "engTIT2\x00\x00\x00\x05\x00\x00\x00"s + "Fake")
+                               .Frame("TIT2", "Real")
+                               .Build() +
+                           Audio(200));
+    seeds.emplace_back("v23-genre-texts", ID3v2Builder()
+                                                  .Frame("TCON", "(17 Rock ")
+                                                  .Frame("TIT2", std::string(45, 't'))
+                                                  .Frame("TYER", "19999")
+                                                  .Build() +
+                                              Audio(200));
+    seeds.emplace_back(
+        "v23-frame-headers-cut-by-the-body-end",
+        ID3v2Builder().Frame("TPE1", "Band").Raw("TIT2\x00\x00\x00\x05\x00"s).Build() + Audio(200));
+    {
+        const std::string body = ID3v2Builder().Frame("TIT2", "Song").Body();
+        const std::size_t length = 10 + body.size() + 300 + kV1.size();
+        seeds.emplace_back(
+            "size-one-more-than-the-file",
+            ID3v2Builder().Raw(body).DeclaredSize(static_cast<std::uint32_t>(length + 1)).Build() +
+                Audio(300) + kV1);
+        seeds.emplace_back("size-equal-to-the-file",
+                           ID3v2Builder()
+                               .Raw(body)
+                               .RawFrame("TCON", 11, 0, "\0Rock"s)
+                               .DeclaredSize(static_cast<std::uint32_t>(10 + body.size() + 15))
+                               .Build());
+    }
+    seeds.emplace_back(
+        "largest-declared-size",
+        ID3v2Builder().Frame("TIT2", "Song").SizeBytes(0xFF, 0xFF, 0xFF, 0xFF).Build() +
+            Audio(300) + kV1);
+    {
+        // The last position the 16-bit limit allows for an ID3v2.2 identifier.
+        ID3v2Builder tag;
+        tag.Version(2).Frame("TT2", "Song");
+        tag.Padding(32767 - 1 - tag.Body().size()).Frame("TAL", "Album");
+        seeds.emplace_back("v22-album-at-the-position-limit", tag.Build() + Audio(200));
+    }
+    seeds.emplace_back("v1-space-padded-with-track-number",
+                       Audio(500) + ID3v1Tag("Song", "Band", "Album", "1999",
+                                             std::string(28, 'c') + '\0' + '\x07', 125, ' '));
+    seeds.emplace_back("v1-exactly-128-bytes", ID3v1Tag("Song", "Band", "", "", "", 255));
+    seeds.emplace_back("v1-lower-case-identifier", Audio(200) + "tag" + kV1.substr(3));
+    return seeds;
+}
+
+// A file, then requests: even byte write (section, entry, value), odd byte read (section, entry,
+// buffer-size byte).
+class IniSeed {
+public:
+    explicit IniSeed(const std::string& file) { m_input.Text(file); }
+    IniSeed& Write(const std::string& section, const std::string& entry, const std::string& value) {
+        m_input.Byte(0).Text(section).Text(entry).Text(value);
+        return *this;
+    }
+    IniSeed& Read(const std::string& section, const std::string& entry, std::uint8_t size = 127) {
+        m_input.Byte(1).Text(section).Text(entry).Byte(size);
+        return *this;
+    }
+    const std::string& Bytes() const { return m_input.Bytes(); }
+
+private:
+    fuzz::InputWriter m_input;
+};
+
+Seeds IniSeeds() {
+    const std::string sample =
+        "top=outside any section\r\n"
+        "[Game]\r\n"
+        "  Path = C:\\Games\\GRVX3 \r\n"
+        "Quoted=\"  spaced  \"\r\n"
+        "Twice=first\r\n"
+        "Twice=second\r\n"
+        "\t[ Numbers ]\n"
+        "\tn = -42abc\n"
+        "[Last]\n"
+        "unterminated=end";
+    return {
+        {"crlf-file-replace-and-add", IniSeed(sample)
+                                          .Write("game", "PATH", "D:\\GRVX3")
+                                          .Write("Game", "New", "value")
+                                          .Write("last", "Unterminated", "changed")
+                                          .Read("GAME", "twice")
+                                          .Read("numbers", "n", 3)
+                                          .Bytes()},
+        {"empty-file-new-sections", IniSeed("")
+                                        .Write("Settings", "Folder", "C:\\Games")
+                                        .Write("Other", "x", "")
+                                        .Write("settings", "Second", "2")
+                                        .Read("Settings", "missing")
+                                        .Bytes()},
+        {"byte-order-mark", IniSeed("\xEF\xBB\xBF[Game]\r\nPath=C:\\x\r\n")
+                                .Write("Game", "Path", "C:\\y")
+                                .Read("game", "path")
+                                .Bytes()},
+        {"value-longer-than-the-read-limit", IniSeed("[A]\n")
+                                                 .Write("A", "Long", std::string(300, 'v'))
+                                                 .Read("A", "Long", 0)
+                                                 .Read("A", "Long", 200)
+                                                 .Bytes()},
+        {"lines-the-layer-cannot-keep", IniSeed("[s]\nkey=1\n")
+                                            .Write("s", "[inner", "x")
+                                            .Write("s]t", "a=b", " spaced ")
+                                            .Write("s", "after", "\"quoted\"")
+                                            .Write("s", "key", "2")
+                                            .Bytes()},
+    };
+}
+
+// Requests: even byte write, odd byte read; the location (a root name's index and its letter-case
+// bits, or index 6 and any text), the key path, the value name, the type letter's index and a
+// value (kind 0 null, 1 text, 2 Boolean, 3 integer).
+class RegistrySeed {
+public:
+    RegistrySeed& Write(const std::string& location, const std::string& path,
+                        const std::string& name, const std::string& type) {
+        return Request(0, location, path, name, type);
+    }
+    RegistrySeed& Read(const std::string& location, const std::string& path,
+                       const std::string& name, const std::string& type) {
+        return Request(1, location, path, name, type);
+    }
+    RegistrySeed& Null() {
+        m_input.Byte(0);
+        return *this;
+    }
+    RegistrySeed& Text(const std::string& text) {
+        m_input.Byte(1).Text(text);
+        return *this;
+    }
+    RegistrySeed& Boolean(bool flag) {
+        m_input.Byte(2).Byte(flag ? 1 : 0);
+        return *this;
+    }
+    RegistrySeed& Integer(std::int32_t number) {
+        m_input.Byte(3).Byte(7).Long(static_cast<std::uint32_t>(number));
+        return *this;
+    }
+    // A number `offset` away from edge `edge` (0, -32768, 32767, the 32-bit and the 64-bit
+    // limits), as an integer or as decimal text dressed by `dress` (1 "+", 2 a leading 0, 4 a
+    // trailing blank).
+    RegistrySeed& Near(std::uint8_t edge, std::int8_t offset) {
+        m_input.Byte(3).Byte(edge).Byte(static_cast<std::uint8_t>(offset));
+        return *this;
+    }
+    RegistrySeed& NearAsText(std::uint8_t edge, std::int8_t offset, std::uint8_t dress = 0) {
+        m_input.Byte(4).Byte(dress).Byte(edge).Byte(static_cast<std::uint8_t>(offset));
+        return *this;
+    }
+    const std::string& Bytes() const { return m_input.Bytes(); }
+
+private:
+    RegistrySeed& Request(std::uint8_t op, const std::string& location, const std::string& path,
+                          const std::string& name, const std::string& type) {
+        m_input.Byte(op);
+        const std::vector<std::string> roots = {"HKCU", "HKLM", "HKU", "HKDD", "HKCC", "HKCR"};
+        bool isRoot = false;
+        for (std::size_t i = 0; i < roots.size(); ++i) {
+            std::string upper = location;
+            std::uint8_t caseBits = 0;
+            for (std::size_t c = 0; c < upper.size(); ++c) {
+                if (upper[c] >= 'a' && upper[c] <= 'z') {
+                    upper[c] = static_cast<char>(upper[c] - 'a' + 'A');
+                    caseBits = static_cast<std::uint8_t>(caseBits | 1 << c);
+                }
+            }
+            if (upper == roots[i]) {
+                m_input.Byte(static_cast<std::uint8_t>(i)).Byte(caseBits);
+                isRoot = true;
+                break;
+            }
+        }
+        if (!isRoot) {
+            m_input.Byte(6).Text(location);
+        }
+        m_input.Text(path).Text(name);
+        const std::vector<std::string> letters = {"S", "B", "D", "s", "b", "d", "X", ""};
+        std::uint8_t letter = 240;
+        for (std::size_t i = 0; i < letters.size(); ++i) {
+            if (letters[i] == type) {
+                letter = static_cast<std::uint8_t>(i);
+            }
+        }
+        m_input.Byte(letter);
+        if (letter == 240) {
+            m_input.Text(type);
+        }
+        return *this;
+    }
+
+    fuzz::InputWriter m_input;
+};
+
+Seeds RegistrySeeds() {
+    const std::string key = "Software\\Gravix3\\Soundtrack Editor";
+    return {
+        {"text-written-and-read-in-other-case",
+         RegistrySeed()
+             .Write("HKCU", key, "Game Folder", "S")
+             .Text("C:\\Games\\GRVX3")
+             .Read("hkcu", "software\\GRAVIX3\\soundtrack editor", "game folder", "s")
+             .Null()
+             .Write("HKCU", key, "", "S")
+             .Text(std::string("with\0nul", 8))
+             .Bytes()},
+        {"booleans-and-numbers", RegistrySeed()
+                                     .Write("HKLM", "A\\B", "flag", "B")
+                                     .Boolean(true)
+                                     .Write("HKLM", "A\\B", "n", "D")
+                                     .Integer(-1)
+                                     .Write("HKLM", "A\\B", "wide", "D")
+                                     .Integer(40000)
+                                     .Write("HKLM", "A\\B", "text", "d")
+                                     .Text("-32768")
+                                     .Write("HKLM", "A\\B", "word", "b")
+                                     .Text("fALSE")
+                                     .Read("HKLM", "A\\B", "flag", "D")
+                                     .Integer(7)
+                                     .Read("HKLM", "A\\B", "n", "B")
+                                     .Boolean(false)
+                                     .Write("HKLM", "A\\B", "edge", "D")
+                                     .Near(2, 1)
+                                     .Write("HKLM", "A\\B", "edge text", "D")
+                                     .NearAsText(1, 0, 3)
+                                     .Write("HKLM", "A\\B", "huge", "B")
+                                     .NearAsText(6, 0)
+                                     .Bytes()},
+        {"bad-paths-and-locations", RegistrySeed()
+                                        .Write("HKCU", "\\Software", "v", "S")
+                                        .Text("x")
+                                        .Write("HKCU", "Software\\\\A", "v", "S")
+                                        .Text("x")
+                                        .Read("HKCU", "Software\\", "v", "S")
+                                        .Text("default")
+                                        .Write("HKEY_LOCAL_MACHINE", "Software", "v", "S")
+                                        .Text("x")
+                                        .Read("HKCX", "Software", "v", "S")
+                                        .Null()
+                                        .Bytes()},
+        {"root-keys-and-other-letters", RegistrySeed()
+                                            .Write("HKCR", "", "", "S")
+                                            .Text("at the root")
+                                            .Write("HKU", "Only\\Key", "v", "X")
+                                            .Integer(1)
+                                            .Read("HKU", "Only", "v", "X")
+                                            .Text("kept")
+                                            .Read("HKDD", "", "", "S")
+                                            .Null()
+                                            .Write("HKCC", "k", "v", "SS")
+                                            .Text("no such type")
+                                            .Bytes()},
+    };
+}
+
+bool WriteSeeds(const std::filesystem::path& folder, const Seeds& seeds) {
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, bytes] : seeds) {
+        std::ofstream out(folder / ("builder-" + name), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", (folder / name).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS-DIR\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path corpus = argv[1];
+    const bool written = WriteSeeds(corpus / "id3_fuzz", ID3Seeds()) &&
+                         WriteSeeds(corpus / "ini_fuzz", IniSeeds()) &&
+                         WriteSeeds(corpus / "registry_fuzz", RegistrySeeds());
+    return written ? 0 : 1;
+}
