@@ -329,6 +329,31 @@ bool WriteSeeds(const std::filesystem::path& folder, const Seeds& seeds) {
 
 }  // namespace
 
+// Command lines the tool starts: a stored outside-player line, the game, the readme, and the
+// Windows quoting rules' corners; then programs with arguments to quote; then a tool path.
+Seeds CommandLineSeeds() {
+    const auto seed = [](const std::string& line, const std::string& program,
+                         const std::vector<std::string>& arguments, const std::string& path) {
+        fuzz::InputWriter input;
+        input.Text(line).Text(program).Byte(static_cast<std::uint8_t>(arguments.size()));
+        for (const std::string& argument : arguments) {
+            input.Text(argument);
+        }
+        return input.Text(path).Bytes();
+    };
+    return {
+        {"player-line", seed("\"C:\\Program Files\\Player\\play.exe\" \"%1\"",
+                             "C:\\Program Files\\Player\\play.exe", {"%1"},
+                             "/games/My Game\\data\\music\\orbit.mus")},
+        {"game-and-readme", seed("\"/home/p/Gravix 3\\vantor3.exe\"", "notepad.exe",
+                                 {"/opt/tool\\readme.txt"}, "/home/p/Gravix 3\\vantor3.exe")},
+        {"backslashes-before-quotes", seed("p a\\\\\"b c\" d\\\"e \"\" \"x\"\"y\" tail\\", "p",
+                                           {"a\\b", "ends\\", "q\"uote", "", " "}, "")},
+        {"hostile-path",
+         seed("p \t\n\xE9", "p q", {"$(touch x)", "`id`", "a;b&&c", "%1"}, "a\" \"b; rm -rf x \\")},
+    };
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s CORPUS-DIR\n", argv[0]);
@@ -337,6 +362,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path corpus = argv[1];
     const bool written = WriteSeeds(corpus / "id3_fuzz", ID3Seeds()) &&
                          WriteSeeds(corpus / "ini_fuzz", IniSeeds()) &&
-                         WriteSeeds(corpus / "registry_fuzz", RegistrySeeds());
+                         WriteSeeds(corpus / "registry_fuzz", RegistrySeeds()) &&
+                         WriteSeeds(corpus / "cmdline_fuzz", CommandLineSeeds());
     return written ? 0 : 1;
 }

@@ -20,7 +20,7 @@ targets=(
     "id3_fuzz 40000"
     "ini_fuzz 4096"
     "registry_fuzz 4096"
-    # --- The Windows command-line splitter's target, from its own branch, goes here. ---
+    "cmdline_fuzz 2048"
 )
 
 # Runs one target; its log and its answer (0 or the fuzzer's exit status) land in its run folder.
