@@ -61,9 +61,10 @@ protected:
                                                                    Qt::MouseButton button,
                                                                    int choose = -1) {
         std::optional<std::vector<std::pair<std::string, bool>>> shown;
-        QTimer::singleShot(50, [&shown, choose] {
+        QTimer::singleShot(50, [this, &shown, choose] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 shown = Items(menu);
+                menuAt = menu->pos();
                 if (choose >= 0) {
                     menu->setActiveAction(menu->actions()[choose]);
                     QTest::keyClick(menu, Qt::Key_Return);
@@ -80,6 +81,7 @@ protected:
 
     ui::frmMain form{Services()};
     std::unique_ptr<ui::FormView> view;
+    QPoint menuAt;  // where the last menu popped up, on the screen
 };
 
 TEST_F(FormViewTest, TheWindowHasItsFixedSizeCaptionAndNoMinimiseOrMaximiseButton) {
@@ -166,6 +168,8 @@ TEST_F(FormViewTest, ARightPressOnANumberOrANameOpensTheSameMenu) {
     const auto onNumber = Press(view->IndexLabelAt(kReplacedRow), Qt::RightButton);
     ASSERT_TRUE(onNumber.has_value());
     EXPECT_EQ(*onNumber, replacedMenu);
+    EXPECT_EQ(menuAt, view->IndexLabelAt(kReplacedRow)->mapToGlobal(QPoint(2, 2)))
+        << "the menu pops up at the mouse";
     EXPECT_EQ(form.SelectedIndex(), kReplacedRow);
     const auto onName = Press(view->SongLabelAt(kReplacedRow), Qt::RightButton);
     ASSERT_TRUE(onName.has_value());

@@ -79,6 +79,10 @@ RowLabel::RowLabel(QWidget* parent, Handler handler)
 
 void RowLabel::mousePressEvent(QMouseEvent* event) {
     if (m_handler) {
+        // The context menu pops up where the button went down.
+        if (auto* view = qobject_cast<FormView*>(window())) {
+            view->SetMenuPosition(event->globalPosition().toPoint());
+        }
         const QPointF at = event->position() * kTwipsPerPixel;
         m_handler(ButtonNumber(event->button()), ShiftMask(event->modifiers()),
                   static_cast<float>(at.x()), static_cast<float>(at.y()));
@@ -182,7 +186,8 @@ int FormView::PopupContextMenu() {
         actions[i] = menu.addAction(ToQt(items[i].Caption));
         actions[i]->setEnabled(items[i].Enabled);
     }
-    QAction* chosen = menu.exec(QCursor::pos());
+    QAction* chosen = menu.exec(m_menuPosition.value_or(QCursor::pos()));
+    m_menuPosition.reset();
     for (std::size_t i = 0; i < actions.size(); ++i) {
         if (chosen != nullptr && chosen == actions[i]) {
             return static_cast<int>(i);

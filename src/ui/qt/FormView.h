@@ -2,8 +2,10 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPoint>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "core/Catalogue.h"
 #include "ui/WindowDesign.h"
@@ -31,6 +33,8 @@ private:
 
 // The Qt window of frmMain: it renders the rows and menus and forwards every event.
 class FormView : public QMainWindow, public WindowView {
+    Q_OBJECT
+
 public:
     explicit FormView(frmMain& form);
 
@@ -38,6 +42,8 @@ public:
     void Render();
 
     int PopupContextMenu() override;
+    // Where the next context menu pops up: the screen position of the mouse press that opens it.
+    void SetMenuPosition(QPoint position) { m_menuPosition = position; }
     void Unload() override;
 
     // For the window's tests: the labels and the menus.
@@ -58,6 +64,7 @@ private:
     std::array<QLabel*, core::kSlotCount> m_index{};
     std::array<QLabel*, core::kSlotCount> m_song{};
     QLabel* m_hint = nullptr;
+    std::optional<QPoint> m_menuPosition;
 };
 
 // The font of the window's labels: MS Sans Serif 8.25 pt where the system has it, else a sans
