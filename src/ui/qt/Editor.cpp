@@ -81,7 +81,8 @@ void AfterShown(FormView& view, const EditorOptions& options) {
 int RunEditor(int argc, char** argv, const EditorOptions& options) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("grvx3-soundtrack-editor"));
-    QApplication::setDesktopFileName(QStringLiteral("io.github.grvx3.SoundtrackEditor"));
+    // The desktop matches the window to its entry, and so to its icon, by this id.
+    QApplication::setDesktopFileName(QStringLiteral(GRVX3_APP_ID));
 
     host::PosixFileSystem files;
     host::SqliteRegistry registry(
