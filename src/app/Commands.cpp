@@ -11,18 +11,14 @@
 #include "core/ErrorFrame.h"
 #include "core/Soundtrack.h"
 #include "host/GameLocation.h"
-#include "host/IniProfile.h"
-#include "host/PosixFileSearch.h"
 #include "host/PosixFileSystem.h"
-#include "host/SqliteRegistry.h"
+#include "host/SettingsStore.h"
 
 namespace app {
 
 namespace {
 
 constexpr const char* kProgram = "grvx3-soundtrack";
-constexpr const char* kErrorFrameTitle = "err_mnuContext";
-constexpr const char* kGameNotFound = "Gravix 3 was not found in this path.";
 
 void Out(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -57,20 +53,6 @@ public:
 private:
     std::string m_chosenFile;
     int m_shown = 0;
-};
-
-// The settings store over its Linux back ends, opened on first use only.
-class SettingsStore {
-public:
-    explicit SettingsStore(const std::string& database)
-        : m_registry(database), m_store(m_registry, m_profile, m_search) {}
-    host::Registry& Store() { return m_store; }
-
-private:
-    host::SqliteRegistry m_registry;
-    host::IniProfile m_profile;
-    host::PosixFileSearch m_search;
-    host::Registry m_store;
 };
 
 struct Usage {
@@ -188,7 +170,7 @@ public:
 private:
     host::Registry& Store() {
         if (!m_store) {
-            m_store = std::make_unique<SettingsStore>(m_settingsDatabase);
+            m_store = std::make_unique<host::SettingsStore>(m_settingsDatabase);
         }
         return m_store->Store();
     }
@@ -197,7 +179,7 @@ private:
     std::optional<std::string> ResolveGameFolder(const Arguments& args);
 
     std::string m_settingsDatabase;
-    std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<host::SettingsStore> m_store;
     host::PosixFileSystem m_files;
     TerminalDialogs m_dialogs;
     core::Soundtrack m_soundtrack{m_files, m_dialogs};
@@ -292,7 +274,7 @@ std::optional<std::string> Program::ResolveGameFolder(const Arguments& args) {
         }
     }
     if (folder.empty() || !m_files.FileExists(host::GameExecutable(folder))) {
-        m_dialogs.MsgBox(kGameNotFound, host::MsgButtons::OK, host::kAppTitle);
+        m_dialogs.MsgBox(host::kGameNotInFolderMessage, host::MsgButtons::OK, host::kAppTitle);
         return std::nullopt;
     }
     return folder;
@@ -349,7 +331,7 @@ int Program::Change(const Arguments& args, int slot) {
     const int shownBefore = m_dialogs.Shown();
     m_dialogs.SetChosenFile(file);
     bool changed = false;
-    const bool completed = core::RunInErrorFrame(m_dialogs, kErrorFrameTitle, [&] {
+    const bool completed = core::RunInErrorFrame(m_dialogs, core::kContextErrorTitle, [&] {
         changed = m_soundtrack.ChangeTrack(static_cast<std::int16_t>(slot));
     });
     if (!completed || !changed) {
@@ -366,7 +348,7 @@ int Program::Restore(const Arguments& args, int slot) {
     }
     m_soundtrack.SetGameFolder(*folder);
     bool restored = false;
-    const bool completed = core::RunInErrorFrame(m_dialogs, kErrorFrameTitle, [&] {
+    const bool completed = core::RunInErrorFrame(m_dialogs, core::kContextErrorTitle, [&] {
         restored = m_soundtrack.RestoreTrack(static_cast<std::int16_t>(slot));
     });
     if (!completed || !restored) {
@@ -392,7 +374,7 @@ int Program::GameFolder(const Arguments& args) {
     }
     const std::string& folder = args.positional[0];
     if (folder.empty() || !m_files.FileExists(host::GameExecutable(folder))) {
-        m_dialogs.MsgBox(kGameNotFound, host::MsgButtons::OK, host::kAppTitle);
+        m_dialogs.MsgBox(host::kGameNotInFolderMessage, host::MsgButtons::OK, host::kAppTitle);
         return kExitFailed;
     }
     if (const std::int32_t code = host::SaveInstallPath(Store(), folder); code != 0) {

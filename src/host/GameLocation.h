@@ -11,6 +11,9 @@ inline constexpr const char* kInstallLocation = "HKLM";
 inline constexpr const char* kInstallKey = "Software\\Norvane\\GRVX3PC";
 inline constexpr const char* kInstallValueName = "InstallPath";
 
+// Told when a game folder does not hold the game's executable.
+inline constexpr const char* kGameNotInFolderMessage = "Gravix 3 was not found in this path.";
+
 // The game folder kept in the settings store, or empty text when none is stored or it cannot be
 // read; every way a read can fail counts as nothing stored.
 std::string ReadInstallPath(Registry& store);

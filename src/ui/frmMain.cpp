@@ -66,7 +66,7 @@ void frmMain::GetInstallPath() {
     }
     m_soundtrack.SetGameFolder(folder);
     if (!m_soundtrack.FileExists(host::GameExecutable(folder))) {
-        m_services.Dialogs.MsgBox(kGameNotInFolderMessage);
+        m_services.Dialogs.MsgBox(host::kGameNotInFolderMessage);
         m_services.Program.EndProgram();
         return;
     }
@@ -109,7 +109,7 @@ void frmMain::lblSong_MouseDown(std::int16_t Index, std::int16_t Button, std::in
 }
 
 void frmMain::mnuContext_Click(std::int16_t Index) {
-    core::RunInErrorFrame(m_services.Dialogs, kContextErrorTitle, [&] {
+    core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle, [&] {
         switch (Index) {
             case kChangeItem:
                 m_soundtrack.ChangeTrack(m_selectedIndex);

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/ErrorFrame.h"
 #include "core/Soundtrack.h"
 #include "host/Dialogs.h"
 #include "host/FileSystem.h"
+#include "host/GameLocation.h"
 #include "host/PreviewPlayer.h"
 #include "host/ProgramStarter.h"
 #include "host/Registry.h"
@@ -15,11 +17,9 @@
 
 namespace ui {
 
-inline constexpr const char* kContextErrorTitle = "err_mnuContext";
 inline constexpr const char* kGameNotFoundQuestion =
     "GRVX3 was not found on your computer.  Would you like to browse to it?";
 inline constexpr const char* kGameFolderPrompt = "Select the path whre your Gravix 3 game resides:";
-inline constexpr const char* kGameNotInFolderMessage = "Gravix 3 was not found in this path.";
 inline constexpr const char* kFolderSavedMessage = "!";
 inline constexpr const char* kFileNotFoundMessage = "File not found.";
 inline constexpr const char* kCannotPlayQuestion = "Cannot playback track.  Try it in Winamp?";

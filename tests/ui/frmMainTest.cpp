@@ -98,7 +98,7 @@ TEST_F(FormTest, StartUpFindsTheGameFolderOrEndsTheProgram) {
     const std::string right = game.Path();
     const std::string empty = config.Path();  // a folder without the game's executable
     const std::string question = ui::kGameNotFoundQuestion;
-    const std::string wrongFolder = ui::kGameNotInFolderMessage;
+    const std::string wrongFolder = host::kGameNotInFolderMessage;
     MakeSoundtrack();
     const Case cases[] = {
         {"stored and present", right, {}, {}, true, {}, right},

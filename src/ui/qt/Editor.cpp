@@ -12,13 +12,10 @@
 #include <memory>
 
 #include "host/GameLocation.h"
-#include "host/IniProfile.h"
 #include "host/Mpg123Player.h"
-#include "host/PosixFileSearch.h"
 #include "host/PosixFileSystem.h"
 #include "host/PosixProgramStarter.h"
-#include "host/Registry.h"
-#include "host/SqliteRegistry.h"
+#include "host/SettingsStore.h"
 #include "host/ToolFolder.h"
 #include "ui/frmMain.h"
 #include "ui/qt/FormView.h"
@@ -85,11 +82,8 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     QApplication::setDesktopFileName(QStringLiteral(GRVX3_APP_ID));
 
     host::PosixFileSystem files;
-    host::SqliteRegistry registry(
+    host::SettingsStore settings(
         host::SettingsDatabasePath(Environment("XDG_CONFIG_HOME"), Environment("HOME")));
-    host::IniProfile profile;
-    host::PosixFileSearch search;
-    host::Registry settings(registry, profile, search);
     host::Mpg123Player player;
     const char* path = Environment("PATH");
     host::PosixProgramStarter starter(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
@@ -101,7 +95,7 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
             view->Render();
         }
     });
-    frmMain form({files, dialogs, settings, player, starter, program});
+    frmMain form({files, dialogs, settings.Store(), player, starter, program});
     form.Form_Load();
 
     view = std::make_unique<FormView>(form);
