@@ -79,13 +79,10 @@ RowLabel::RowLabel(QWidget* parent, Handler handler)
 
 void RowLabel::mousePressEvent(QMouseEvent* event) {
     if (m_handler) {
-        // The context menu pops up where the button went down.
-        if (auto* view = qobject_cast<FormView*>(window())) {
-            view->SetMenuPosition(event->globalPosition().toPoint());
-        }
         const QPointF at = event->position() * kTwipsPerPixel;
         m_handler(ButtonNumber(event->button()), ShiftMask(event->modifiers()),
-                  static_cast<float>(at.x()), static_cast<float>(at.y()));
+                  static_cast<float>(at.x()), static_cast<float>(at.y()),
+                  event->globalPosition().toPoint());
     }
     event->accept();
 }
@@ -108,15 +105,9 @@ FormView::FormView(frmMain& form) : m_form(form) {
     for (int i = 0; i < core::kSlotCount; ++i) {
         const auto index = static_cast<std::int16_t>(i);
         m_index[static_cast<std::size_t>(i)] =
-            MakeLabel(IndexLabel(i), [this, index](auto button, auto shift, float x, float y) {
-                m_form.lblIndex_MouseDown(index, button, shift, x, y);
-                Render();
-            });
+            MakeLabel(IndexLabel(i), RowHandler(index, &frmMain::lblIndex_MouseDown));
         m_song[static_cast<std::size_t>(i)] =
-            MakeLabel(SongLabel(i), [this, index](auto button, auto shift, float x, float y) {
-                m_form.lblSong_MouseDown(index, button, shift, x, y);
-                Render();
-            });
+            MakeLabel(SongLabel(i), RowHandler(index, &frmMain::lblSong_MouseDown));
     }
     m_hint = MakeLabel(HintLabel(), {});
 
@@ -127,6 +118,19 @@ FormView::FormView(frmMain& form) : m_form(form) {
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_form.SetView(this);
     Render();
+}
+
+RowLabel::Handler FormView::RowHandler(std::int16_t index,
+                                       void (frmMain::*mouseDown)(std::int16_t, std::int16_t,
+                                                                  std::int16_t, float, float)) {
+    return [this, index, mouseDown](std::int16_t button, std::int16_t shift, float x, float y,
+                                    QPoint onScreen) {
+        // The context menu pops up where the button went down.
+        m_menuPosition = onScreen;
+        (m_form.*mouseDown)(index, button, shift, x, y);
+        m_menuPosition.reset();
+        Render();
+    };
 }
 
 QLabel* FormView::MakeLabel(const LabelDesign& design, RowLabel::Handler handler) {
@@ -187,7 +191,6 @@ int FormView::PopupContextMenu() {
         actions[i]->setEnabled(items[i].Enabled);
     }
     QAction* chosen = menu.exec(m_menuPosition.value_or(QCursor::pos()));
-    m_menuPosition.reset();
     for (std::size_t i = 0; i < actions.size(); ++i) {
         if (chosen != nullptr && chosen == actions[i]) {
             return static_cast<int>(i);

@@ -18,10 +18,12 @@ class QMouseEvent;
 namespace ui {
 
 // A label that reports a mouse button going down, with the button numbered as the window's
-// events number them (1 left, 2 right, 4 middle) and the position in twips.
+// events number them (1 left, 2 right, 4 middle), the position in twips, and the position on the
+// screen, where a context menu pops up.
 class RowLabel : public QLabel {
 public:
-    using Handler = std::function<void(std::int16_t button, std::int16_t shift, float x, float y)>;
+    using Handler = std::function<void(std::int16_t button, std::int16_t shift, float x, float y,
+                                       QPoint onScreen)>;
     RowLabel(QWidget* parent, Handler handler);
 
 protected:
@@ -33,8 +35,6 @@ private:
 
 // The Qt window of frmMain: it renders the rows and menus and forwards every event.
 class FormView : public QMainWindow, public WindowView {
-    Q_OBJECT
-
 public:
     explicit FormView(frmMain& form);
 
@@ -42,8 +42,6 @@ public:
     void Render();
 
     int PopupContextMenu() override;
-    // Where the next context menu pops up: the screen position of the mouse press that opens it.
-    void SetMenuPosition(QPoint position) { m_menuPosition = position; }
     void Unload() override;
 
     // For the window's tests: the labels and the menus.
@@ -57,6 +55,10 @@ protected:
 
 private:
     QLabel* MakeLabel(const LabelDesign& design, RowLabel::Handler handler);
+    // The handler of a row label: `mouseDown` of frmMain for row `index`, then the rows redrawn.
+    RowLabel::Handler RowHandler(std::int16_t index,
+                                 void (frmMain::*mouseDown)(std::int16_t, std::int16_t,
+                                                            std::int16_t, float, float));
     QMenu* AddMenu(const char* caption, const std::array<const char*, 3>& items,
                    const std::function<void(std::int16_t)>& onClick);
 
@@ -64,7 +66,7 @@ private:
     std::array<QLabel*, core::kSlotCount> m_index{};
     std::array<QLabel*, core::kSlotCount> m_song{};
     QLabel* m_hint = nullptr;
-    std::optional<QPoint> m_menuPosition;
+    std::optional<QPoint> m_menuPosition;  // the press that opens the next context menu
 };
 
 // The font of the window's labels: MS Sans Serif 8.25 pt where the system has it, else a sans
