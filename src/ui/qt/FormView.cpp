@@ -104,10 +104,8 @@ FormView::FormView(frmMain& form) : m_form(form) {
 
     for (int i = 0; i < core::kSlotCount; ++i) {
         const auto index = static_cast<std::int16_t>(i);
-        m_index[static_cast<std::size_t>(i)] =
-            MakeLabel(IndexLabel(i), RowHandler(index, &frmMain::lblIndex_MouseDown));
-        m_song[static_cast<std::size_t>(i)] =
-            MakeLabel(SongLabel(i), RowHandler(index, &frmMain::lblSong_MouseDown));
+        m_index[static_cast<std::size_t>(i)] = MakeLabel(IndexLabel(i), RowHandler(index, true));
+        m_song[static_cast<std::size_t>(i)] = MakeLabel(SongLabel(i), RowHandler(index, false));
     }
     m_hint = MakeLabel(HintLabel(), {});
 
@@ -120,14 +118,16 @@ FormView::FormView(frmMain& form) : m_form(form) {
     Render();
 }
 
-RowLabel::Handler FormView::RowHandler(std::int16_t index,
-                                       void (frmMain::*mouseDown)(std::int16_t, std::int16_t,
-                                                                  std::int16_t, float, float)) {
-    return [this, index, mouseDown](std::int16_t button, std::int16_t shift, float x, float y,
-                                    QPoint onScreen) {
+RowLabel::Handler FormView::RowHandler(std::int16_t index, bool numberLabel) {
+    return [this, index, numberLabel](std::int16_t button, std::int16_t shift, float x, float y,
+                                      QPoint onScreen) {
         // The context menu pops up where the button went down.
         m_menuPosition = onScreen;
-        (m_form.*mouseDown)(index, button, shift, x, y);
+        if (numberLabel) {
+            m_form.lblIndex_MouseDown(index, button, shift, x, y);
+        } else {
+            m_form.lblSong_MouseDown(index, button, shift, x, y);
+        }
         m_menuPosition.reset();
         Render();
     };

@@ -55,10 +55,9 @@ protected:
 
 private:
     QLabel* MakeLabel(const LabelDesign& design, RowLabel::Handler handler);
-    // The handler of a row label: `mouseDown` of frmMain for row `index`, then the rows redrawn.
-    RowLabel::Handler RowHandler(std::int16_t index,
-                                 void (frmMain::*mouseDown)(std::int16_t, std::int16_t,
-                                                            std::int16_t, float, float));
+    // The handler of row `index`'s number label or name label: frmMain's mouse-down handler of
+    // that label, then the rows redrawn.
+    RowLabel::Handler RowHandler(std::int16_t index, bool numberLabel);
     QMenu* AddMenu(const char* caption, const std::array<const char*, 3>& items,
                    const std::function<void(std::int16_t)>& onClick);
 
