@@ -103,6 +103,7 @@ private:
     std::string m_bytes;
 };
 
+#ifndef _WIN32
 // A folder of this process's own, made on first use and removed when the process ends. It lies in
 // shared memory where there is some, because the layers under test flush every write to disk.
 inline const std::string& ScratchFolder() {
@@ -124,5 +125,6 @@ inline const std::string& ScratchFolder() {
     }();
     return folder;
 }
+#endif
 
 }  // namespace fuzz

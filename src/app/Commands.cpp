@@ -11,7 +11,7 @@
 #include "core/ErrorFrame.h"
 #include "core/Soundtrack.h"
 #include "host/GameLocation.h"
-#include "host/PosixFileSystem.h"
+#include "host/NativeFileSystem.h"
 #include "host/SettingsStore.h"
 
 namespace app {
@@ -180,7 +180,7 @@ private:
 
     std::string m_settingsDatabase;
     std::unique_ptr<host::SettingsStore> m_store;
-    host::PosixFileSystem m_files;
+    host::NativeFileSystem m_files;
     TerminalDialogs m_dialogs;
     core::Soundtrack m_soundtrack{m_files, m_dialogs};
 };

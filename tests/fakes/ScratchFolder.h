@@ -1,6 +1,5 @@
 #pragma once
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,11 +22,24 @@ class ScratchFolder {
 public:
     explicit ScratchFolder(const std::string& base = ::testing::TempDir(),
                            const std::string& prefix = "grvx3-scratch-") {
-        std::string pattern = base + "/" + prefix + "XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed for " + pattern);
+        // A name nobody holds yet: create_directory answers false for a folder that exists.
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        const std::string folder = base.empty() || base.back() == '/' || base.back() == '\\'
+                                       ? base
+                                       : base + "/";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string candidate = folder + prefix + std::to_string(random() % 1000000000);
+            std::error_code failed;
+            if (std::filesystem::create_directory(candidate, failed)) {
+                m_root = candidate;
+                return;
+            }
+            if (failed) {
+                throw std::runtime_error("cannot make " + candidate + ": " + failed.message());
+            }
         }
-        m_root = pattern;
+        throw std::runtime_error("no free scratch folder name in " + base);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -57,8 +70,8 @@ public:
     }
 
     static bool Exists(const std::string& path) {
-        struct stat status {};
-        return ::lstat(path.c_str(), &status) == 0;
+        std::error_code failed;
+        return std::filesystem::exists(std::filesystem::symlink_status(path, failed));
     }
 
     // The permission bits of a file or folder, e.g. 0600.

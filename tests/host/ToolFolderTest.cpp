@@ -17,7 +17,11 @@ TEST(ToolFolderTest, TheReadmeIsBesideTheProgramOrInTheInstalledDataFolder) {
 
     EXPECT_EQ(host::ToolFolderOf(program), bin) << "no readme anywhere: the program's folder";
     fakes::ScratchFolder::Put(data + "/readme.txt", "installed");
+#ifdef _WIN32
+    EXPECT_EQ(host::ToolFolderOf(program), bin) << "Windows has no installed data folder";
+#else
     EXPECT_EQ(host::ToolFolderOf(program), data);
+#endif
     fakes::ScratchFolder::Put(bin + "/readme.txt", "built");
     EXPECT_EQ(host::ToolFolderOf(program), bin) << "a readme beside the program wins";
 }

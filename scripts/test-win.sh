@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the native Windows programs with Debian's mingw-w64 cross compiler into build-win/ and
+# runs their tests under Wine, inside one Xvfb display so that windows can appear.
+# Usage: scripts/test-win.sh [BUILD-FOLDER] [CTEST-ARGUMENT...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh g++-mingw-w64-x86-64 wine64 wine \
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good xvfb xauth xdotool
+
+build=${1:-build-win}
+[ $# -gt 0 ] && shift
+scripts/build.sh "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON
+
+# Wine gets a prefix and a home of its own in the build folder: nothing of the user's is touched.
+# The home's ALSA configuration sends sound nowhere, so that the preview device opens on a
+# machine without a sound card.
+root=$(cd "$build" && pwd)
+export WINEPREFIX="$root/wine-prefix" WINEARCH=win64 WINEDEBUG=-all HOME="$root/wine-home"
+mkdir -p "$WINEPREFIX" "$HOME"
+printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
+export GRVX3_CTEST_ARGS="$*"
+
+xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
+    set -u
+    wineserver=/usr/lib/wine/wineserver
+    # A persistent server, started under this display, with the prefix booted once: each test then
+    # starts in a moment, and no service of Wine holds CTest'"'"'s output open.
+    timeout 60 "$wineserver" -p
+    timeout 300 wine wineboot -i >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
+    # Without a window manager an unmanaged window closes at once instead of after a wait.
+    timeout 60 wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
+    started=$(date +%s)
+    ctest --test-dir "'"$build"'" --output-on-failure --parallel "$(nproc)" --timeout 120 \
+        $GRVX3_CTEST_ARGS
+    status=$?
+    echo "Windows tests under Wine: $(( $(date +%s) - started )) s"
+    timeout 30 "$wineserver" -k || true
+    exit $status
+'
