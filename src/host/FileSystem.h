@@ -5,7 +5,16 @@
 #include <string>
 #include <system_error>
 
+// <windows.h> names DeleteFile as a macro, which would rename the member below in some files only.
+#ifdef DeleteFile
+#undef DeleteFile
+#endif
+
 namespace host {
+
+// The name of the temporary copy beside a target is the target's name with this suffix, so no
+// copy is ever taken for a music file.
+inline constexpr const char* kStagingSuffix = ".grvx3tmp";
 
 // A failed file operation. what() names the operation and the path and ends with the system's
 // reason, e.g. `Cannot copy "a.mp3" to "orbit.mus": No space left on device`.

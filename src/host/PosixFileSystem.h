@@ -4,10 +4,6 @@
 
 namespace host {
 
-// The name of the temporary copy beside a target is the target's name with this suffix, so no
-// copy is ever taken for a music file.
-inline constexpr const char* kStagingSuffix = ".grvx3tmp";
-
 // The file-system layer on Linux. Copies go through the kernel (copy_file_range) and are flushed
 // to disk before they are renamed over their target.
 class PosixFileSystem : public FileSystem {

@@ -23,16 +23,17 @@ class SettingsStore {
 public:
     explicit SettingsStore([[maybe_unused]] const std::string& database = {})
 #ifdef _WIN32
-        : m_store(m_registry, m_profile, m_search) {
-    }
+        : m_store(m_registry, m_profile, m_search){}
 #else
         : m_registry(database), m_store(m_registry, m_profile, m_search) {
     }
 #endif
-    SettingsStore(const SettingsStore&) = delete;
+          SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    Registry& Store() { return m_store; }
+    Registry& Store() {
+        return m_store;
+    }
 
 private:
 #ifdef _WIN32

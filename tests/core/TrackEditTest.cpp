@@ -45,7 +45,7 @@ protected:
 
     // A file the user picks, outside the game folder.
     std::string Choose(const std::string& name, const std::string& bytes) {
-        const std::string path = picks.MusicDir() + "/" + name;
+        const std::string path = picks.MusicDir() + fakes::kSeparator + name;
         TempGameFolder::Put(path, bytes);
         dialogs.chosenFile = path;
         return path;
@@ -87,7 +87,7 @@ TEST_F(TrackEditTest, TheOpenFileDialogIsAskedForAnMp3) {
 
 TEST_F(TrackEditTest, NoReadableChoiceChangesNothingAndSaysNothing) {
     for (const std::string& choice :
-         {std::string(), picks.MusicDir() + "/missing.mp3", picks.MusicDir()}) {
+         {std::string(), picks.MusicDir() + fakes::kSeparator + "missing.mp3", picks.MusicDir()}) {
         dialogs.chosenFile = choice;
         EXPECT_FALSE(soundtrack.ChangeTrack(kSlot)) << choice;
     }
@@ -231,7 +231,7 @@ TEST_F(TrackEditTest, RestoringWithoutMusicFileFailsAndChangesNothing) {
     EXPECT_FALSE(Run(&core::Soundtrack::RestoreTrack));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, "err_mnuContext");
-    EXPECT_NE(dialogs.messages[0].text.find(std::strerror(ENOENT)), std::string::npos)
+    EXPECT_NE(dialogs.messages[0].text.find(fakes::NoSuchFileReason()), std::string::npos)
         << dialogs.messages[0].text;
     EXPECT_EQ(Backup(), kStockFile);
     EXPECT_EQ(game.MusicFolderNames(), std::vector<std::string>{kStem + ".orig.mus"});

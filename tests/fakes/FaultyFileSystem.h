@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/PosixFileSystem.h"
+#include "host/NativeFileSystem.h"
 
 namespace fakes {
 
@@ -90,7 +90,7 @@ private:
         }
     }
 
-    host::PosixFileSystem m_real;
+    host::NativeFileSystem m_real;
     Step m_step = Step::None;
     std::string m_suffix;
     int m_error = EIO;

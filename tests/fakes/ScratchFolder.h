@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,7 +16,28 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "host/WinError.h"
+#endif
+
 namespace fakes {
+
+// Between folders in the paths the tests build: the platform's own separator, as a user's paths
+// have it.
+#ifdef _WIN32
+inline constexpr const char* kSeparator = "\\";
+#else
+inline constexpr const char* kSeparator = "/";
+#endif
+
+// The system's reason for a path that names no file, as the file-system layer reports it.
+inline std::string NoSuchFileReason() {
+#ifdef _WIN32
+    return host::WindowsErrorText(2);  // ERROR_FILE_NOT_FOUND
+#else
+    return std::strerror(ENOENT);
+#endif
+}
 
 // A fresh folder, by default under the test's temporary folder, removed with everything in it at
 // the end.
@@ -25,9 +48,8 @@ public:
         // A name nobody holds yet: create_directory answers false for a folder that exists.
         std::random_device seed;
         std::mt19937_64 random(seed());
-        const std::string folder = base.empty() || base.back() == '/' || base.back() == '\\'
-                                       ? base
-                                       : base + "/";
+        const std::string folder =
+            base.empty() || base.back() == '/' || base.back() == '\\' ? base : base + kSeparator;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string candidate = folder + prefix + std::to_string(random() % 1000000000);
             std::error_code failed;
@@ -49,7 +71,7 @@ public:
     }
 
     const std::string& Path() const { return m_root; }
-    std::string In(const std::string& name) const { return m_root + "/" + name; }
+    std::string In(const std::string& name) const { return m_root + kSeparator + name; }
 
     static void Put(const std::string& path, const std::string& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

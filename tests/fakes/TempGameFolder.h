@@ -18,10 +18,12 @@ public:
         Put(In("vantor3.exe"), "");
     }
 
-    std::string MusicDir() const { return In("data/music"); }
-    std::string Music(const std::string& stem) const { return MusicDir() + "/" + stem + ".mus"; }
+    std::string MusicDir() const { return In(std::string("data") + kSeparator + "music"); }
+    std::string Music(const std::string& stem) const {
+        return MusicDir() + kSeparator + stem + ".mus";
+    }
     std::string Backup(const std::string& stem) const {
-        return MusicDir() + "/" + stem + ".orig.mus";
+        return MusicDir() + kSeparator + stem + ".orig.mus";
     }
 
     // The names in the music folder, sorted, so a test sees any file left behind.

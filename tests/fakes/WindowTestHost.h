@@ -8,11 +8,9 @@
 #include "fakes/ID3Builder.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
-#include "host/IniProfile.h"
-#include "host/PosixFileSearch.h"
-#include "host/PosixFileSystem.h"
+#include "fakes/TestSettings.h"
+#include "host/NativeFileSystem.h"
 #include "host/Registry.h"
-#include "host/SqliteRegistry.h"
 #include "ui/frmMain.h"
 
 namespace fakes {
@@ -38,12 +36,10 @@ struct WindowTestHost {
 
     TempGameFolder game;
     ScratchFolder config;
-    host::PosixFileSystem files;
+    host::NativeFileSystem files;
     RecordingDialogs dialogs;
-    host::SqliteRegistry registry{config.In("settings.db")};
-    host::IniProfile profile;
-    host::PosixFileSearch search;
-    host::Registry settings{registry, profile, search};
+    TestSettings store{config};
+    host::Registry& settings = store.Store();
     FakePlayer player;
     FakeStarter starter;
     Program program;

@@ -10,12 +10,9 @@
 #include "fakes/ID3Builder.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
+#include "fakes/TestSettings.h"
 #include "fakes/WindowTestHost.h"
 #include "host/GameLocation.h"
-#include "host/IniProfile.h"
-#include "host/PosixFileSearch.h"
-#include "host/PosixFileSystem.h"
-#include "host/SqliteRegistry.h"
 #include "ui/frmMain.h"
 
 namespace {
@@ -137,8 +134,8 @@ TEST_F(FormTest, StartUpFindsTheGameFolderOrEndsTheProgram) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fakes::ScratchFolder store;
-        host::SqliteRegistry caseRegistry(store.In("settings.db"));
-        host::Registry caseSettings(caseRegistry, profile, search);
+        fakes::TestSettings caseStore(store);
+        host::Registry& caseSettings = caseStore.Store();
         fakes::RecordingDialogs caseDialogs;
         fakes::FakeProgram caseProgram;
         ui::frmMain caseForm({files, caseDialogs, caseSettings, player, starter, caseProgram});
@@ -542,7 +539,7 @@ TEST_F(FormTest, TheReadmeOpensInTheEditorOnlyWhenItIsThere) {
     EXPECT_TRUE(starter.starts.empty());
     EXPECT_TRUE(dialogs.messages.empty());
 
-    fakes::TempGameFolder::Put(folder + "/readme.txt", "Read me");
+    fakes::TempGameFolder::Put(folder + fakes::kSeparator + "readme.txt", "Read me");
     form.mnuHelp_Click(0);
     ASSERT_EQ(starter.starts.size(), 1u);
     EXPECT_EQ(starter.starts[0].commandLine, "notepad.exe \"" + folder + "\\readme.txt\"");

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fakes/FakeRegistryApi.h"
+#include "fakes/ScratchFolder.h"
+#include "host/Registry.h"
+#include "host/RegistryApi.h"
+#ifndef _WIN32
+#include "host/IniProfile.h"
+#include "host/PosixFileSearch.h"
+#include "host/SqliteRegistry.h"
+#endif
+
+namespace fakes {
+
+// A registry held in memory with the Windows calls' answers: a missing key or value answers 2, a
+// small buffer 234 with the size needed, a write through a key opened for reading only 5. Key
+// paths are compared without regard to letter case, as Windows compares them.
+class MemoryRegistryApi : public host::RegistryApi {
+public:
+    std::int32_t RegOpenKeyExA(Key root, const std::string& subKey, std::uint32_t,
+                               std::uint32_t access, Key& result) override {
+        const std::string path = PathOf(root, subKey);
+        if (m_keys.count(path) == 0) {
+            return kErrorFileNotFound;
+        }
+        result = Open(path, access);
+        return kErrorSuccess;
+    }
+
+    std::int32_t RegQueryValueExA(Key key, const std::string& valueName, std::uint32_t* type,
+                                  std::uint8_t* data, std::uint32_t* size) override {
+        const auto handle = m_handles.find(key);
+        if (handle == m_handles.end()) {
+            return kErrorInvalidHandle;
+        }
+        const auto& values = m_keys[handle->second.first];
+        const auto value = values.find(Lower(valueName));
+        if (value == values.end()) {
+            return kErrorFileNotFound;
+        }
+        const auto& [valueType, bytes] = value->second;
+        if (type != nullptr) {
+            *type = valueType;
+        }
+        const std::uint32_t available = size != nullptr ? *size : 0;
+        if (size != nullptr) {
+            *size = static_cast<std::uint32_t>(bytes.size());
+        }
+        if (data == nullptr) {
+            return kErrorSuccess;
+        }
+        if (available < bytes.size()) {
+            return kErrorMoreData;
+        }
+        std::copy(bytes.begin(), bytes.end(), data);
+        return kErrorSuccess;
+    }
+
+    std::int32_t RegCreateKeyExA(Key root, const std::string& subKey, const std::string&,
+                                 std::uint32_t, std::uint32_t access, Key& result,
+                                 std::uint32_t*) override {
+        // Every key on the way is made, as the system makes them.
+        std::string path = PathOf(root, "");
+        m_keys[path];
+        std::size_t start = 0;
+        while (start <= subKey.size()) {
+            const std::size_t end = std::min(subKey.find('\\', start), subKey.size());
+            path += "\\" + Lower(subKey.substr(start, end - start));
+            m_keys[path];
+            start = end + 1;
+        }
+        result = Open(PathOf(root, subKey), access);
+        return kErrorSuccess;
+    }
+
+    std::int32_t RegSetValueExA(Key key, const std::string& valueName, std::uint32_t type,
+                                const std::uint8_t* data, std::uint32_t size) override {
+        const auto handle = m_handles.find(key);
+        if (handle == m_handles.end()) {
+            return kErrorInvalidHandle;
+        }
+        if ((handle->second.second & kKeySetValue) == 0) {
+            return kErrorAccessDenied;
+        }
+        m_keys[handle->second.first][Lower(valueName)] = {
+            type, std::vector<std::uint8_t>(data, data + size)};
+        return kErrorSuccess;
+    }
+
+    std::int32_t RegCloseKey(Key key) override {
+        return m_handles.erase(key) == 1 ? kErrorSuccess : kErrorInvalidHandle;
+    }
+
+private:
+    static std::string Lower(std::string text) {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return text;
+    }
+
+    static std::string PathOf(Key root, const std::string& subKey) {
+        return std::to_string(root) + (subKey.empty() ? "" : "\\" + Lower(subKey));
+    }
+
+    Key Open(const std::string& path, std::uint32_t access) {
+        const Key handle = m_nextHandle++;
+        m_handles[handle] = {path, access};
+        return handle;
+    }
+
+    std::map<std::string,
+             std::map<std::string, std::pair<std::uint32_t, std::vector<std::uint8_t>>>>
+        m_keys;
+    std::map<Key, std::pair<std::string, std::uint32_t>> m_handles;
+    Key m_nextHandle = 0x1000;
+};
+
+// A settings store of a test's own, which no other test sees. On Linux it is the real store over
+// a registry database in `folder`; on Windows, where the machine's registry is shared by every
+// test process running at once, its registry is held in memory.
+class TestSettings {
+public:
+    explicit TestSettings([[maybe_unused]] const ScratchFolder& folder)
+#ifdef _WIN32
+        : m_store(m_registry, m_profile, m_search){}
+#else
+        : m_registry(folder.In("settings.db")), m_store(m_registry, m_profile, m_search) {
+    }
+#endif
+          TestSettings(const TestSettings&) = delete;
+    TestSettings& operator=(const TestSettings&) = delete;
+
+    host::Registry& Store() {
+        return m_store;
+    }
+
+private:
+#ifdef _WIN32
+    MemoryRegistryApi m_registry;
+    RecordingProfileApi m_profile;
+    FakeFileSearch m_search;
+#else
+    host::SqliteRegistry m_registry;
+    host::IniProfile m_profile;
+    host::PosixFileSearch m_search;
+#endif
+    host::Registry m_store;
+};
+
+}  // namespace fakes
