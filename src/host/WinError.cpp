@@ -26,6 +26,30 @@ public:
     std::string message(int code) const override {
         return WindowsErrorText(static_cast<std::uint32_t>(code));
     }
+    // The portable condition of the codes a file operation meets, so that a caller can tell a
+    // missing file or a full disk the same way on every platform.
+    std::error_condition default_error_condition(int code) const noexcept override {
+        switch (code) {
+            case ERROR_FILE_NOT_FOUND:
+            case ERROR_PATH_NOT_FOUND:
+                return std::errc::no_such_file_or_directory;
+            case ERROR_ACCESS_DENIED:
+                return std::errc::permission_denied;
+            case ERROR_DISK_FULL:
+            case ERROR_HANDLE_DISK_FULL:
+                return std::errc::no_space_on_device;
+            case ERROR_WRITE_PROTECT:
+                return std::errc::read_only_file_system;
+            case ERROR_SHARING_VIOLATION:
+            case ERROR_LOCK_VIOLATION:
+                return std::errc::device_or_resource_busy;
+            case ERROR_FILE_EXISTS:
+            case ERROR_ALREADY_EXISTS:
+                return std::errc::file_exists;
+            default:
+                return std::error_condition(code, *this);
+        }
+    }
 };
 
 }  // namespace

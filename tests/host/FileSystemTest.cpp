@@ -1,7 +1,12 @@
-#include "host/PosixFileSystem.h"
+#include "host/NativeFileSystem.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#undef DeleteFile  // the layer's member, not the system's macro
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -15,32 +20,43 @@ namespace {
 
 using fakes::TempGameFolder;
 
-class PosixFileSystemTest : public ::testing::Test {
+class FileSystemTest : public ::testing::Test {
 protected:
-    std::string In(const std::string& name) const { return folder.MusicDir() + "/" + name; }
+    std::string In(const std::string& name) const {
+        return folder.MusicDir() + fakes::kSeparator + name;
+    }
 
     TempGameFolder folder;
-    host::PosixFileSystem files;
+    host::NativeFileSystem files;
 };
 
-TEST_F(PosixFileSystemTest, FileExistsOnlyForFilesThatOpenForReading) {
+TEST_F(FileSystemTest, FileExistsOnlyForFilesThatOpenForReading) {
     TempGameFolder::Put(In("empty.mus"), "");
-    ASSERT_EQ(::mkfifo(In("pipe.mus").c_str(), 0600), 0);
-    const std::pair<std::string, bool> cases[] = {
+    std::vector<std::pair<std::string, bool>> cases = {
         {In("empty.mus"), true},
         {folder.Path() + "\\data\\music\\empty.mus", true},  // "\" is the system's separator
         {In("missing.mus"), false},
         {folder.MusicDir(), false},
         {"", false},
-        {In("pipe.mus"), false},  // answered at once, never waiting for a writer
-        {In("empty.mus/below"), false},
+        {In("empty.mus") + fakes::kSeparator + "below", false},
     };
+#ifdef _WIN32
+    // Read-only and hidden files open for reading; a device name is no file on disk.
+    TempGameFolder::Put(In("locked.mus"), "");
+    ASSERT_TRUE(::SetFileAttributesA(In("locked.mus").c_str(),
+                                     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    cases.push_back({In("locked.mus"), true});
+    cases.push_back({"NUL", false});
+#else
+    ASSERT_EQ(::mkfifo(In("pipe.mus").c_str(), 0600), 0);
+    cases.push_back({In("pipe.mus"), false});  // answered at once, never waiting for a writer
+#endif
     for (const auto& [path, exists] : cases) {
         EXPECT_EQ(files.FileExists(path), exists) << path;
     }
 }
 
-TEST_F(PosixFileSystemTest, ReadsLengthsAndBytesAtPositions) {
+TEST_F(FileSystemTest, ReadsLengthsAndBytesAtPositions) {
     TempGameFolder::Put(In("a.mus"), "0123456789");
     EXPECT_EQ(files.FileLength(In("a.mus")), 10u);
     auto file = files.OpenRead(In("a.mus"));
@@ -50,14 +66,14 @@ TEST_F(PosixFileSystemTest, ReadsLengthsAndBytesAtPositions) {
     EXPECT_EQ(file->ReadAt(20, buffer, sizeof buffer), 0u);
 }
 
-TEST_F(PosixFileSystemTest, FailuresCarryTheOperationThePathAndTheReason) {
+TEST_F(FileSystemTest, FailuresCarryTheOperationThePathAndTheReason) {
     try {
         files.FileLength(In("missing.mus"));
         FAIL() << "no failure";
     } catch (const host::FileError& failure) {
         EXPECT_EQ(failure.code(), std::errc::no_such_file_or_directory);
         EXPECT_EQ(std::string(failure.what()),
-                  "Cannot open \"" + In("missing.mus") + "\": " + std::strerror(ENOENT));
+                  "Cannot open \"" + In("missing.mus") + "\": " + fakes::NoSuchFileReason());
     }
     EXPECT_THROW(files.OpenRead(folder.MusicDir()), host::FileError);
     EXPECT_THROW(files.DeleteFile(In("missing.mus")), host::FileError);
@@ -67,7 +83,7 @@ TEST_F(PosixFileSystemTest, FailuresCarryTheOperationThePathAndTheReason) {
     EXPECT_EQ(folder.MusicFolderNames(), std::vector<std::string>{});
 }
 
-TEST_F(PosixFileSystemTest, AStagedCopyReplacesItsTargetOnlyOnCommit) {
+TEST_F(FileSystemTest, AStagedCopyReplacesItsTargetOnlyOnCommit) {
     const std::string source(300000, 'n');
     TempGameFolder::Put(In("new.mp3"), source);
     TempGameFolder::Put(In("slot.mus"), "old");
@@ -90,14 +106,14 @@ TEST_F(PosixFileSystemTest, AStagedCopyReplacesItsTargetOnlyOnCommit) {
     EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
 }
 
-TEST_F(PosixFileSystemTest, AFileCopiedOntoItselfIsKept) {
+TEST_F(FileSystemTest, AFileCopiedOntoItselfIsKept) {
     TempGameFolder::Put(In("slot.mus"), "same bytes");
     files.StageCopy(In("slot.mus"), In("slot.mus"))->Commit();
     EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "same bytes");
     EXPECT_EQ(folder.MusicFolderNames(), std::vector<std::string>{"slot.mus"});
 }
 
-TEST_F(PosixFileSystemTest, AStaleCopyIsRemovedAndALeftoverNeverBlocksStaging) {
+TEST_F(FileSystemTest, AStaleCopyIsRemovedAndALeftoverNeverBlocksStaging) {
     TempGameFolder::Put(In("slot.mus"), "old");
     TempGameFolder::Put(In("slot.mus") + host::kStagingSuffix, "left by a kill");
     TempGameFolder::Put(In("new.mp3"), "new");
@@ -110,13 +126,14 @@ TEST_F(PosixFileSystemTest, AStaleCopyIsRemovedAndALeftoverNeverBlocksStaging) {
     EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
 }
 
-TEST_F(PosixFileSystemTest, ACommitThatCannotRenameLeavesTheTargetAndNoCopy) {
+TEST_F(FileSystemTest, ACommitThatCannotRenameLeavesTheTargetAndNoCopy) {
     TempGameFolder::Put(In("new.mp3"), "new");
-    std::filesystem::create_directories(In("slot.mus/inside"));
+    const std::string inside = In("slot.mus") + fakes::kSeparator + "inside";
+    std::filesystem::create_directories(inside);
     auto copy = files.StageCopy(In("new.mp3"), In("slot.mus"));
     EXPECT_THROW(copy->Commit(), host::FileError);
     copy.reset();
-    EXPECT_TRUE(std::filesystem::is_directory(In("slot.mus/inside")));
+    EXPECT_TRUE(std::filesystem::is_directory(inside));
     EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
 }
 
