@@ -4,13 +4,15 @@
 # Usage: scripts/test-win.sh [BUILD-FOLDER] [CTEST-ARGUMENT...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh g++-mingw-w64-x86-64 wine64 wine \
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good xvfb xauth xdotool
+# Wine's MPEGVideo device needs both GStreamer plugin sets to open an MP3.
+scripts/install-deps.sh wine64 wine gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
+    xvfb xauth xdotool
 
 build=${1:-build-win}
 [ $# -gt 0 ] && shift
-scripts/build.sh "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON
+started=$(date +%s)
+scripts/build-win.sh "$build"
+echo "Windows build: $(( $(date +%s) - started )) s"
 
 # Wine gets a prefix and a home of its own in the build folder: nothing of the user's is touched.
 # The home's ALSA configuration sends sound nowhere, so that the preview device opens on a
@@ -18,7 +20,7 @@ scripts/build.sh "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 root=$(cd "$build" && pwd)
 export WINEPREFIX="$root/wine-prefix" WINEARCH=win64 WINEDEBUG=-all HOME="$root/wine-home"
 mkdir -p "$WINEPREFIX" "$HOME"
-printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
+printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 export GRVX3_CTEST_ARGS="$*"
 
 xvfb-run -a -s '-screen 0 1024x768x24' bash -c '

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The Windows command-line program under Wine, end to end on a game folder reached through Wine's
+# Z: drive: it names the 20 slots, replaces one keeping the stock file as its backup, restores it,
+# and keeps the game folder in the system's registry, where a Windows tool reads it back.
+# Usage: WindowsCliTest.sh CLI.exe SOURCE-FOLDER WORK-FOLDER   (exit 77: skipped)
+set -uo pipefail
+cli=$1 source=$2 work=$3
+[ -n "${WINEPREFIX:-}" ] || { echo "skipped: no Wine prefix (run through scripts/test-win.sh)"; exit 77; }
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+run() { timeout 60 /usr/lib/wine/wine64 "$cli" "$@" | tr -d '\r'; }
+windows() { printf 'Z:%s' "${1//\//\\}"; }
+
+rm -rf "$work" && mkdir -p "$work"
+game="$work/my game; \$(x) & co"
+"$source/scripts/make-game-folder.sh" "$game" --size 5000 >/dev/null || fail "no game folder"
+music="$game/data/music"
+stem=$(cut -d, -f5 "$source/data/TrackStems.txt")
+stock=$(md5sum <"$music/$stem.mus")
+printf 'ID3\x03\x00\x00\x00\x00\x00\x00%s' "$(head -c 3000 /dev/zero | tr '\0' 'A')" >"$work/new song.mp3"
+
+rows=$(run list --game-folder "$(windows "$game")") || fail "list: $rows"
+[ "$(grep -c . <<<"$rows")" -eq 20 ] || fail "list gave not 20 rows: $rows"
+
+out=$(run change 5 "$(windows "$work/new song.mp3")" --game-folder "$(windows "$game")") ||
+    fail "change: $out"
+[ "$out" = "new song" ] || fail "change printed '$out', not the stamped base name"
+[ "$(md5sum <"$music/$stem.orig.mus")" = "$stock" ] || fail "the backup is not the stock file"
+head -c 3010 "$music/$stem.mus" | cmp -s - "$work/new song.mp3" || fail "the slot is not the new file"
+ls "$music" | grep -q grvx3tmp && fail "a temporary copy was left: $(ls "$music")"
+
+out=$(run restore 5 --game-folder "$(windows "$game")") || fail "restore: $out"
+[ "$(md5sum <"$music/$stem.mus")" = "$stock" ] || fail "restore did not put the stock file back"
+[ -e "$music/$stem.orig.mus" ] && fail "the backup was not taken back"
+
+run game-folder "$(windows "$game")" >/dev/null || fail "game-folder could not store the folder"
+stored=$(timeout 60 wine reg query 'HKLM\Software\Norvane\GRVX3PC' /v InstallPath 2>/dev/null |
+    tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p')
+[ "$stored" = "$(windows "$game")" ] || fail "the registry holds '$stored'"
+[ "$(run game-folder)" = "$(windows "$game")" ] || fail "game-folder does not read it back"
+echo "passed"
