@@ -168,10 +168,11 @@ inline void InPrivateTmpfs(const std::string& options, const TmpfsBody& body) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << report;
 }
 
-// A folder whose files can be made immutable: the tmpfs itself where it keeps the flag, else a
-// small ext4 image mounted through a loop device inside it. Answers the reason when there is
-// none.
-inline std::string ImmutableCapableFolder(const std::string& mountPoint, std::string& folder) {
+// A folder whose files can be made immutable: the tmpfs itself where it keeps the flag, else an
+// ext4 image of `imageSize` (as mkfs.ext4 reads a size) mounted through a loop device inside it.
+// Answers the reason when there is none.
+inline std::string ImmutableCapableFolder(const std::string& mountPoint, std::string& folder,
+                                          const std::string& imageSize = "4M") {
     const std::string probe = mountPoint + "/probe";
     ScratchFolder::Put(probe, "");
     const int error = SetImmutable(probe, true);
@@ -186,7 +187,7 @@ inline std::string ImmutableCapableFolder(const std::string& mountPoint, std::st
     const std::string tmpfsReason =
         std::string("the tmpfs keeps no immutable flag (") + std::strerror(error) + ") and ";
     if (::mkdir(folder.c_str(), 0700) != 0 ||
-        ChildProgram({"mkfs.ext4", "-q", "-F", image, "4M"}, mountPoint).Wait().status != 0) {
+        ChildProgram({"mkfs.ext4", "-q", "-F", image, imageSize}, mountPoint).Wait().status != 0) {
         return tmpfsReason + "mkfs.ext4 cannot make an ext4 image";
     }
     if (ChildProgram({"mount", "-o", "loop", image, folder}, mountPoint).Wait().status != 0) {
