@@ -1,169 +1,31 @@
 // Replace and restore against faults of a real file system that no file mode can fake for root:
-// a full disk, a file system mounted read-only, immutable files. Each test runs in a child
-// process with a mount namespace of its own and a private tmpfs, so no mount outlives it; a test
-// skips itself where the machine allows no such mount.
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sched.h>
-#include <sys/ioctl.h>
+// a full disk, a file system mounted read-only, immutable files, each on a private tmpfs.
 #include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <functional>
 #include <map>
-#include <sstream>
 
 #include "core/Catalogue.h"
 #include "core/ErrorFrame.h"
 #include "core/Soundtrack.h"
-#include "fakes/ChildProgram.h"
+#include "fakes/PrivateTmpfs.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
 #include "host/PosixFileSystem.h"
 
 namespace {
 
+using fakes::Checks;
+using fakes::Fault;
+using fakes::InPrivateTmpfs;
 using fakes::TempGameFolder;
 
-constexpr int kSkipped = 77;
 constexpr int kSlot = 2;
 const std::string kStem = core::StemOf(kSlot);
 constexpr std::size_t kPage = 4096;
-
-bool WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-    return static_cast<bool>(out);
-}
-
-std::string Reason(const std::string& what) {
-    return what + ": " + std::strerror(errno);
-}
-
-// Enters a private mount namespace (as root, or as an unprivileged user through a user
-// namespace) and mounts a tmpfs with `options` on `folder`. Answers the reason when it cannot.
-std::string MountPrivateTmpfs(const std::string& folder, const std::string& options) {
-    if (::unshare(CLONE_NEWNS) != 0) {
-        const uid_t uid = ::getuid();
-        const gid_t gid = ::getgid();
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            return Reason("no mount namespace");
-        }
-        WriteFile("/proc/self/setgroups", "deny");
-        WriteFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
-        WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        return Reason("cannot make mounts private");
-    }
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-        return Reason("cannot mount a tmpfs");
-    }
-    return {};
-}
-
-// Remounts the tmpfs on `folder` with new flags and options; answers the reason on failure.
-std::string Remount(const std::string& folder, unsigned long flags, const char* options) {
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | flags, options) != 0) {
-        return Reason("cannot remount " + folder);
-    }
-    return {};
-}
-
-// Sets or clears the immutable flag of a file or folder, as chattr does; answers the errno of a
-// failure, 0 on success.
-int SetImmutable(const std::string& path, bool immutable) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return errno;
-    }
-    int flags = 0;
-    int error = 0;
-    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
-        error = errno;
-    } else {
-        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) {
-            error = errno;
-        }
-    }
-    ::close(fd);
-    return error;
-}
-
-// Collects the failures a child process finds, for its parent to report.
-class Checks {
-public:
-    void Expect(bool condition, const std::string& what) {
-        if (!condition) {
-            m_failures << "  failed: " << what << "\n";
-        }
-    }
-    std::string Failures() const { return m_failures.str(); }
-
-private:
-    std::ostringstream m_failures;
-};
-
-using Body = std::function<std::string(Checks&, const std::string& mountPoint)>;
-
-// The child's side: mounts its tmpfs and runs `body`, which answers a reason to skip or nothing.
-int RunInChild(int reportPipe, const std::string& options, const Body& body) {
-    char pattern[] = "/tmp/grvx3-fault-XXXXXX";
-    std::string report;
-    int exitCode = kSkipped;
-    if (::mkdtemp(pattern) == nullptr) {
-        report = Reason("no temporary folder");
-    } else {
-        report = MountPrivateTmpfs(pattern, options);
-        if (report.empty()) {
-            Checks checks;
-            report = body(checks, pattern);
-            if (report.empty()) {
-                report = checks.Failures();
-                exitCode = report.empty() ? 0 : 1;
-            }
-            ::umount2(pattern, MNT_DETACH);
-        }
-        ::rmdir(pattern);
-    }
-    [[maybe_unused]] const auto written = ::write(reportPipe, report.data(), report.size());
-    return exitCode;
-}
-
-// Runs `body` in a child process with a private tmpfs mounted with `options`: the test fails
-// with the failures the child reports, or skips itself with the child's reason.
-void InPrivateTmpfs(const std::string& options, const Body& body) {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        ::_exit(RunInChild(pipeEnds[1], options, body));
-    }
-    ::close(pipeEnds[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-        report.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    if (WEXITSTATUS(status) == kSkipped) {
-        GTEST_SKIP() << report;
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << report;
-}
 
 // What a failing command leaves in the music folder, step by step as replace and restore go.
 enum class Left {
@@ -184,14 +46,6 @@ struct Scenario {
     std::size_t chosen;  // the length of the chosen file, which has no tag
     Left left;
     Target target = Target::Music;
-};
-
-// A fault of the file system under the game folder, set after the folder is filled and cleared
-// after the command; each answers the reason when it cannot.
-struct Fault {
-    int error;  // the errno the command fails with
-    std::function<std::string(const std::string& target)> set;
-    std::function<std::string(const std::string& target)> clear;
 };
 
 using Files = std::map<std::string, std::string>;
@@ -305,9 +159,6 @@ void CheckScenarios(Checks& checks, const std::string& folder,
 TEST(FileSystemFaultTest, AFullDiskFailsEachStepCleanly) {
     InPrivateTmpfs("size=1m", [](Checks& checks, const std::string& mountPoint) {
         // Each command starts on a 1 MiB tmpfs (256 pages); the retry gets 16 MiB.
-        const Fault full{ENOSPC,
-                         [&](const std::string&) { return Remount(mountPoint, 0, "size=1m"); },
-                         [&](const std::string&) { return Remount(mountPoint, 0, "size=16m"); }};
         CheckScenarios(
             checks, mountPoint,
             {
@@ -321,73 +172,31 @@ TEST(FileSystemFaultTest, AFullDiskFailsEachStepCleanly) {
                 {"restore: the copy of a 600 kB backup does not fit", true, 100000, 600000, 0,
                  Left::Nothing},
             },
-            full);
+            fakes::FullTmpfs(mountPoint));
         return std::string();
     });
 }
 
 TEST(FileSystemFaultTest, AReadOnlyFileSystemChangesNothing) {
     InPrivateTmpfs("size=4m", [](Checks& checks, const std::string& mountPoint) {
-        const Fault readOnly{
-            EROFS, [&](const std::string&) { return Remount(mountPoint, MS_RDONLY, nullptr); },
-            [&](const std::string&) { return Remount(mountPoint, 0, nullptr); }};
         CheckScenarios(checks, mountPoint,
                        {
                            {"change of a stock slot", false, 10000, 0, 5000, Left::Nothing},
                            {"change of a replaced slot", false, 10000, 8000, 5000, Left::Nothing},
                            {"restore", true, 10000, 8000, 0, Left::Nothing},
                        },
-                       readOnly);
+                       fakes::ReadOnlyTmpfs(mountPoint));
         return std::string();
     });
-}
-
-// A folder whose files can be made immutable: the tmpfs itself where it keeps the flag, else a
-// small ext4 image mounted through a loop device inside it. Answers the reason when there is
-// none.
-std::string ImmutableCapableFolder(const std::string& mountPoint, std::string& folder) {
-    const std::string probe = mountPoint + "/probe";
-    TempGameFolder::Put(probe, "");
-    const int error = SetImmutable(probe, true);
-    SetImmutable(probe, false);
-    ::unlink(probe.c_str());
-    folder = mountPoint;
-    if (error == 0) {
-        return {};
-    }
-    const std::string image = mountPoint + "/ext4.img";
-    folder = mountPoint + "/ext4";
-    const std::string tmpfsReason =
-        std::string("the tmpfs keeps no immutable flag (") + std::strerror(error) + ") and ";
-    if (::mkdir(folder.c_str(), 0700) != 0 ||
-        fakes::ChildProgram({"mkfs.ext4", "-q", "-F", image, "4M"}, mountPoint).Wait().status !=
-            0) {
-        return tmpfsReason + "mkfs.ext4 cannot make an ext4 image";
-    }
-    if (fakes::ChildProgram({"mount", "-o", "loop", image, folder}, mountPoint).Wait().status !=
-        0) {
-        return tmpfsReason + "no loop device can mount an ext4 image";
-    }
-    if (const int imageError = SetImmutable(folder, false); imageError != 0) {
-        return tmpfsReason + "the ext4 image keeps no flags: " + std::strerror(imageError);
-    }
-    return {};
 }
 
 TEST(FileSystemFaultTest, ImmutableFilesFailTheirStepCleanly) {
     InPrivateTmpfs("size=16m", [](Checks& checks, const std::string& mountPoint) {
         std::string folder;
-        if (std::string reason = ImmutableCapableFolder(mountPoint, folder); !reason.empty()) {
+        if (std::string reason = fakes::ImmutableCapableFolder(mountPoint, folder);
+            !reason.empty()) {
             return reason;
         }
-        auto flag = [](bool immutable) {
-            return [immutable](const std::string& target) {
-                const int error = SetImmutable(target, immutable);
-                return error == 0 ? std::string()
-                                  : "cannot set the immutable flag of " + target + ": " +
-                                        std::strerror(error);
-            };
-        };
         CheckScenarios(checks, folder,
                        {
                            {"change: the music file is immutable", false, 10000, 0, 5000,
@@ -399,7 +208,7 @@ TEST(FileSystemFaultTest, ImmutableFilesFailTheirStepCleanly) {
                            {"restore: the backup file is immutable", true, 10000, 8000, 0,
                             Left::RestoredBackupKept, Target::Backup},
                        },
-                       {EPERM, flag(true), flag(false)});
+                       fakes::ImmutableTarget());
         if (folder != mountPoint) {
             ::umount2(folder.c_str(), MNT_DETACH);
         }

@@ -8,12 +8,14 @@
 
 namespace fakes {
 
-// A game folder in a fresh temporary folder: the game's executable and an empty data/music, with
-// the scratch folder's helpers to put and read the bytes of music files.
+// A game folder in a fresh temporary folder below `base`, its name `prefix` and six random
+// characters: the game's executable and an empty data/music, with the scratch folder's helpers
+// to put and read the bytes of music files.
 class TempGameFolder : public ScratchFolder {
 public:
-    explicit TempGameFolder(const std::string& base = ::testing::TempDir())
-        : ScratchFolder(base, "grvx3-game-") {
+    explicit TempGameFolder(const std::string& base = ::testing::TempDir(),
+                            const std::string& prefix = "grvx3-game-")
+        : ScratchFolder(base, prefix) {
         std::filesystem::create_directories(MusicDir());
         Put(In("vantor3.exe"), "");
     }

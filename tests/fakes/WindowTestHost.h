@@ -20,6 +20,12 @@ namespace fakes {
 // starter and the process.
 template <class Program>
 struct WindowTestHost {
+    WindowTestHost() = default;
+    // The game folder below `gameBase`, its name starting with `gamePrefix`.
+    explicit WindowTestHost(const std::string& gameBase,
+                            const std::string& gamePrefix = "grvx3-game-")
+        : game(gameBase, gamePrefix) {}
+
     ui::WindowServices Services() { return {files, dialogs, settings, player, starter, program}; }
 
     // Every slot at its stock size (sparse files), except `replacedRow`, which holds an MP3 of

@@ -15,20 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "fakes/RecordingPrograms.h"
 #include "fakes/ScratchFolder.h"
 
 namespace {
 
+using fakes::RecordingBody;
 using fakes::ScratchFolder;
-using Words = std::vector<std::string>;
+using Words = fakes::RecordingPrograms::Words;
 using std::chrono::steady_clock;
-
-// The body of a fake program that records the file that runs and its arguments, each ended by a
-// NUL byte, since a line break may stand inside an argument. The record appears whole, by a
-// rename, in a file named after the label and the process.
-std::string RecordingBody(const std::string& arguments = R"("$0" "$@")") {
-    return "printf '%s\\0' " + arguments + " > \"$out.part\" && mv \"$out.part\" \"$out\"\n";
-}
 
 std::string Backslashed(std::string path) {
     std::replace(path.begin(), path.end(), '/', '\\');
@@ -37,56 +32,18 @@ std::string Backslashed(std::string path) {
 
 class ProgramStarterTest : public ::testing::Test {
 protected:
-    ProgramStarterTest() {
-        ::mkdir(bin.c_str(), 0700);
-        ::mkdir(records.c_str(), 0700);
-    }
-
-    // Writes a shell script at `path`, its folders included, that records under `label`.
-    void FakeProgram(const std::string& path, const std::string& label,
-                     const std::string& body = RecordingBody()) const {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        ScratchFolder::Put(path, "#!/bin/sh\nout='" + records + "/" + label + "'.$$\n" + body);
-        ::chmod(path.c_str(), 0755);
-    }
-
-    // The records of `count` runs under `label`, sorted, once they are all there (or after 10 s).
-    std::vector<Words> Records(const std::string& label, std::size_t count = 1) const {
-        const auto deadline = steady_clock::now() + std::chrono::seconds(10);
-        std::vector<std::string> files;
-        while (files.size() < count && steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            files.clear();
-            for (const std::string& name : ScratchFolder::Names(records)) {
-                if (name.rfind(label + ".", 0) == 0 && !name.ends_with(".part")) {
-                    files.push_back(name);
-                }
-            }
-        }
-        std::vector<Words> runs;
-        for (const std::string& file : files) {
-            Words words;
-            std::string text = ScratchFolder::Read(records + "/" + file);
-            for (std::size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos;
-                 start = end + 1) {
-                words.push_back(text.substr(start, end - start));
-            }
-            runs.push_back(words);
-        }
-        std::sort(runs.begin(), runs.end());
-        return runs;
-    }
+    ProgramStarterTest() { ::mkdir(bin.c_str(), 0700); }
 
     ScratchFolder folder;
     const std::string bin = folder.In("bin");
-    const std::string records = folder.In("records");
+    fakes::RecordingPrograms programs{folder.In("records")};
     host::PosixProgramStarter starter{bin};
 };
 
 TEST_F(ProgramStarterTest, StartsTheProgramTheCommandLineNames) {
     const std::string game = folder.In("My Games/GRVX3/vantor3.exe");
-    FakeProgram(game, "game");
-    FakeProgram(bin + "/tool", "tool");
+    programs.Make(game, "game");
+    programs.Make(bin + "/tool", "tool");
     struct Case {
         std::string line;
         Words toolPaths;
@@ -108,15 +65,14 @@ TEST_F(ProgramStarterTest, StartsTheProgramTheCommandLineNames) {
     };
     for (const Case& test : cases) {
         starter.Shell(test.line, host::kNormalFocus, test.toolPaths);
-        EXPECT_EQ(Records(test.label), std::vector<Words>{test.run}) << test.line;
-        std::filesystem::remove_all(records);
-        ::mkdir(records.c_str(), 0700);
+        EXPECT_EQ(programs.Records(test.label), std::vector<Words>{test.run}) << test.line;
+        programs.Clear();
     }
 }
 
 TEST_F(ProgramStarterTest, HostileFileNamesArriveWholeAndRunNothing) {
     const std::string player = folder.In("player dir/play er");
-    FakeProgram(player, "player");
+    programs.Make(player, "player");
     const std::string marker = folder.In("injected");
     const std::string names[] = {
         folder.In("My Music/track one.mus"),
@@ -138,12 +94,12 @@ TEST_F(ProgramStarterTest, HostileFileNamesArriveWholeAndRunNothing) {
         expected.push_back({player, name});
     }
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Records("player", std::size(names)), expected);
+    EXPECT_EQ(programs.Records("player", std::size(names)), expected);
     EXPECT_FALSE(ScratchFolder::Exists(marker));
 }
 
 TEST_F(ProgramStarterTest, AWindowsProgramStartsThroughWineWithItsPathsInWindowsForm) {
-    FakeProgram(bin + "/wine", "wine");
+    programs.Make(bin + "/wine", "wine");
     const std::string plain = folder.In("Windows Game/Game.EXE");
     const std::string marked = folder.In("Windows Game/marked.exe");
     std::filesystem::create_directories(folder.In("Windows Game"));
@@ -157,35 +113,35 @@ TEST_F(ProgramStarterTest, AWindowsProgramStartsThroughWineWithItsPathsInWindows
                   {song});
     starter.Shell("\"" + marked + "\" \"" + song + "\"", host::kMinimizedFocus, {song});
 
-    EXPECT_EQ(Records("wine", 2), (std::vector<Words>{{bin + "/wine", plain, songForWine, "/quiet"},
-                                                      {bin + "/wine", marked, songForWine}}));
+    EXPECT_EQ(programs.Records("wine", 2),
+              (std::vector<Words>{{bin + "/wine", plain, songForWine, "/quiet"},
+                                  {bin + "/wine", marked, songForWine}}));
 }
 
 TEST_F(ProgramStarterTest, NotepadMissingShowsEachFileWithTheDesktopOpener) {
-    FakeProgram(bin + "/xdg-open", "opener");
+    programs.Make(bin + "/xdg-open", "opener");
     const std::string readme = folder.Path() + R"(\My Tools\readme.txt)";
     const std::string other = folder.In("b.txt");
 
     starter.Shell("notepad.exe \"" + readme + "\"", host::kNormalFocus, {readme});
-    EXPECT_EQ(Records("opener"),
+    EXPECT_EQ(programs.Records("opener"),
               (std::vector<Words>{{bin + "/xdg-open", folder.In("My Tools/readme.txt")}}));
 
-    std::filesystem::remove_all(records);
-    ::mkdir(records.c_str(), 0700);
+    programs.Clear();
     starter.Shell("NotePad.EXE \"" + readme + "\" " + other, host::kNormalFocus, {readme, other});
-    EXPECT_EQ(Records("opener", 2),
+    EXPECT_EQ(programs.Records("opener", 2),
               (std::vector<Words>{{bin + "/xdg-open", folder.In("My Tools/readme.txt")},
                                   {bin + "/xdg-open", other}}));
 }
 
 TEST_F(ProgramStarterTest, NotepadOnTheSearchPathIsStartedItself) {
-    FakeProgram(bin + "/xdg-open", "opener");
-    FakeProgram(bin + "/notepad.exe", "notepad");
+    programs.Make(bin + "/xdg-open", "opener");
+    programs.Make(bin + "/notepad.exe", "notepad");
     const std::string readme = folder.Path() + R"(\readme.txt)";
 
     starter.Shell("notepad.exe \"" + readme + "\"", host::kNormalFocus, {readme});
 
-    EXPECT_EQ(Records("notepad"),
+    EXPECT_EQ(programs.Records("notepad"),
               (std::vector<Words>{{bin + "/notepad.exe", folder.In("readme.txt")}}));
 }
 
@@ -238,14 +194,14 @@ TEST_F(ProgramStarterTest, AProgramThatCannotStartThrowsStartErrorWithTheReason)
 }
 
 TEST_F(ProgramStarterTest, ReturnsAtOnceWhileTheProgramRuns) {
-    FakeProgram(bin + "/sleeper", "sleeper", RecordingBody() + "exec sleep 5 >/dev/null 2>&1\n");
+    programs.Make(bin + "/sleeper", "sleeper", RecordingBody() + "exec sleep 5 >/dev/null 2>&1\n");
 
     const auto before = steady_clock::now();
     starter.Shell("sleeper", host::kNormalFocus);
     const auto took = steady_clock::now() - before;
 
     EXPECT_LT(took, std::chrono::milliseconds(1000));
-    EXPECT_EQ(Records("sleeper"), (std::vector<Words>{{bin + "/sleeper"}}));
+    EXPECT_EQ(programs.Records("sleeper"), (std::vector<Words>{{bin + "/sleeper"}}));
 }
 
 TEST_F(ProgramStarterTest, TheProgramGetsNoDescriptorOfTheToolAndNoInput) {
@@ -263,7 +219,7 @@ TEST_F(ProgramStarterTest, TheProgramGetsNoDescriptorOfTheToolAndNoInput) {
     ASSERT_EQ(::dup2(inputFile, 57), 57);
     ASSERT_EQ(::dup2(inputFile, STDIN_FILENO), STDIN_FILENO);
     ::close(inputFile);
-    FakeProgram(
+    programs.Make(
         bin + "/probe", "probe",
         RecordingBody(R"sh("$(if [ -e /proc/self/fd/57 ]; then echo kept; else echo closed; fi)")sh"
                       R"sh( "$(readlink /proc/self/fd/0)")sh"));
@@ -273,7 +229,7 @@ TEST_F(ProgramStarterTest, TheProgramGetsNoDescriptorOfTheToolAndNoInput) {
     ::close(savedInput);
     ::close(57);
 
-    EXPECT_EQ(Records("probe"), (std::vector<Words>{{"closed", "/dev/null"}}));
+    EXPECT_EQ(programs.Records("probe"), (std::vector<Words>{{"closed", "/dev/null"}}));
 }
 
 // The children of this process that have ended and not been collected.
@@ -302,10 +258,10 @@ TEST_F(ProgramStarterTest, NoEndedProgramStaysAZombie) {
     if (!ScratchFolder::Exists("/proc/self/stat")) {
         GTEST_SKIP() << "needs /proc to see the state of child processes";
     }
-    FakeProgram(bin + "/quick", "quick");
+    programs.Make(bin + "/quick", "quick");
     starter.Shell("quick a", host::kNormalFocus);
     starter.Shell("quick b", host::kNormalFocus);
-    ASSERT_EQ(Records("quick", 2).size(), 2u);
+    ASSERT_EQ(programs.Records("quick", 2).size(), 2u);
 
     const auto deadline = steady_clock::now() + std::chrono::seconds(5);
     std::vector<std::string> zombies = Zombies();

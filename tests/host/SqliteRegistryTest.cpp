@@ -9,10 +9,10 @@
 
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "fakes/DamagedStore.h"
 #include "fakes/ScratchFolder.h"
 #include "host/GameLocation.h"
 #include "host/IniProfile.h"
@@ -281,28 +281,6 @@ TEST_F(SqliteRegistryTest, AnEmptyPathIsTheRootKeyItself) {
     EXPECT_EQ(out, 'r');
 }
 
-// Damaged forms of a sound store: cut short at lengths inside its header, at a page boundary and
-// inside a page, or with whole pages overwritten by garbage.
-std::vector<std::pair<std::string, std::string>> DamagedCopies(const std::string& sound) {
-    const std::size_t pageSize =
-        (static_cast<unsigned char>(sound[16]) << 8) | static_cast<unsigned char>(sound[17]);
-    const std::size_t pages = sound.size() / pageSize;
-    std::vector<std::pair<std::string, std::string>> copies;
-    for (const std::size_t length : {std::size_t{1}, std::size_t{99}, pageSize, sound.size() / 2,
-                                     sound.size() - pageSize, sound.size() - 1}) {
-        copies.emplace_back("cut at " + std::to_string(length), sound.substr(0, length));
-    }
-    std::mt19937 random(1009);
-    for (const std::size_t page : {std::size_t{2}, pages / 2, pages}) {
-        std::string copy = sound;
-        for (std::size_t i = (page - 1) * pageSize; i < page * pageSize; ++i) {
-            copy[i] = static_cast<char>(random());
-        }
-        copies.emplace_back("garbage in page " + std::to_string(page), copy);
-    }
-    return copies;
-}
-
 TEST_F(SqliteRegistryTest, ADamagedOrForeignFileAnswers1009AndIsLeftAsItWas) {
     // A sound store holding the game folder among values that fill several pages.
     ASSERT_EQ(host::SaveInstallPath(settings, "D:\\Games\\GRVX3"), 0);
@@ -314,7 +292,7 @@ TEST_F(SqliteRegistryTest, ADamagedOrForeignFileAnswers1009AndIsLeftAsItWas) {
     const std::string sound = ScratchFolder::Read(DatabasePath());
     ASSERT_GE(sound.size(), 8 * 4096u);
 
-    std::vector<std::pair<std::string, std::string>> cases = DamagedCopies(sound);
+    std::vector<std::pair<std::string, std::string>> cases = fakes::DamagedCopies(sound);
     cases.emplace_back("an INI file", "[Game]\nPath=this is an INI file, not a database\n" +
                                           std::string(600, 'x'));
     cases.emplace_back("a header and garbage",
