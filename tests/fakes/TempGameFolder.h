@@ -8,8 +8,8 @@
 
 namespace fakes {
 
-// A game folder in a fresh temporary folder below `base`, its name `prefix` and six random
-// characters: the game's executable and an empty data/music, with the scratch folder's helpers
+// A game folder in a fresh temporary folder below `base`, its name `prefix` and a random
+// number: the game's executable and an empty data/music, with the scratch folder's helpers
 // to put and read the bytes of music files.
 class TempGameFolder : public ScratchFolder {
 public:

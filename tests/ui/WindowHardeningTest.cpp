@@ -20,6 +20,7 @@
 #include "fakes/WindowTestHost.h"
 #include "host/GameLocation.h"
 #include "host/PosixProgramStarter.h"
+#include "host/SettingsStore.h"
 #include "host/SqliteRegistry.h"
 #include "ui/frmMain.h"
 
@@ -317,8 +318,8 @@ TEST(WindowHardeningTest, HostileGameFoldersReachTheNamedProgramsAsOneArgumentAn
 // What a start-up over the settings database at `path` showed and left: each message box and
 // folder prompt, whether the program went on, the game folder and every row.
 std::vector<std::string> StartUp(Host& rig, const std::string& path) {
-    host::SqliteRegistry registry(path);
-    host::Registry settings(registry, rig.profile, rig.search);
+    host::SettingsStore store(path);
+    host::Registry& settings = store.Store();
     fakes::RecordingDialogs dialogs;
     dialogs.answers = {MsgAnswer::Yes};
     dialogs.chosenFolders = {rig.game.Path()};
@@ -367,9 +368,8 @@ TEST(WindowHardeningTest, ADamagedSettingsStoreStartsAsIfNothingWereStoredAndIsL
 
         EXPECT_EQ(StartUp(rig, path), nothingStored);
         // The save after the folder was picked failed, unreported, and wrote nothing.
-        host::SqliteRegistry registry(path);
-        host::Registry settings(registry, rig.profile, rig.search);
-        EXPECT_EQ(host::SaveInstallPath(settings, rig.game.Path()),
+        host::SettingsStore settings(path);
+        EXPECT_EQ(host::SaveInstallPath(settings.Store(), rig.game.Path()),
                   host::SqliteRegistry::kErrorBadDb);
         EXPECT_TRUE(ScratchFolder::Read(path) == bytes);
         EXPECT_EQ(ScratchFolder::Names(store.Path()), std::vector<std::string>{"settings.db"});
