@@ -57,10 +57,10 @@ class RegistryEndToEndTest : public ::testing::Test {
 protected:
 #ifdef _WIN32
     ~RegistryEndToEndTest() override {
+        // The shared parent stays: a test beside this one may be creating its own key below it,
+        // which the system does one key at a time.
         for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
             ::RegDeleteTreeA(root, base.c_str());
-            // Succeeds only once no test keeps a key below it.
-            ::RegDeleteKeyA(root, "Software\\GRVX3-tests");
         }
     }
 
