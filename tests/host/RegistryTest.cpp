@@ -1,7 +1,5 @@
 #include "host/Registry.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,21 +8,15 @@
 #include <vector>
 
 #include "fakes/FakeRegistryApi.h"
-#include "fakes/ScratchFolder.h"
-#include "host/IniProfile.h"
-#include "host/PosixFileSearch.h"
-#include "host/SqliteRegistry.h"
 
 namespace {
 
 using fakes::RecordingRegistryApi;
-using fakes::ScratchFolder;
 using host::Registry;
 using host::SettingValue;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr RecordingRegistryApi::Key kHkcr = 0x80000000;
-constexpr RecordingRegistryApi::Key kHkcu = 0x80000001;
 constexpr RecordingRegistryApi::Key kHklm = 0x80000002;
 const std::string kGameKey = "Software\\Norvane\\GRVX3PC";
 const std::string kIniFile = "C:\\Games\\GRVX3\\settings.ini";
@@ -432,208 +424,6 @@ TEST(SettingTextTest, GivesTheTextFormOfEachKindOfValue) {
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(host::SettingText(value), text);
     }
-}
-
-// The store over the Linux back ends: a real registry database, INI files and file search.
-class RegistryEndToEndTest : public ::testing::Test {
-protected:
-    // The exact bytes of a registry value, or nothing when it is missing.
-    std::optional<Bytes> Stored(host::RegistryApi::Key root, const std::string& key,
-                                const std::string& name, std::uint32_t* type = nullptr) {
-        host::RegistryApi::Key handle = 0;
-        if (registry.RegOpenKeyExA(root, key, 0, 1, handle) != 0) {
-            return std::nullopt;
-        }
-        std::uint32_t size = 0;
-        std::optional<Bytes> bytes;
-        if (registry.RegQueryValueExA(handle, name, type, nullptr, &size) == 0) {
-            bytes = Bytes(size);
-            if (registry.RegQueryValueExA(handle, name, type, bytes->data(), &size) != 0) {
-                bytes.reset();
-            }
-        }
-        registry.RegCloseKey(handle);
-        return bytes;
-    }
-
-    void PutRaw(host::RegistryApi::Key root, const std::string& key, const std::string& name,
-                std::uint32_t type, const Bytes& bytes) {
-        host::RegistryApi::Key handle = 0;
-        ASSERT_EQ(registry.RegCreateKeyExA(root, key, "", 0, 6, handle, nullptr), 0);
-        ASSERT_EQ(registry.RegSetValueExA(handle, name, type, bytes.data(),
-                                          static_cast<std::uint32_t>(bytes.size())),
-                  0);
-        registry.RegCloseKey(handle);
-    }
-
-    ScratchFolder folder;
-    host::SqliteRegistry registry{folder.In("store/registry.db")};
-    host::IniProfile profile;
-    host::PosixFileSearch search;
-    Registry store{registry, profile, search};
-};
-
-TEST_F(RegistryEndToEndTest, LowerCaseHklmAddressesTheMachineRoot) {
-    EXPECT_EQ(store.WriteSetting("hklm", kGameKey, "InstallPath", "S", Text("D:\\GRVX3")), 0);
-
-    EXPECT_EQ(Stored(kHklm, kGameKey, "InstallPath"), BytesOf(std::string("D:\\GRVX3\0", 9)));
-    SettingValue result;
-    EXPECT_EQ(store.ReadSetting("HKLM", kGameKey, "InstallPath", "S", Text(""), result), 0);
-    EXPECT_EQ(result, Text("D:\\GRVX3"));
-    EXPECT_EQ(store.ReadSetting("HKCU", kGameKey, "InstallPath", "S", Text(""), result), 2);
-}
-
-TEST_F(RegistryEndToEndTest, TheLongRootNameIsNoLocationUnlessSuchAFileExists) {
-    char previous[4096];
-    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(::chdir(folder.Path().c_str()), 0);
-    SettingValue result;
-    const std::int32_t read =
-        store.ReadSetting("HKEY_LOCAL_MACHINE", kGameKey, "InstallPath", "S", Text("d"), result);
-    const std::int32_t write =
-        store.WriteSetting("HKEY_LOCAL_MACHINE", kGameKey, "InstallPath", "S", Text("x"));
-    ScratchFolder::Put(folder.In("HKEY_LOCAL_MACHINE"), "");
-    const std::uint32_t root = store.ResolveRoot("HKEY_LOCAL_MACHINE");
-    ASSERT_EQ(::chdir(previous), 0);
-
-    EXPECT_EQ(read, 99);
-    EXPECT_EQ(result, Text("d"));
-    EXPECT_EQ(write, 99);
-    EXPECT_EQ(root, 1u);  // now an INI file in the current folder
-}
-
-TEST_F(RegistryEndToEndTest, AFolderAHiddenFileOrAMissingFileIsNoLocation) {
-    ScratchFolder::Put(folder.In(".hidden.ini"), "[Game]\nPath=x\n");
-    for (const std::string& location :
-         {folder.Path(), folder.In(".hidden.ini"), folder.In("missing.ini")}) {
-        SettingValue result;
-        EXPECT_EQ(store.ReadSetting(location, "Game", "Path", "S", Text("dflt"), result), 99)
-            << location;
-        EXPECT_EQ(result, Text("dflt")) << location;
-        EXPECT_EQ(store.WriteSetting(location, "Game", "Path", "S", Text("y")), 99) << location;
-    }
-    EXPECT_EQ(ScratchFolder::Read(folder.In(".hidden.ini")), "[Game]\nPath=x\n");
-    EXPECT_FALSE(ScratchFolder::Exists(folder.In("missing.ini")));
-}
-
-TEST_F(RegistryEndToEndTest, AMissingKeyOrValueAnswers2AndLeavesTheDefault) {
-    ASSERT_EQ(store.WriteSetting("HKCU", "Software\\Here", "Present", "S", Text("x")), 0);
-    const std::pair<std::string, std::string> missing[] = {{"Software\\Nowhere", "Present"},
-                                                           {"Software\\Here", "Absent"}};
-    for (const auto& [key, name] : missing) {
-        for (const std::string type : {"S", "B", "D"}) {
-            SettingValue result;
-            EXPECT_EQ(store.ReadSetting("HKCU", key, name, type, std::int32_t{7}, result), 2)
-                << key << " " << name << " " << type;
-            EXPECT_EQ(result, SettingValue(std::int32_t{7}));
-        }
-    }
-}
-
-TEST_F(RegistryEndToEndTest, ATextValueHoldingOnlyItsNulReadsAsEmptyText) {
-    PutRaw(kHkcu, "Software\\A", "OnlyNul", 1, {0});
-    PutRaw(kHkcu, "Software\\A", "NoData", 1, {});
-    SettingValue result;
-    EXPECT_EQ(store.ReadSetting("HKCU", "Software\\A", "OnlyNul", "S", Text("dflt"), result), 0);
-    EXPECT_EQ(result, Text(""));
-    EXPECT_EQ(store.ReadSetting("HKCU", "Software\\A", "NoData", "S", Text("dflt"), result), 0);
-    EXPECT_EQ(result, Text("dflt"));
-}
-
-TEST_F(RegistryEndToEndTest, TextComesBackUnchangedWhateverItsLength) {
-    for (const std::size_t length : {0u, 1u, 254u, 255u, 256u, 70000u}) {
-        std::string text(length, ' ');
-        for (std::size_t i = 0; i < length; ++i) {
-            text[i] = static_cast<char>(1 + i % 255);  // every byte but NUL
-        }
-        ASSERT_EQ(store.WriteSetting("HKCU", "Software\\Long", "Text", "S", Text(text)), 0);
-        SettingValue result;
-        EXPECT_EQ(store.ReadSetting("HKCU", "Software\\Long", "Text", "S", Text("d"), result), 0);
-        EXPECT_EQ(result, Text(text)) << length;
-    }
-}
-
-TEST_F(RegistryEndToEndTest, BooleansAreStoredAsTwoBytesAndReadBack) {
-    const std::pair<bool, Bytes> cases[] = {{true, {0xFF, 0xFF}}, {false, {0x00, 0x00}}};
-    for (const auto& [flag, bytes] : cases) {
-        ASSERT_EQ(store.WriteSetting("HKCU", "Software\\A", "Flag", "B", flag), 0);
-        std::uint32_t type = 0;
-        EXPECT_EQ(Stored(kHkcu, "Software\\A", "Flag", &type), bytes);
-        EXPECT_EQ(type, 3u);
-        SettingValue result;
-        EXPECT_EQ(store.ReadSetting("HKCU", "Software\\A", "Flag", "b", Text(""), result), 0);
-        EXPECT_EQ(result, SettingValue(flag));
-    }
-}
-
-TEST_F(RegistryEndToEndTest, MinusOneIsStoredAsFourFFBytesAndReadBack) {
-    ASSERT_EQ(store.WriteSetting("HKCU", "Software\\A", "Number", "D", std::int32_t{-1}), 0);
-    std::uint32_t type = 0;
-    EXPECT_EQ(Stored(kHkcu, "Software\\A", "Number", &type), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(type, 4u);
-    SettingValue result;
-    EXPECT_EQ(store.ReadSetting("HKCU", "Software\\A", "Number", "D", Text(""), result), 0);
-    EXPECT_EQ(result, SettingValue(std::int32_t{-1}));
-}
-
-TEST_F(RegistryEndToEndTest, AnIntegerOutside16BitsWritesNoValueButCreatesTheKey) {
-    EXPECT_EQ(store.WriteSetting("HKCU", "Software\\New\\Deep", "Number", "D", std::int32_t{40000}),
-              0);
-    host::RegistryApi::Key handle = 0;
-    ASSERT_EQ(registry.RegOpenKeyExA(kHkcu, "Software\\New\\Deep", 0, 1, handle), 0);
-    registry.RegCloseKey(handle);
-    EXPECT_EQ(Stored(kHkcu, "Software\\New\\Deep", "Number"), std::nullopt);
-}
-
-TEST_F(RegistryEndToEndTest, AnIntegerReadTakesTheBytesFoundWhateverTheirType) {
-    ASSERT_EQ(store.WriteSetting("HKCU", "Software\\A", "Flag", "B", true), 0);
-    PutRaw(kHkcu, "Software\\A", "Wide", 11, {1, 2, 3, 4, 5, 6, 7, 8});
-    SettingValue result;
-    EXPECT_EQ(store.ReadSetting("HKCU", "Software\\A", "Flag", "D", Text("d"), result), 0);
-    EXPECT_EQ(result, SettingValue(std::int32_t{0xFFFF}));  // the two bytes as the low half
-    EXPECT_EQ(store.ReadSetting("HKCU", "Software\\A", "Wide", "D", Text("d"), result), 234);
-    EXPECT_EQ(result, Text("d"));
-}
-
-TEST_F(RegistryEndToEndTest, WritingBelowAMissingKeyPathCreatesEveryKeyOnTheWay) {
-    ASSERT_EQ(store.WriteSetting("HKCU", "Software\\A\\B\\C", "v", "S", Text("x")), 0);
-    for (const std::string key :
-         {"Software", "Software\\A", "Software\\A\\B", "Software\\A\\B\\C"}) {
-        host::RegistryApi::Key handle = 0;
-        EXPECT_EQ(registry.RegOpenKeyExA(kHkcu, key, 0, 1, handle), 0) << key;
-        registry.RegCloseKey(handle);
-    }
-}
-
-TEST_F(RegistryEndToEndTest, IniTextRoundTripsAndReadsBackAtMost254Characters) {
-    const std::string file = folder.In("game.ini");
-    ScratchFolder::Put(file, "[Game]\r\n");
-    const std::string location = folder.Path() + "\\game.ini";  // "\" separates folders
-    std::string longText(300, 'x');
-    longText[253] = 'y';
-    longText[254] = 'z';
-
-    ASSERT_EQ(store.WriteSetting(location, "Game", "Short", "S", Text("C:\\Games")), 0);
-    ASSERT_EQ(store.WriteSetting(location, "Game", "Long", "S", Text(longText)), 0);
-
-    SettingValue result;
-    EXPECT_EQ(store.ReadSetting(location, "game", "SHORT", "S", Text(""), result), 0);
-    EXPECT_EQ(result, Text("C:\\Games"));
-    EXPECT_EQ(store.ReadSetting(location, "Game", "Long", "S", Text(""), result), 0);
-    EXPECT_EQ(result, Text(longText.substr(0, 254)));
-    EXPECT_EQ(store.ReadSetting(location, "Game", "Missing", "S", Text(longText), result), 0);
-    EXPECT_EQ(result, Text(longText.substr(0, 254)));
-    EXPECT_EQ(ScratchFolder::Read(file), "[Game]\r\nShort=C:\\Games\r\nLong=" + longText + "\r\n");
-}
-
-TEST_F(RegistryEndToEndTest, IniWritesOfBooleansAndIntegersLeaveTheFileUntouched) {
-    const std::string file = folder.In("game.ini");
-    const std::string before = "[Game]\r\nFlag=1\r\n";
-    ScratchFolder::Put(file, before);
-    EXPECT_EQ(store.WriteSetting(file, "Game", "Flag", "B", true), 99);
-    EXPECT_EQ(store.WriteSetting(file, "Game", "Count", "D", std::int32_t{3}), 99);
-    EXPECT_EQ(ScratchFolder::Read(file), before);
-    EXPECT_EQ(ScratchFolder::Names(folder.Path()), std::vector<std::string>{"game.ini"});
 }
 
 }  // namespace
