@@ -5,26 +5,13 @@
 #include <string_view>
 
 #include "host/CommandLine.h"
+#include "host/WinError.h"
 
 namespace host {
 
 namespace {
 
 constexpr const char* kBlanks = " \t";
-
-// The system's description of an error code, without the line break it ends with.
-std::string SystemReason(DWORD error) {
-    char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string reason = length > 0 && text != nullptr ? std::string(text, length) : std::string();
-    ::LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
-        reason.pop_back();
-    }
-    return reason.empty() ? "error " + std::to_string(error) : reason;
-}
 
 bool IsFile(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
@@ -72,7 +59,7 @@ void WinProgramStarter::Shell(const std::string& CommandLine, int WindowStyle,
                          &startup, &started) == FALSE) {
         const DWORD error = ::GetLastError();
         throw StartError("Cannot start \"" + ProgramNamed(CommandLine) +
-                         "\": " + SystemReason(error));
+                         "\": " + WindowsErrorText(error));
     }
     // The tool neither waits for the program nor looks at it again.
     ::CloseHandle(started.hThread);

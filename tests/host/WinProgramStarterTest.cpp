@@ -1,3 +1,4 @@
+#include "host/WinError.h"
 #include "host/WinProgramStarter.h"
 
 #include <windows.h>
@@ -46,16 +47,6 @@ std::string OwnFolder() {
 bool UnderWine() {
     const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
     return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-std::string SystemReason(DWORD error) {
-    char text[512] = {};
-    DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                    nullptr, error, 0, text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) {
-        --length;
-    }
-    return std::string(text, length);
 }
 
 class WinProgramStarterTest : public ::testing::Test {
@@ -211,7 +202,7 @@ TEST_F(WinProgramStarterTest, AProgramThatCannotStartThrowsStartErrorWithTheSyst
             starter.Shell(test.line, host::kNormalFocus);
             ADD_FAILURE() << "started: " << test.line;
         } catch (const host::StartError& error) {
-            const std::string reason = SystemReason(test.error);
+            const std::string reason = host::WindowsErrorText(test.error);
             ASSERT_FALSE(reason.empty());
             EXPECT_EQ(error.what(), "Cannot start \"" + test.named + "\": " + reason);
         }
