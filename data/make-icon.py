@@ -2,7 +2,8 @@
 """Draws the editor's icon, a music note before a ringed planet, in the 16 standard colours.
 
 Writes icons/grvx3-soundtrack-editor-SIZE.png for each size asked (default 32 and 48), as
-4-bit palette PNGs with colour 0 transparent. Usage: make-icon.py [SIZE...]
+4-bit palette PNGs with colour 0 transparent, and icons/grvx3-soundtrack-editor.ico, the Windows
+program's icon, with 16, 32 and 48 pixel images in the same 16 colours. Usage: make-icon.py [SIZE...]
 """
 import math
 import os
@@ -42,7 +43,8 @@ def pixel(u, v):
     return CLEAR
 
 
-def png(size):
+def image(size):
+    """The colour indexes of a size x size image, row by row from the top."""
     rows = []
     for row in range(size):
         indexes = []
@@ -54,8 +56,17 @@ def png(size):
                     c = pixel((column + du) / size, (row + dv) / size)
                     votes[c] = votes.get(c, 0) + 1
             indexes.append(max(sorted(votes), key=lambda c: votes[c]))
-        packed = bytes((indexes[i] << 4) | indexes[i + 1] for i in range(0, size, 2))
-        rows.append(b"\0" + packed)
+        rows.append(indexes)
+    return rows
+
+
+def nibbles(indexes):
+    """Two colour indexes to a byte, the left pixel in the high half."""
+    return bytes((indexes[i] << 4) | indexes[i + 1] for i in range(0, len(indexes), 2))
+
+
+def png(size):
+    rows = [b"\0" + nibbles(indexes) for indexes in image(size)]
 
     def chunk(kind, data):
         body = kind + data
@@ -68,6 +79,40 @@ def png(size):
             chunk(b"IEND", b""))
 
 
+def padded(row):
+    """A bitmap row padded to whole 32-bit words."""
+    return row + b"\0" * (-len(row) % 4)
+
+
+def ico(sizes):
+    """An icon file with one 4-bit image a size: colour bits and a mask in which colour 0 is clear.
+
+    Each image is a device-independent bitmap, stored bottom row first, whose header counts the
+    height of the colour bits and the mask together.
+    """
+    images = []
+    for size in sizes:
+        rows = image(size)
+        colours = b"".join(padded(nibbles(indexes)) for indexes in reversed(rows))
+        mask = b""
+        for indexes in reversed(rows):
+            bits = [1 if c == CLEAR else 0 for c in indexes]
+            mask += padded(bytes(
+                sum(bit << (7 - j) for j, bit in enumerate(bits[i:i + 8]))
+                for i in range(0, size, 8)))
+        header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 4, 0,
+                             len(colours) + len(mask), 0, 0, 16, 0)
+        palette = b"".join(bytes((b, g, r, 0)) for r, g, b in PALETTE)
+        images.append((size, header + palette + colours + mask))
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(directory) + 16 * len(images)
+    entries = b""
+    for size, data in images:
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 16, 0, 1, 4, len(data), offset)
+        offset += len(data)
+    return directory + entries + b"".join(data for _, data in images)
+
+
 def main():
     sizes = [int(s) for s in sys.argv[1:]] or [32, 48]
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "icons")
@@ -75,6 +120,8 @@ def main():
     for size in sizes:
         with open(os.path.join(folder, "grvx3-soundtrack-editor-%d.png" % size), "wb") as out:
             out.write(png(size))
+    with open(os.path.join(folder, "grvx3-soundtrack-editor.ico"), "wb") as out:
+        out.write(ico([16, 32, 48]))
 
 
 if __name__ == "__main__":

@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef _WIN32
+#include "ui/win32/Editor.h"
+#else
 #include "ui/qt/Editor.h"
+#endif
 
 int main(int argc, char** argv) {
     ui::EditorOptions options;
@@ -20,6 +24,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    int qtArgc = 1;
-    return ui::RunEditor(qtArgc, argv, options);
+    // The toolkit sees none of the probe's own arguments.
+    int editorArgc = 1;
+    return ui::RunEditor(editorArgc, argv, options);
 }

@@ -21,13 +21,7 @@ rows=$(timeout 60 xvfb-run -a -s "-screen 0 640x480x24" \
     exit 1
 }
 echo "$rows"
-count=$(printf '%s\n' "$rows" | awk -F'\t' '$3 != "" && $3 !~ /^t[0-9]+$/' | wc -l)
-if [ "$count" -ne 20 ]; then
-    echo "expected 20 named rows, got $count" >&2
-    exit 1
-fi
-if [ "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
-    echo "no PNG screenshot at $shot" >&2
-    exit 1
-fi
-echo "screenshot: $shot"
+source "$source/tests/ui/EditorChecks.sh"
+check_named_rows "$rows"
+# The picture holds at least the window's client area.
+check_png "$shot" 279 345

@@ -1,0 +1,142 @@
+#include "ui/win32/Editor.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "host/MciPlayer.h"
+#include "host/NativeFileSystem.h"
+#include "host/SettingsStore.h"
+#include "host/ToolFolder.h"
+#include "host/WinDialogs.h"
+#include "host/WinProgramStarter.h"
+#include "ui/frmMain.h"
+#include "ui/win32/Screenshot.h"
+#include "ui/win32/WinFormView.h"
+
+namespace ui {
+
+namespace {
+
+// The editor's process on Windows.
+class WindowsProgram : public ProgramControl {
+public:
+    void EndProgram() override {
+        std::fflush(nullptr);
+        ::ExitProcess(0);
+    }
+
+    std::string ToolFolder() override {
+        const std::string program = host::RunningExecutable();
+        return program.empty() ? std::string(".") : host::ToolFolderOf(program);
+    }
+};
+
+// The system's boxes and dialogs, with the window brought up to date with the rows before each
+// one opens, so that it shows them as they stand while the box covers it.
+class RenderedDialogs : public host::Dialogs {
+public:
+    RenderedDialogs(host::Dialogs& dialogs, std::function<void()> render)
+        : m_dialogs(dialogs), m_render(std::move(render)) {}
+
+    host::MsgAnswer MsgBox(const std::string& text, host::MsgButtons buttons,
+                           const std::string& title) override {
+        m_render();
+        return m_dialogs.MsgBox(text, buttons, title);
+    }
+    std::string ShowOpenDialog(std::int16_t DialogMode, const std::string& DialogTitle,
+                               const std::string& InitialName, const std::string& Filter,
+                               const std::string& InitialDir,
+                               const std::string& DefaultExt) override {
+        m_render();
+        return m_dialogs.ShowOpenDialog(DialogMode, DialogTitle, InitialName, Filter, InitialDir,
+                                        DefaultExt);
+    }
+    std::string BrowseFolder(const std::string& Prompt) override {
+        m_render();
+        return m_dialogs.BrowseFolder(Prompt);
+    }
+
+private:
+    host::Dialogs& m_dialogs;
+    std::function<void()> m_render;
+};
+
+void PrintRows(const WinFormView& view) {
+    auto text = [](HWND label) {
+        std::string caption(static_cast<std::size_t>(::GetWindowTextLengthA(label)) + 1, '\0');
+        caption.resize(static_cast<std::size_t>(
+            ::GetWindowTextA(label, caption.data(), static_cast<int>(caption.size()))));
+        return caption;
+    };
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        HWND song = view.SongLabelAt(i);
+        const COLORREF colour = view.TextColourOf(song);
+        // Standard output is in text mode: each line ends with CR LF.
+        std::printf("%s\t#%02x%02x%02x\t%s\n", text(view.IndexLabelAt(i)).c_str(),
+                    GetRValue(colour), GetGValue(colour), GetBValue(colour), text(song).c_str());
+    }
+    std::fflush(stdout);
+}
+
+void AfterShown(const WinFormView& view, const EditorOptions& options) {
+    if (!options.ScreenshotPath.empty() &&
+        !SaveWindowPicture(view.Window(), options.ScreenshotPath)) {
+        std::fprintf(stderr, "Cannot write the screenshot %s\n", options.ScreenshotPath.c_str());
+    }
+    if (options.PrintRows) {
+        PrintRows(view);
+    }
+    if (options.QuitWhenShown) {
+        std::fflush(nullptr);
+        ::ExitProcess(0);
+    }
+}
+
+}  // namespace
+
+int RunEditor(int, char**, const EditorOptions& options) {
+    host::NativeFileSystem files;
+    host::SettingsStore settings;
+    host::MciPlayer player;
+    host::WinProgramStarter starter;
+    host::WinDialogs systemDialogs;
+    WindowsProgram program;
+
+    std::unique_ptr<WinFormView> view;
+    RenderedDialogs dialogs(systemDialogs, [&view] {
+        if (view) {
+            view->Render();
+        }
+    });
+    frmMain form({files, dialogs, settings.Store(), player, starter, program});
+    // Every message box of start-up comes before the window is shown, with no owner.
+    form.Form_Load();
+
+    view = std::make_unique<WinFormView>(form, ::GetModuleHandleA(nullptr));
+    HWND window = view->Window();
+    if (window == nullptr) {
+        std::fprintf(stderr, "Cannot create the window\n");
+        return 1;
+    }
+    systemDialogs.SetOwner(reinterpret_cast<std::uintptr_t>(window));
+    ::ShowWindow(window, SW_SHOWDEFAULT);
+    // Painted at once, labels included, so that a picture taken now shows the whole window.
+    ::RedrawWindow(window, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (!options.ScreenshotPath.empty() || options.PrintRows || options.QuitWhenShown) {
+        AfterShown(*view, options);
+    }
+
+    MSG message{};
+    while (::IsWindow(window) && ::GetMessageA(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageA(&message);
+    }
+    return 0;
+}
+
+}  // namespace ui
