@@ -21,14 +21,14 @@ namespace host {
 // its registry itself and has no use for `database`.
 class SettingsStore {
 public:
-    explicit SettingsStore([[maybe_unused]] const std::string& database = {})
 #ifdef _WIN32
-        : m_store(m_registry, m_profile, m_search){}
+    SettingsStore() : m_store(m_registry, m_profile, m_search) {}
+    explicit SettingsStore(const std::string& /*database*/) : SettingsStore() {}
 #else
-        : m_registry(database), m_store(m_registry, m_profile, m_search) {
-    }
+    explicit SettingsStore(const std::string& database)
+        : m_registry(database), m_store(m_registry, m_profile, m_search) {}
 #endif
-          SettingsStore(const SettingsStore&) = delete;
+    SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     Registry& Store() {

@@ -130,14 +130,14 @@ private:
 // test process running at once, its registry is held in memory.
 class TestSettings {
 public:
-    explicit TestSettings([[maybe_unused]] const ScratchFolder& folder)
 #ifdef _WIN32
-        : m_store(m_registry, m_profile, m_search){}
+    explicit TestSettings(const ScratchFolder& /*folder*/)
+        : m_store(m_registry, m_profile, m_search) {}
 #else
-        : m_registry(folder.In("settings.db")), m_store(m_registry, m_profile, m_search) {
-    }
+    explicit TestSettings(const ScratchFolder& folder)
+        : m_registry(folder.In("settings.db")), m_store(m_registry, m_profile, m_search) {}
 #endif
-          TestSettings(const TestSettings&) = delete;
+    TestSettings(const TestSettings&) = delete;
     TestSettings& operator=(const TestSettings&) = delete;
 
     host::Registry& Store() {
