@@ -10,9 +10,9 @@ scripts/install-deps.sh wine64 wine gstreamer1.0-plugins-base gstreamer1.0-plugi
 
 build=${1:-build-win}
 [ $# -gt 0 ] && shift
-started=$(date +%s)
+begun=$(date +%s)
 scripts/build-win.sh "$build"
-echo "Windows build: $(( $(date +%s) - started )) s"
+echo "Windows build: $(( $(date +%s) - begun )) s"
 
 # Wine gets a prefix and a home of its own in the build folder: nothing of the user's is touched.
 # The home's ALSA configuration sends sound nowhere, so that the preview device opens on a
@@ -23,6 +23,7 @@ mkdir -p "$WINEPREFIX" "$HOME"
 printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 export GRVX3_CTEST_ARGS="$*"
 
+status=0
 xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
     set -u
     wineserver=/usr/lib/wine/wineserver
@@ -39,4 +40,6 @@ xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
     echo "Windows tests under Wine: $(( $(date +%s) - started )) s"
     timeout 30 "$wineserver" -k || true
     exit $status
-'
+' || status=$?
+echo "Windows part in all (build, Wine prefix, tests): $(( $(date +%s) - begun )) s"
+exit $status
