@@ -137,4 +137,32 @@ TEST_F(FileSystemTest, ACommitThatCannotRenameLeavesTheTargetAndNoCopy) {
     EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
 }
 
+#ifdef _WIN32
+TEST_F(FileSystemTest, AMusicFileTheGameHoldsOpenIsNotReplacedAndNoCopyIsLeft) {
+    // A running game keeps its music files open without letting them be replaced: the copy is
+    // refused at its last step, the slot keeps its file and nothing is left beside it.
+    TempGameFolder::Put(In("new.mp3"), "new");
+    TempGameFolder::Put(In("slot.mus"), "old");
+    const HANDLE game = ::CreateFileA(In("slot.mus").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(game, INVALID_HANDLE_VALUE);
+    auto copy = files.StageCopy(In("new.mp3"), In("slot.mus"));
+    try {
+        copy->Commit();
+        ADD_FAILURE() << "a music file in use was replaced";
+    } catch (const host::FileError& failure) {
+        EXPECT_TRUE(failure.code() == std::errc::device_or_resource_busy ||
+                    failure.code() == std::errc::permission_denied)
+            << failure.what();
+        EXPECT_EQ(
+            std::string(failure.what()).rfind("Cannot replace \"" + In("slot.mus") + "\": ", 0), 0u)
+            << failure.what();
+    }
+    copy.reset();
+    ::CloseHandle(game);
+    EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "old");
+    EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
+}
+#endif
+
 }  // namespace
