@@ -66,18 +66,13 @@ private:
 };
 
 void PrintRows(const WinFormView& view) {
-    auto text = [](HWND label) {
-        std::string caption(static_cast<std::size_t>(::GetWindowTextLengthA(label)) + 1, '\0');
-        caption.resize(static_cast<std::size_t>(
-            ::GetWindowTextA(label, caption.data(), static_cast<int>(caption.size()))));
-        return caption;
-    };
     for (int i = 0; i < core::kSlotCount; ++i) {
         HWND song = view.SongLabelAt(i);
         const COLORREF colour = view.TextColourOf(song);
         // Standard output is in text mode: each line ends with CR LF.
-        std::printf("%s\t#%02x%02x%02x\t%s\n", text(view.IndexLabelAt(i)).c_str(),
-                    GetRValue(colour), GetGValue(colour), GetBValue(colour), text(song).c_str());
+        std::printf("%s\t#%02x%02x%02x\t%s\n", WindowText(view.IndexLabelAt(i)).c_str(),
+                    GetRValue(colour), GetGValue(colour), GetBValue(colour),
+                    WindowText(song).c_str());
     }
     std::fflush(stdout);
 }

@@ -27,13 +27,6 @@ constexpr int Pixels(int twips) {
     return twips / kTwipsPerPixel;
 }
 
-std::string WindowText(HWND window) {
-    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(
-        ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 HFONT WindowFont(FontStyle style) {
     const int height = -::MulDiv(static_cast<int>(kFontPoints * 100), kDesignDpi, 7200);
     return ::CreateFontA(height, 0, 0, 0, style == FontStyle::Bold ? FW_BOLD : FW_NORMAL,
@@ -92,6 +85,13 @@ void AddMenu(HMENU bar, const char* caption, const std::array<const char*, 3>& i
 }
 
 }  // namespace
+
+std::string WindowText(HWND window) {
+    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
 
 WinFormView::WinFormView(frmMain& form, HINSTANCE instance) : m_form(form) {
     for (FontStyle style : {FontStyle::Regular, FontStyle::Bold, FontStyle::Italic}) {

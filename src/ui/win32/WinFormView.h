@@ -13,6 +13,9 @@
 
 namespace ui {
 
+// The text a window or a label shows, as the system's bytes.
+std::string WindowText(HWND window);
+
 // The Win32 window of frmMain: STATIC labels at the design's positions, the menu bar and the
 // context menu. It draws what the controller holds and forwards every event to it.
 class WinFormView : public WindowView {
