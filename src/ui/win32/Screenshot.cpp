@@ -1,96 +1,66 @@
 #include "ui/win32/Screenshot.h"
 
-#include <algorithm>
-#include <array>
-#include <fstream>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <vector>
 
 namespace ui {
 
 namespace {
 
-std::uint32_t Crc32(const std::string& bytes) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> entries{};
-        for (std::uint32_t n = 0; n < entries.size(); ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            entries[n] = c;
+using Microsoft::WRL::ComPtr;
+
+// The calling thread in a COM apartment for as long as this lives; one that was in one already
+// stays as it was.
+class ComApartment {
+public:
+    ComApartment() : m_started(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment() {
+        if (m_started) {
+            ::CoUninitialize();
         }
-        return entries;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
     }
-    return crc ^ 0xFFFFFFFFu;
-}
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
 
-std::uint32_t Adler32(const std::string& bytes) {
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (unsigned char byte : bytes) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
-}
+private:
+    bool m_started;
+};
 
-void PutBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-    }
-}
+// Writes `width` x `height` pixels of blue, green, red and an unused byte, rows from the top, to
+// `path` as a PNG through the system's imaging component.
+bool WritePng(const std::string& path, int width, int height, std::vector<BYTE>& pixels) {
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring widePath(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath.data(), length);
 
-void PutChunk(std::string& out, const char* kind, const std::string& data) {
-    PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    const std::string body = kind + data;
-    out += body;
-    PutBigEndian(out, Crc32(body));
-}
-
-// A zlib stream of stored (uncompressed) blocks: a picture of a small window needs no
-// compression to be a valid file.
-std::string StoredZlib(const std::string& raw) {
-    std::string out = "\x78\x01";
-    constexpr std::size_t kMaxBlock = 65535;
-    std::size_t at = 0;
-    do {
-        const std::size_t length = std::min(kMaxBlock, raw.size() - at);
-        const bool last = at + length == raw.size();
-        out.push_back(last ? '\x01' : '\x00');
-        const auto size = static_cast<std::uint16_t>(length);
-        for (std::uint16_t half : {size, static_cast<std::uint16_t>(~size)}) {
-            out.push_back(static_cast<char>(half & 0xFF));
-            out.push_back(static_cast<char>(half >> 8));
-        }
-        out.append(raw, at, length);
-        at += length;
-    } while (at < raw.size());
-    PutBigEndian(out, Adler32(raw));
-    return out;
+    const ComApartment apartment;
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICBitmap> bitmap;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    const UINT stride = static_cast<UINT>(width) * 4;
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    return SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_PPV_ARGS(&factory))) &&
+           SUCCEEDED(factory->CreateBitmapFromMemory(
+               static_cast<UINT>(width), static_cast<UINT>(height), GUID_WICPixelFormat32bppBGR,
+               stride, static_cast<UINT>(pixels.size()), pixels.data(), &bitmap)) &&
+           SUCCEEDED(factory->CreateStream(&stream)) &&
+           SUCCEEDED(stream->InitializeFromFilename(widePath.c_str(), GENERIC_WRITE)) &&
+           SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
+           SUCCEEDED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) &&
+           SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) &&
+           SUCCEEDED(frame->Initialize(nullptr)) &&
+           SUCCEEDED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))) &&
+           SUCCEEDED(frame->SetPixelFormat(&format)) &&
+           SUCCEEDED(frame->WriteSource(bitmap.Get(), nullptr)) && SUCCEEDED(frame->Commit()) &&
+           SUCCEEDED(encoder->Commit());
 }
 
 }  // namespace
-
-std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgb) {
-    std::string header;
-    PutBigEndian(header, static_cast<std::uint32_t>(width));
-    PutBigEndian(header, static_cast<std::uint32_t>(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits a channel, RGB, no interlace
-    std::string raw;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    for (int row = 0; row < height; ++row) {
-        raw.push_back('\0');  // no filter
-        raw.append(reinterpret_cast<const char*>(rgb.data()) + rowBytes * row, rowBytes);
-    }
-    std::string png = "\x89PNG\r\n\x1a\n";
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", StoredZlib(raw));
-    PutChunk(png, "IEND", "");
-    return png;
-}
 
 bool SaveWindowPicture(HWND window, const std::string& path) {
     RECT frame{};
@@ -120,27 +90,17 @@ bool SaveWindowPicture(HWND window, const std::string& path) {
         ::GdiFlush();
         ::SelectObject(memory, previous);
     }
-    std::vector<std::uint8_t> rgb;
+    std::vector<BYTE> pixels;
     if (copied) {
-        // Each pixel of the section is blue, green, red and an unused byte.
-        const auto* pixels = static_cast<const std::uint8_t*>(bits);
-        rgb.reserve(static_cast<std::size_t>(width) * height * 3);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
-            rgb.insert(rgb.end(), {pixels[4 * i + 2], pixels[4 * i + 1], pixels[4 * i]});
-        }
+        const auto* first = static_cast<const BYTE*>(bits);
+        pixels.assign(first, first + static_cast<std::size_t>(width) * height * 4);
     }
     if (picture != nullptr) {
         ::DeleteObject(picture);
     }
     ::DeleteDC(memory);
     ::ReleaseDC(window, source);
-    if (!copied) {
-        return false;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::string png = EncodePng(width, height, rgb);
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
-    return static_cast<bool>(out);
+    return copied && WritePng(path, width, height, pixels);
 }
 
 }  // namespace ui
