@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "host/ComApartment.h"
+
 namespace host {
 
 namespace {
@@ -27,26 +29,6 @@ std::string UpToNul(const std::string& buffer) {
     const std::size_t end = buffer.find('\0');
     return end == std::string::npos ? std::string() : buffer.substr(0, end);
 }
-
-// The folder picker works through COM objects of the shell, which need the calling thread in a
-// single-threaded apartment. A thread that is in one already stays as it is; one that COM was
-// started on here leaves it again afterwards.
-class ComApartment {
-public:
-    ComApartment()
-        : m_started(SUCCEEDED(
-              CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
-    ~ComApartment() {
-        if (m_started) {
-            CoUninitialize();
-        }
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    bool m_started;
-};
 
 }  // namespace
 
@@ -135,6 +117,7 @@ std::string WinDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::strin
 }
 
 std::string WinDialogs::BrowseFolder(const std::string& Prompt) {
+    // The picker works through the shell's COM objects.
     const ComApartment apartment;
 
     BROWSEINFOA record{};

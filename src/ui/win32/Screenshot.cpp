@@ -5,28 +5,13 @@
 
 #include <vector>
 
+#include "host/ComApartment.h"
+
 namespace ui {
 
 namespace {
 
 using Microsoft::WRL::ComPtr;
-
-// The calling thread in a COM apartment for as long as this lives; one that was in one already
-// stays as it was.
-class ComApartment {
-public:
-    ComApartment() : m_started(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComApartment() {
-        if (m_started) {
-            ::CoUninitialize();
-        }
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    bool m_started;
-};
 
 // Writes `width` x `height` pixels of blue, green, red and an unused byte, rows from the top, to
 // `path` as a PNG through the system's imaging component.
@@ -35,7 +20,7 @@ bool WritePng(const std::string& path, int width, int height, std::vector<BYTE>&
     std::wstring widePath(static_cast<std::size_t>(length), L'\0');
     ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath.data(), length);
 
-    const ComApartment apartment;
+    const host::ComApartment apartment;
     ComPtr<IWICImagingFactory> factory;
     ComPtr<IWICBitmap> bitmap;
     ComPtr<IWICStream> stream;

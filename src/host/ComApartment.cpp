@@ -1,0 +1,20 @@
+#include "host/ComApartment.h"
+
+#include <windows.h>
+
+#include <objbase.h>
+
+namespace host {
+
+ComApartment::ComApartment()
+    : m_started(
+          SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
+}
+
+ComApartment::~ComApartment() {
+    if (m_started) {
+        ::CoUninitialize();
+    }
+}
+
+}  // namespace host
