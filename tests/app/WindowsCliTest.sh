@@ -2,13 +2,13 @@
 # The Windows command-line program under Wine, end to end on a game folder reached through Wine's
 # Z: drive: it names the 20 slots, replaces one keeping the stock file as its backup, restores it,
 # and keeps the game folder in the system's registry, where a Windows tool reads it back.
-# Usage: WindowsCliTest.sh CLI.exe SOURCE-FOLDER WORK-FOLDER   (exit 77: skipped)
+# Usage: WindowsCliTest.sh WINE CLI.exe SOURCE-FOLDER WORK-FOLDER   (exit 77: skipped)
 set -uo pipefail
-cli=$1 source=$2 work=$3
+wine=$1 cli=$2 source=$3 work=$4
 [ -n "${WINEPREFIX:-}" ] || { echo "skipped: no Wine prefix (run through scripts/test-win.sh)"; exit 77; }
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
-run() { timeout 60 /usr/lib/wine/wine64 "$cli" "$@" | tr -d '\r'; }
+run() { timeout 60 "$wine" "$cli" "$@" | tr -d '\r'; }
 windows() { printf 'Z:%s' "${1//\//\\}"; }
 
 rm -rf "$work" && mkdir -p "$work"
@@ -34,7 +34,7 @@ out=$(run restore 5 --game-folder "$(windows "$game")") || fail "restore: $out"
 [ -e "$music/$stem.orig.mus" ] && fail "the backup was not taken back"
 
 run game-folder "$(windows "$game")" >/dev/null || fail "game-folder could not store the folder"
-stored=$(timeout 60 wine reg query 'HKLM\Software\Norvane\GRVX3PC' /v InstallPath 2>/dev/null |
+stored=$(timeout 60 "$wine" reg.exe query 'HKLM\Software\Norvane\GRVX3PC' /v InstallPath 2>/dev/null |
     tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p')
 [ "$stored" = "$(windows "$game")" ] || fail "the registry holds '$stored'"
 [ "$(run game-folder)" = "$(windows "$game")" ] || fail "game-folder does not read it back"
