@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "host/CommandLine.h"
+#include "host/WindowsCommandLine.h"
 
 namespace {
 

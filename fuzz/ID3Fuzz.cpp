@@ -9,8 +9,8 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "id3/ByteSource.h"
 #include "id3/ID3v1v2.h"
+#include "id3/MemorySource.h"
 #include "id3/TagInfo.h"
 
 namespace {

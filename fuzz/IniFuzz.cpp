@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "host/IniProfile.h"
+#include "host/posix/IniProfile.h"
 
 namespace {
 

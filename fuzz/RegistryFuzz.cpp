@@ -23,8 +23,8 @@
 
 #include "FuzzInput.h"
 #include "fakes/FakeRegistryApi.h"
-#include "host/Registry.h"
-#include "host/SqliteRegistry.h"
+#include "host/SettingsStore.h"
+#include "host/posix/SqliteRegistry.h"
 
 namespace {
 
@@ -347,7 +347,7 @@ Expected ExpectedRead(const Model& model, const std::string& location, const std
                       const SettingValue& fallback) {
     const auto root = Model::RootOf(location);
     if (!root) {
-        return {host::Registry::kInvalid, fallback};
+        return {host::SettingsStore::kInvalid, fallback};
     }
     if (IsBadPath(path)) {
         return {kBadPathname, fallback};
@@ -366,7 +366,7 @@ Expected ExpectedRead(const Model& model, const std::string& location, const std
     return ReadOf(stored->bytes, type, fallback);
 }
 
-void CheckRead(host::Registry& store, const Model& model, const std::string& location,
+void CheckRead(host::SettingsStore& store, const Model& model, const std::string& location,
                const std::string& path, const std::string& name, const std::string& type,
                const SettingValue& fallback) {
     SettingValue result = std::string("\x01not set");
@@ -402,7 +402,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::SqliteRegistry registry(database);
     fakes::RecordingProfileApi profile;
     fakes::FakeFileSearch noFiles;
-    host::Registry store(registry, profile, noFiles);
+    host::SettingsStore store(registry, profile, noFiles);
     Model model;
 
     fuzz::InputReader input(data, size);
@@ -421,7 +421,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int32_t answer = store.WriteSetting(location, path, name, type, value);
         const auto root = Model::RootOf(location);
         if (!root) {
-            FUZZ_CHECK(answer == host::Registry::kInvalid);
+            FUZZ_CHECK(answer == host::SettingsStore::kInvalid);
             continue;
         }
         if (IsBadPath(path)) {

@@ -14,14 +14,8 @@ scripts/build.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang+
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_FUZZERS=ON -DBUILD_TESTING=OFF \
     -DWARNINGS_AS_ERRORS=ON
 
-# Each target with the longest input it is given: the tag reader's 16-bit position limits lie
-# beyond 32 KB.
-targets=(
-    "id3_fuzz 40000"
-    "ini_fuzz 4096"
-    "registry_fuzz 4096"
-    "cmdline_fuzz 2048"
-)
+# Each target with the longest input it is given, from the one list of fuzz/targets.txt.
+mapfile -t targets < <(awk '!/^#/ && NF { print $1, $3 }' fuzz/targets.txt)
 
 # Runs one target; its log and its answer (0 or the fuzzer's exit status) land in its run folder.
 run() {

@@ -9,10 +9,10 @@
 #include "core/Catalogue.h"
 #include "core/DisplayText.h"
 #include "core/ErrorFrame.h"
+#include "core/GameFolder.h"
 #include "core/Soundtrack.h"
 #include "host/GameLocation.h"
-#include "host/NativeFileSystem.h"
-#include "host/SettingsStore.h"
+#include "host/NativeHost.h"
 
 namespace app {
 
@@ -168,9 +168,9 @@ public:
     int GameFolder(const Arguments& args);
 
 private:
-    host::Registry& Store() {
+    host::SettingsStore& Store() {
         if (!m_store) {
-            m_store = std::make_unique<host::SettingsStore>(m_settingsDatabase);
+            m_store = std::make_unique<host::NativeSettings>(m_settingsDatabase);
         }
         return m_store->Store();
     }
@@ -179,7 +179,7 @@ private:
     std::optional<std::string> ResolveGameFolder(const Arguments& args);
 
     std::string m_settingsDatabase;
-    std::unique_ptr<host::SettingsStore> m_store;
+    std::unique_ptr<host::NativeSettings> m_store;
     host::NativeFileSystem m_files;
     TerminalDialogs m_dialogs;
     core::Soundtrack m_soundtrack{m_files, m_dialogs};
@@ -273,8 +273,8 @@ std::optional<std::string> Program::ResolveGameFolder(const Arguments& args) {
             return std::nullopt;
         }
     }
-    if (folder.empty() || !m_files.FileExists(host::GameExecutable(folder))) {
-        m_dialogs.MsgBox(host::kGameNotInFolderMessage, host::MsgButtons::OK, host::kAppTitle);
+    if (!core::HoldsGame(m_files, folder)) {
+        m_dialogs.MsgBox(core::kGameNotInFolderMessage, host::MsgButtons::OK, host::kAppTitle);
         return std::nullopt;
     }
     return folder;
@@ -373,8 +373,8 @@ int Program::GameFolder(const Arguments& args) {
         return kExitOk;
     }
     const std::string& folder = args.positional[0];
-    if (folder.empty() || !m_files.FileExists(host::GameExecutable(folder))) {
-        m_dialogs.MsgBox(host::kGameNotInFolderMessage, host::MsgButtons::OK, host::kAppTitle);
+    if (!core::HoldsGame(m_files, folder)) {
+        m_dialogs.MsgBox(core::kGameNotInFolderMessage, host::MsgButtons::OK, host::kAppTitle);
         return kExitFailed;
     }
     if (const std::int32_t code = host::SaveInstallPath(Store(), folder); code != 0) {

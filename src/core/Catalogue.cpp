@@ -32,12 +32,9 @@ const SplitCatalogue& Catalogue() {
     return catalogue;
 }
 
+// Windows reads "/" between folders as it reads "\\", and Linux paths reach the core with "/".
 bool IsSeparator(char c) {
-#ifdef _WIN32
-    return c == '\\';
-#else
     return c == '\\' || c == '/';
-#endif
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ std::string MusicFolder(const std::string& gameFolder);
 std::string MusicFile(const std::string& gameFolder, const std::string& stem);
 std::string BackupFile(const std::string& gameFolder, const std::string& stem);
 
-// The text after the last separator of a path, the whole path when it holds none. "\" separates;
-// on Linux "/" does too.
+// The text after the last separator of a path, the whole path when it holds none. "\" and "/"
+// both separate, as they do on Windows.
 std::string FileNameOf(const std::string& path);
 
 // The first slot whose stem followed by ".mus" equals `fileName` exactly, if any.

@@ -219,7 +219,7 @@ bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
     // Restoring needs the music file it replaces; a missing one fails as its deletion would.
     m_files.RequireFile(musicFile);
     m_files.StageCopy(backupFile, musicFile)->Commit();
-    m_files.DeleteFile(backupFile);
+    m_files.RemoveFile(backupFile);
 
     row.Caption = GetTrackName(musicFile);
     row.State = kStockState;

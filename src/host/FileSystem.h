@@ -5,11 +5,6 @@
 #include <string>
 #include <system_error>
 
-// <windows.h> names DeleteFile as a macro, which would rename the member below in some files only.
-#ifdef DeleteFile
-#undef DeleteFile
-#endif
-
 namespace host {
 
 // The name of the temporary copy beside a target is the target's name with this suffix, so no
@@ -75,7 +70,7 @@ public:
     virtual void RequireFile(const std::string& path) = 0;
 
     // Deletes one file; fails when it is missing. Throws FileError.
-    virtual void DeleteFile(const std::string& path) = 0;
+    virtual void RemoveFile(const std::string& path) = 0;
 };
 
 }  // namespace host

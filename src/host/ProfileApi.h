@@ -29,12 +29,4 @@ public:
                                             const std::string& value, const std::string& file) = 0;
 };
 
-// Tells whether a path, which may hold the wildcards * and ?, names at least one ordinary file:
-// plain, read-only or archive files match; folders, hidden and system files do not.
-class FileSearch {
-public:
-    virtual ~FileSearch() = default;
-    virtual bool FindOrdinaryFile(const std::string& pattern) = 0;
-};
-
 }  // namespace host

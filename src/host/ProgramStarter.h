@@ -25,7 +25,7 @@ public:
     // double quotes grouping blanks as on Windows. `toolPaths` lists the paths the tool itself put
     // into the arguments (a music file, the readme), which the host hands on in a form the started
     // program can open. Does not wait for the program. Throws StartError when it cannot start.
-    virtual void Shell(const std::string& CommandLine, int WindowStyle,
+    virtual void Start(const std::string& CommandLine, int WindowStyle,
                        const std::vector<std::string>& toolPaths = {}) = 0;
 };
 

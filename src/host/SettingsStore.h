@@ -1,51 +1,50 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <variant>
 
-#include "host/Registry.h"
-#ifdef _WIN32
-#include "host/WinFileSearch.h"
-#include "host/WinProfileApi.h"
-#include "host/WinRegistryApi.h"
-#else
-#include "host/IniProfile.h"
-#include "host/PosixFileSearch.h"
-#include "host/SqliteRegistry.h"
-#endif
+#include "host/FileSearch.h"
+#include "host/ProfileApi.h"
+#include "host/RegistryApi.h"
 
 namespace host {
 
-// The settings store over the platform's back ends. On Windows these are the system's registry,
-// its INI calls and its directory search; on Linux the registry is kept in the SQLite database at
-// `database` (opened on first use only), beside our own INI layer and file search. Windows keeps
-// its registry itself and has no use for `database`.
+// A setting's value: text, a Boolean or a 32-bit integer; std::monostate stands for a value that
+// has no text form at all (a null).
+using SettingValue = std::variant<std::monostate, std::string, bool, std::int32_t>;
+
+// The settings store: one addressing scheme (location, key, value name, type letter) over the
+// registry and INI files. Keeps no state between calls.
 class SettingsStore {
 public:
-#ifdef _WIN32
-    SettingsStore() : m_store(m_registry, m_profile, m_search) {}
-    explicit SettingsStore(const std::string& /*database*/) : SettingsStore() {}
-#else
-    explicit SettingsStore(const std::string& database)
-        : m_registry(database), m_store(m_registry, m_profile, m_search) {}
-#endif
-    SettingsStore(const SettingsStore&) = delete;
-    SettingsStore& operator=(const SettingsStore&) = delete;
+    static constexpr std::int32_t kInvalid = 99;
 
-    Registry& Store() {
-        return m_store;
-    }
+    SettingsStore(RegistryApi& registry, ProfileApi& profile, FileSearch& search)
+        : m_registry(registry), m_profile(profile), m_search(search) {}
+
+    // The root key that `Location` names, 1 for an existing INI file, 0 when it is invalid.
+    std::uint32_t ResolveRoot(const std::string& Location);
+
+    // Reads one value into `Result`, which starts as `Default`; answers 0, 99 or the failing
+    // registry call's code.
+    std::int32_t ReadSetting(const std::string& Location, const std::string& Key,
+                             const std::string& ValueName, const std::string& ValueType,
+                             const SettingValue& Default, SettingValue& Result);
+
+    // Writes one value in the form `ValueType` names; answers 0, 99 or the failing call's code.
+    std::int32_t WriteSetting(const std::string& Location, const std::string& Key,
+                              const std::string& ValueName, const std::string& ValueType,
+                              const SettingValue& Value);
 
 private:
-#ifdef _WIN32
-    WinRegistryApi m_registry;
-    WinProfileApi m_profile;
-    WinFileSearch m_search;
-#else
-    SqliteRegistry m_registry;
-    IniProfile m_profile;
-    PosixFileSearch m_search;
-#endif
-    Registry m_store;
+    RegistryApi& m_registry;
+    ProfileApi& m_profile;
+    FileSearch& m_search;
 };
+
+// The text form of a value as a text variable receives it ("True"/"False" for a Boolean, decimal
+// for an integer, empty for a null).
+std::string SettingText(const SettingValue& value);
 
 }  // namespace host

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "id3/ByteSource.h"
+#include "id3/MemorySource.h"
 
 namespace id3 {
 

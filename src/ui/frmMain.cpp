@@ -4,6 +4,7 @@
 
 #include "core/Catalogue.h"
 #include "core/ErrorFrame.h"
+#include "core/GameFolder.h"
 #include "host/GameLocation.h"
 
 namespace ui {
@@ -65,8 +66,8 @@ void frmMain::GetInstallPath() {
         }
     }
     m_soundtrack.SetGameFolder(folder);
-    if (!m_soundtrack.FileExists(host::GameExecutable(folder))) {
-        m_services.Dialogs.MsgBox(host::kGameNotInFolderMessage);
+    if (!core::HoldsGame(m_services.Files, folder)) {
+        m_services.Dialogs.MsgBox(core::kGameNotInFolderMessage);
         m_services.Program.EndProgram();
         return;
     }
@@ -188,7 +189,7 @@ void frmMain::PlayInWinamp(const std::string& FilePath) {
         m_services.Settings.WriteSetting(kPlayerLocation, kPlayerKey, "", "S", commandLine);
     }
     // A start failure is the caller's to report: the context menu's error frame shows it.
-    m_services.Starter.Shell(ReplaceAll(commandLine, "%1", FilePath), host::kMinimizedFocus,
+    m_services.Starter.Start(ReplaceAll(commandLine, "%1", FilePath), host::kMinimizedFocus,
                              {FilePath});
 }
 
@@ -196,7 +197,7 @@ void frmMain::StartProgram(const std::string& commandLine, int windowStyle,
                            const std::vector<std::string>& toolPaths) {
     // A program that cannot be started is reported, and the tool goes on.
     try {
-        m_services.Starter.Shell(commandLine, windowStyle, toolPaths);
+        m_services.Starter.Start(commandLine, windowStyle, toolPaths);
     } catch (const host::StartError& failure) {
         m_services.Dialogs.MsgBox(failure.what());
     }
@@ -204,7 +205,7 @@ void frmMain::StartProgram(const std::string& commandLine, int windowStyle,
 
 void frmMain::mnuFile_Click(std::int16_t Index) {
     if (Index == 0) {
-        const std::string game = host::GameExecutable(GameFolder());
+        const std::string game = core::GameExecutable(GameFolder());
         StartProgram(Quoted(game), host::kNormalFocus, {game});
     } else if (Index == 2 && m_view != nullptr) {
         m_view->Unload();

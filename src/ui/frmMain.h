@@ -12,7 +12,7 @@
 #include "host/GameLocation.h"
 #include "host/PreviewPlayer.h"
 #include "host/ProgramStarter.h"
-#include "host/Registry.h"
+#include "host/SettingsStore.h"
 #include "ui/WindowDesign.h"
 
 namespace ui {
@@ -67,7 +67,7 @@ struct MenuItem {
 struct WindowServices {
     host::FileSystem& Files;
     host::Dialogs& Dialogs;
-    host::Registry& Settings;
+    host::SettingsStore& Settings;
     host::PreviewPlayer& Player;
     host::ProgramStarter& Starter;
     ProgramControl& Program;

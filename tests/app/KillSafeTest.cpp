@@ -28,7 +28,7 @@
 #include "core/Soundtrack.h"
 #include "fakes/ChildProgram.h"
 #include "fakes/TempGameFolder.h"
-#include "host/PosixFileSystem.h"
+#include "host/posix/PosixFileSystem.h"
 
 namespace {
 

@@ -51,11 +51,9 @@ TEST(CatalogueTest, PathsArePlainConcatenations) {
 TEST(CatalogueTest, FileNameIsTheTextAfterTheLastSeparator) {
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\Music\\My.Song.mp3", "My.Song.mp3"},
-#ifndef _WIN32
-        // Linux paths reach the core with "/" between folders.
+        // Linux paths reach the core with "/" between folders, and Windows reads "/" as "\\".
         {"/home/u/Music/my song.mp3", "my song.mp3"},
         {"/home/u\\mixed/dir\\last.mus", "last.mus"},
-#endif
         {"plain.mus", "plain.mus"},
         {"C:\\Music\\", ""},
         {"", ""},

@@ -14,7 +14,7 @@
 #include "fakes/PrivateTmpfs.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
-#include "host/PosixFileSystem.h"
+#include "host/posix/PosixFileSystem.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "fakes/ID3Builder.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
-#include "host/PosixFileSystem.h"
+#include "host/posix/PosixFileSystem.h"
 
 namespace {
 

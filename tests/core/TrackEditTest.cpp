@@ -282,7 +282,7 @@ TEST_F(TrackEditTest, AFailingStepLeavesTheSlotWhole) {
          false},
         {"restore: replacing the music file", true, Step::Commit, true, true, MusicAfter::Before,
          false},
-        {"restore: delete of the backup", true, Step::DeleteFile, false, true, MusicAfter::Stock,
+        {"restore: delete of the backup", true, Step::RemoveFile, false, true, MusicAfter::Stock,
          false},
     };
     const std::string untagged = Audio('R');

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/FileSearch.h"
 #include "host/ProfileApi.h"
 #include "host/RegistryApi.h"
 

@@ -38,12 +38,12 @@ public:
 // Records every command line it is asked to start; fails with `failure` when that is set.
 class FakeStarter : public host::ProgramStarter {
 public:
-    struct Start {
+    struct Started {
         std::string commandLine;
         int windowStyle;
         std::vector<std::string> toolPaths;
     };
-    void Shell(const std::string& CommandLine, int WindowStyle,
+    void Start(const std::string& CommandLine, int WindowStyle,
                const std::vector<std::string>& toolPaths) override {
         if (!failure.empty()) {
             throw host::StartError(failure);
@@ -52,7 +52,7 @@ public:
     }
 
     std::string failure;
-    std::vector<Start> starts;
+    std::vector<Started> starts;
 };
 
 // Thrown where the real program would end at once, so a test sees that it ended and where.

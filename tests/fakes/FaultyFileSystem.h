@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/NativeFileSystem.h"
+#include "host/NativeHost.h"
 
 namespace fakes {
 
@@ -21,7 +21,7 @@ public:
         WriteAt,
         Commit,
         RequireFile,
-        DeleteFile
+        RemoveFile
     };
 
     void FailAt(Step step, std::string pathSuffix, int error = EIO) {
@@ -55,9 +55,9 @@ public:
         m_real.RequireFile(path);
     }
 
-    void DeleteFile(const std::string& path) override {
-        Check(Step::DeleteFile, path, "Cannot delete");
-        m_real.DeleteFile(path);
+    void RemoveFile(const std::string& path) override {
+        Check(Step::RemoveFile, path, "Cannot delete");
+        m_real.RemoveFile(path);
     }
 
 private:

@@ -17,7 +17,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "host/WinError.h"
+#include "host/win32/WinError.h"
 #endif
 
 namespace fakes {

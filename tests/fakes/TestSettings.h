@@ -9,12 +9,12 @@
 
 #include "fakes/FakeRegistryApi.h"
 #include "fakes/ScratchFolder.h"
-#include "host/Registry.h"
 #include "host/RegistryApi.h"
+#include "host/SettingsStore.h"
 #ifndef _WIN32
-#include "host/IniProfile.h"
-#include "host/PosixFileSearch.h"
-#include "host/SqliteRegistry.h"
+#include "host/posix/IniProfile.h"
+#include "host/posix/PosixFileSearch.h"
+#include "host/posix/SqliteRegistry.h"
 #endif
 
 namespace fakes {
@@ -140,7 +140,7 @@ public:
     TestSettings(const TestSettings&) = delete;
     TestSettings& operator=(const TestSettings&) = delete;
 
-    host::Registry& Store() {
+    host::SettingsStore& Store() {
         return m_store;
     }
 
@@ -154,7 +154,7 @@ private:
     host::IniProfile m_profile;
     host::PosixFileSearch m_search;
 #endif
-    host::Registry m_store;
+    host::SettingsStore m_store;
 };
 
 }  // namespace fakes

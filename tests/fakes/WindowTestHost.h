@@ -9,8 +9,8 @@
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
 #include "fakes/TestSettings.h"
-#include "host/NativeFileSystem.h"
-#include "host/Registry.h"
+#include "host/NativeHost.h"
+#include "host/SettingsStore.h"
 #include "ui/frmMain.h"
 
 namespace fakes {
@@ -45,7 +45,7 @@ struct WindowTestHost {
     host::NativeFileSystem files;
     RecordingDialogs dialogs;
     TestSettings store{config};
-    host::Registry& settings = store.Store();
+    host::SettingsStore& settings = store.Store();
     FakePlayer player;
     FakeStarter starter;
     Program program;

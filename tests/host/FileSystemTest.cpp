@@ -1,8 +1,7 @@
-#include "host/NativeFileSystem.h"
+#include "host/NativeHost.h"
 
 #ifdef _WIN32
 #include <windows.h>
-#undef DeleteFile  // the layer's member, not the system's macro
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,7 +75,7 @@ TEST_F(FileSystemTest, FailuresCarryTheOperationThePathAndTheReason) {
                   "Cannot open \"" + In("missing.mus") + "\": " + fakes::NoSuchFileReason());
     }
     EXPECT_THROW(files.OpenRead(folder.MusicDir()), host::FileError);
-    EXPECT_THROW(files.DeleteFile(In("missing.mus")), host::FileError);
+    EXPECT_THROW(files.RemoveFile(In("missing.mus")), host::FileError);
     EXPECT_THROW(files.RequireFile(In("missing.mus")), host::FileError);
     EXPECT_THROW(files.RequireFile(folder.MusicDir()), host::FileError);
     EXPECT_THROW(files.StageCopy(In("missing.mus"), In("b.mus")), host::FileError);

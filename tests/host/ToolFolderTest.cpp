@@ -3,9 +3,12 @@
 #include <filesystem>
 
 #include "fakes/ScratchFolder.h"
+#include "host/NativeHost.h"
 #include "host/ToolFolder.h"
 
 namespace {
+
+using host::ReadmeLayout;
 
 TEST(ToolFolderTest, TheReadmeIsBesideTheProgramOrInTheInstalledDataFolder) {
     fakes::ScratchFolder prefix;
@@ -15,15 +18,18 @@ TEST(ToolFolderTest, TheReadmeIsBesideTheProgramOrInTheInstalledDataFolder) {
     std::filesystem::create_directories(data);
     const std::string program = bin + "/grvx3-soundtrack-editor";
 
-    EXPECT_EQ(host::ToolFolderOf(program), bin) << "no readme anywhere: the program's folder";
+    for (const ReadmeLayout layout :
+         {ReadmeLayout::BesideProgram, ReadmeLayout::BesideProgramOrInstalled}) {
+        EXPECT_EQ(host::ToolFolderOf(program, layout), bin)
+            << "no readme anywhere: the program's folder";
+    }
     fakes::ScratchFolder::Put(data + "/readme.txt", "installed");
-#ifdef _WIN32
-    EXPECT_EQ(host::ToolFolderOf(program), bin) << "Windows has no installed data folder";
-#else
-    EXPECT_EQ(host::ToolFolderOf(program), data);
-#endif
+    EXPECT_EQ(host::ToolFolderOf(program, ReadmeLayout::BesideProgram), bin)
+        << "a Windows program has no installed data folder";
+    EXPECT_EQ(host::ToolFolderOf(program, ReadmeLayout::BesideProgramOrInstalled), data);
     fakes::ScratchFolder::Put(bin + "/readme.txt", "built");
-    EXPECT_EQ(host::ToolFolderOf(program), bin) << "a readme beside the program wins";
+    EXPECT_EQ(host::ToolFolderOf(program, ReadmeLayout::BesideProgramOrInstalled), bin)
+        << "a readme beside the program wins";
 }
 
 TEST(ToolFolderTest, TheRunningProgramIsKnown) {

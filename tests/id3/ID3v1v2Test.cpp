@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "fakes/ID3Builder.h"
-#include "id3/ByteSource.h"
 #include "id3/ID3v1v2.h"
+#include "id3/MemorySource.h"
 #include "id3/TagInfo.h"
 
 namespace id3 {

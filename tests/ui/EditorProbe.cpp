@@ -4,11 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#include "ui/win32/Editor.h"
-#else
-#include "ui/qt/Editor.h"
-#endif
+#include "ui/Editor.h"
 
 int main(int argc, char** argv) {
     ui::EditorOptions options;

@@ -19,9 +19,9 @@
 #include "fakes/RecordingPrograms.h"
 #include "fakes/WindowTestHost.h"
 #include "host/GameLocation.h"
-#include "host/PosixProgramStarter.h"
-#include "host/SettingsStore.h"
-#include "host/SqliteRegistry.h"
+#include "host/NativeHost.h"
+#include "host/posix/PosixProgramStarter.h"
+#include "host/posix/SqliteRegistry.h"
 #include "ui/frmMain.h"
 
 namespace {
@@ -318,8 +318,8 @@ TEST(WindowHardeningTest, HostileGameFoldersReachTheNamedProgramsAsOneArgumentAn
 // What a start-up over the settings database at `path` showed and left: each message box and
 // folder prompt, whether the program went on, the game folder and every row.
 std::vector<std::string> StartUp(Host& rig, const std::string& path) {
-    host::SettingsStore store(path);
-    host::Registry& settings = store.Store();
+    host::NativeSettings store(path);
+    host::SettingsStore& settings = store.Store();
     fakes::RecordingDialogs dialogs;
     dialogs.answers = {MsgAnswer::Yes};
     dialogs.chosenFolders = {rig.game.Path()};
@@ -368,7 +368,7 @@ TEST(WindowHardeningTest, ADamagedSettingsStoreStartsAsIfNothingWereStoredAndIsL
 
         EXPECT_EQ(StartUp(rig, path), nothingStored);
         // The save after the folder was picked failed, unreported, and wrote nothing.
-        host::SettingsStore settings(path);
+        host::NativeSettings settings(path);
         EXPECT_EQ(host::SaveInstallPath(settings.Store(), rig.game.Path()),
                   host::SqliteRegistry::kErrorBadDb);
         EXPECT_TRUE(ScratchFolder::Read(path) == bytes);

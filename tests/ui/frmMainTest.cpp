@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/Catalogue.h"
+#include "core/GameFolder.h"
 #include "fakes/FakeWindowHost.h"
 #include "fakes/ID3Builder.h"
 #include "fakes/RecordingDialogs.h"
@@ -95,7 +96,7 @@ TEST_F(FormTest, StartUpFindsTheGameFolderOrEndsTheProgram) {
     const std::string right = game.Path();
     const std::string empty = config.Path();  // a folder without the game's executable
     const std::string question = ui::kGameNotFoundQuestion;
-    const std::string wrongFolder = host::kGameNotInFolderMessage;
+    const std::string wrongFolder = core::kGameNotInFolderMessage;
     MakeSoundtrack();
     const Case cases[] = {
         {"stored and present", right, {}, {}, true, {}, right},
@@ -135,7 +136,7 @@ TEST_F(FormTest, StartUpFindsTheGameFolderOrEndsTheProgram) {
         SCOPED_TRACE(c.name);
         fakes::ScratchFolder store;
         fakes::TestSettings caseStore(store);
-        host::Registry& caseSettings = caseStore.Store();
+        host::SettingsStore& caseSettings = caseStore.Store();
         fakes::RecordingDialogs caseDialogs;
         fakes::FakeProgram caseProgram;
         ui::frmMain caseForm({files, caseDialogs, caseSettings, player, starter, caseProgram});
@@ -507,7 +508,7 @@ TEST_F(FormTest, LaunchTheGameStartsItsExecutableEachTime) {
     LoadSoundtrack();
     form.mnuFile_Click(0);
     form.mnuFile_Click(0);
-    const std::string game = host::GameExecutable(form.GameFolder());
+    const std::string game = core::GameExecutable(form.GameFolder());
     ASSERT_EQ(starter.starts.size(), 2u);
     for (const auto& start : starter.starts) {
         EXPECT_EQ(start.commandLine, "\"" + game + "\"");

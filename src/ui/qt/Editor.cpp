@@ -1,4 +1,4 @@
-#include "ui/qt/Editor.h"
+#include "ui/Editor.h"
 
 #include <unistd.h>
 
@@ -11,12 +11,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "host/GameLocation.h"
-#include "host/Mpg123Player.h"
-#include "host/PosixFileSystem.h"
-#include "host/PosixProgramStarter.h"
-#include "host/SettingsStore.h"
-#include "host/ToolFolder.h"
+#include "host/NativeHost.h"
+#include "host/posix/Mpg123Player.h"
+#include "host/posix/PosixProgramStarter.h"
 #include "ui/frmMain.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/QtDialogs.h"
@@ -35,7 +32,8 @@ public:
 
     std::string ToolFolder() override {
         const std::string program = host::RunningExecutable();
-        return program.empty() ? std::string(".") : host::ToolFolderOf(program);
+        return program.empty() ? std::string(".")
+                               : host::ToolFolderOf(program, host::kNativeReadmeLayout);
     }
 };
 
@@ -81,9 +79,8 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     // The desktop matches the window to its entry, and so to its icon, by this id.
     QApplication::setDesktopFileName(QStringLiteral(GRVX3_APP_ID));
 
-    host::PosixFileSystem files;
-    host::SettingsStore settings(
-        host::SettingsDatabasePath(Environment("XDG_CONFIG_HOME"), Environment("HOME")));
+    host::NativeFileSystem files;
+    host::NativeSettings settings(host::DefaultSettingsDatabase());
     host::Mpg123Player player;
     const char* path = Environment("PATH");
     host::PosixProgramStarter starter(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");

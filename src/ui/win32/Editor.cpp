@@ -1,4 +1,4 @@
-#include "ui/win32/Editor.h"
+#include "ui/Editor.h"
 
 #include <windows.h>
 
@@ -7,14 +7,12 @@
 #include <functional>
 #include <memory>
 
-#include "host/MciPlayer.h"
-#include "host/NativeFileSystem.h"
-#include "host/SettingsStore.h"
-#include "host/ToolFolder.h"
-#include "host/WinDialogs.h"
-#include "host/WinProgramStarter.h"
+#include "host/NativeHost.h"
+#include "host/win32/MciPlayer.h"
+#include "host/win32/WinProgramStarter.h"
 #include "ui/frmMain.h"
 #include "ui/win32/Screenshot.h"
+#include "ui/win32/WinDialogs.h"
 #include "ui/win32/WinFormView.h"
 
 namespace ui {
@@ -31,7 +29,8 @@ public:
 
     std::string ToolFolder() override {
         const std::string program = host::RunningExecutable();
-        return program.empty() ? std::string(".") : host::ToolFolderOf(program);
+        return program.empty() ? std::string(".")
+                               : host::ToolFolderOf(program, host::kNativeReadmeLayout);
     }
 };
 
@@ -95,10 +94,10 @@ void AfterShown(const WinFormView& view, const EditorOptions& options) {
 
 int RunEditor(int, char**, const EditorOptions& options) {
     host::NativeFileSystem files;
-    host::SettingsStore settings;
+    host::NativeSettings settings;
     host::MciPlayer player;
     host::WinProgramStarter starter;
-    host::WinDialogs systemDialogs;
+    ui::WinDialogs systemDialogs;
     WindowsProgram program;
 
     std::unique_ptr<WinFormView> view;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "host/ComApartment.h"
+#include "ui/win32/ComApartment.h"
 
 namespace ui {
 
@@ -20,7 +20,7 @@ bool WritePng(const std::string& path, int width, int height, std::vector<BYTE>&
     std::wstring widePath(static_cast<std::size_t>(length), L'\0');
     ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath.data(), length);
 
-    const host::ComApartment apartment;
+    const ui::ComApartment apartment;
     ComPtr<IWICImagingFactory> factory;
     ComPtr<IWICBitmap> bitmap;
     ComPtr<IWICStream> stream;

@@ -1,0 +1,13 @@
+#include "core/GameFolder.h"
+
+namespace core {
+
+std::string GameExecutable(const std::string& gameFolder) {
+    return gameFolder + "\\" + kGameExecutableName;
+}
+
+bool HoldsGame(host::FileSystem& files, const std::string& gameFolder) {
+    return !gameFolder.empty() && files.FileExists(GameExecutable(gameFolder));
+}
+
+}  // namespace core

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "host/FileSystem.h"
+
+namespace core {
+
+// The game's executable, which marks a folder as the game's own.
+inline constexpr const char* kGameExecutableName = "vantor3.exe";
+
+// Told when a game folder does not hold the game's executable.
+inline constexpr const char* kGameNotInFolderMessage = "Gravix 3 was not found in this path.";
+
+// The game's executable in a game folder, by plain concatenation.
+std::string GameExecutable(const std::string& gameFolder);
+
+// True when `gameFolder` is not empty and holds the game's executable as a file that can be read.
+bool HoldsGame(host::FileSystem& files, const std::string& gameFolder);
+
+}  // namespace core

@@ -1,0 +1,83 @@
+#pragma once
+
+// The host back ends of the platform the tool is built for, put together in one place: this is
+// the one header outside host/posix and host/win32 that asks which platform it is on. The
+// programs and the tests that need the real back ends include it and link grvx3_host_native.
+
+#include <string>
+
+#include "host/SettingsStore.h"
+#include "host/ToolFolder.h"
+#ifdef _WIN32
+#include "host/win32/WinFileSearch.h"
+#include "host/win32/WinFileSystem.h"
+#include "host/win32/WinProfileApi.h"
+#include "host/win32/WinRegistryApi.h"
+#else
+#include <cstdlib>
+
+#include "host/posix/IniProfile.h"
+#include "host/posix/PosixFileSearch.h"
+#include "host/posix/PosixFileSystem.h"
+#include "host/posix/SettingsLocation.h"
+#include "host/posix/SqliteRegistry.h"
+#endif
+
+namespace host {
+
+#ifdef _WIN32
+using NativeFileSystem = WinFileSystem;
+// A Windows program keeps its readme beside itself.
+inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgram;
+#else
+using NativeFileSystem = PosixFileSystem;
+inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgramOrInstalled;
+#endif
+
+// The running program's own file, or empty text when the system does not tell.
+std::string RunningExecutable();
+
+// The settings database of the user who runs the tool: on Linux below their configuration folder
+// (SettingsDatabasePath); Windows keeps the settings in its own registry and names none.
+inline std::string DefaultSettingsDatabase() {
+#ifdef _WIN32
+    return {};
+#else
+    return SettingsDatabasePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+#endif
+}
+
+// The settings store over the platform's back ends. On Windows these are the system's registry,
+// its INI calls and its directory search; on Linux the registry is kept in the SQLite database at
+// `database` (opened on first use only), beside our own INI layer and file search. Windows keeps
+// its registry itself and has no use for `database`.
+class NativeSettings {
+public:
+#ifdef _WIN32
+    NativeSettings() : m_store(m_registry, m_profile, m_search) {}
+    explicit NativeSettings(const std::string& /*database*/) : NativeSettings() {}
+#else
+    explicit NativeSettings(const std::string& database)
+        : m_registry(database), m_store(m_registry, m_profile, m_search) {}
+#endif
+    NativeSettings(const NativeSettings&) = delete;
+    NativeSettings& operator=(const NativeSettings&) = delete;
+
+    SettingsStore& Store() {
+        return m_store;
+    }
+
+private:
+#ifdef _WIN32
+    WinRegistryApi m_registry;
+    WinProfileApi m_profile;
+    WinFileSearch m_search;
+#else
+    SqliteRegistry m_registry;
+    IniProfile m_profile;
+    PosixFileSearch m_search;
+#endif
+    SettingsStore m_store;
+};
+
+}  // namespace host

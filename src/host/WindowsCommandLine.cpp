@@ -1,0 +1,138 @@
+#include "host/WindowsCommandLine.h"
+
+namespace host {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool EndsWord(std::string_view text, std::size_t at) {
+    return at == text.size() || IsBlank(text[at]);
+}
+
+// The longest of `wholeTexts` that `text` holds at `at`, between two quotes when `quoted`, else
+// bare and followed by a blank or the end; nullptr when none does.
+const std::string* FindWhole(std::string_view text, std::size_t at,
+                             const std::vector<std::string>& wholeTexts, bool quoted) {
+    const std::string* best = nullptr;
+    const std::size_t quotes = quoted ? 1 : 0;
+    for (const std::string& whole : wholeTexts) {
+        if (whole.empty() || (best != nullptr && whole.size() <= best->size())) {
+            continue;
+        }
+        if (text.size() - at < whole.size() + 2 * quotes) {
+            continue;
+        }
+        const std::size_t after = at + quotes + whole.size();
+        const bool found = text.substr(at + quotes, whole.size()) == whole &&
+                           (quoted ? text[at] == '"' && text[after] == '"' : EndsWord(text, after));
+        if (found) {
+            best = &whole;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+ProgramWord ReadProgramWord(std::string_view commandLine,
+                            const std::vector<std::string>& wholeTexts) {
+    std::size_t p = 0;
+    while (p < commandLine.size() && IsBlank(commandLine[p])) {
+        ++p;
+    }
+    if (const std::string* whole = FindWhole(commandLine, p, wholeTexts, true);
+        whole != nullptr && EndsWord(commandLine, p + whole->size() + 2)) {
+        return {*whole, p + whole->size() + 2};
+    }
+    if (const std::string* whole = FindWhole(commandLine, p, wholeTexts, false)) {
+        return {*whole, p + whole->size()};
+    }
+
+    ProgramWord word;
+    bool inQuotes = false;
+    while (p < commandLine.size() && (inQuotes || !IsBlank(commandLine[p]))) {
+        if (commandLine[p] == '"') {
+            inQuotes = !inQuotes;
+        } else {
+            word.text += commandLine[p];
+        }
+        ++p;
+    }
+    word.end = p;
+    return word;
+}
+
+std::vector<std::string> SplitArguments(std::string_view arguments,
+                                        const std::vector<std::string>& wholeTexts) {
+    std::vector<std::string> words;
+    std::size_t p = 0;
+    for (;;) {
+        while (p < arguments.size() && IsBlank(arguments[p])) {
+            ++p;
+        }
+        if (p == arguments.size()) {
+            return words;
+        }
+        if (const std::string* whole = FindWhole(arguments, p, wholeTexts, false)) {
+            words.push_back(*whole);
+            p += whole->size();
+            continue;
+        }
+
+        std::string word;
+        bool inQuotes = false;
+        for (;;) {
+            std::size_t backslashes = 0;
+            while (p < arguments.size() && arguments[p] == '\\') {
+                ++backslashes;
+                ++p;
+            }
+            if (p < arguments.size() && arguments[p] == '"') {
+                word.append(backslashes / 2, '\\');
+                const std::string* whole = nullptr;
+                if (backslashes % 2 == 1) {
+                    word += '"';
+                    ++p;
+                } else if (inQuotes && p + 1 < arguments.size() && arguments[p + 1] == '"') {
+                    word += '"';
+                    p += 2;
+                } else if (!inQuotes && backslashes == 0 &&
+                           (whole = FindWhole(arguments, p, wholeTexts, true)) != nullptr) {
+                    word += *whole;
+                    p += whole->size() + 2;
+                } else {
+                    inQuotes = !inQuotes;
+                    ++p;
+                }
+                continue;
+            }
+            word.append(backslashes, '\\');
+            if (p == arguments.size() || (!inQuotes && IsBlank(arguments[p]))) {
+                break;
+            }
+            word += arguments[p++];
+        }
+        words.push_back(std::move(word));
+    }
+}
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine,
+                                          const std::vector<std::string>& wholeTexts) {
+    if (commandLine.find_first_not_of(" \t") == std::string::npos) {
+        return {};
+    }
+    ProgramWord program = ReadProgramWord(commandLine, wholeTexts);
+    std::vector<std::string> words =
+        SplitArguments(std::string_view(commandLine).substr(program.end), wholeTexts);
+    words.insert(words.begin(), std::move(program.text));
+    return words;
+}
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
+    return SplitCommandLine(commandLine, {});
+}
+
+}  // namespace host

@@ -1,0 +1,311 @@
+#include "host/posix/PosixProgramStarter.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "host/WindowsCommandLine.h"
+#include "host/posix/NativePath.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kBlanks = " \t";
+
+[[noreturn]] void Fail(const std::string& program, int error, const std::string& more = "") {
+    throw StartError("Cannot start \"" + program + "\": " + std::generic_category().message(error) +
+                     more);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool IsExecutableFile(const std::string& path) {
+    return IsRegularFile(path) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Windows file names ignore the case of ASCII letters; every other byte stays as it is.
+std::string LowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+bool HasExeSuffix(const std::string& path) {
+    return path.size() >= 4 && LowerAscii(path.substr(path.size() - 4)) == ".exe";
+}
+
+// Every Windows executable opens with the two bytes "MZ", a format the Linux kernel does not run.
+bool StartsWithMZ(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    char head[2] = {};
+    const ssize_t count = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return count == 2 && head[0] == 'M' && head[1] == 'Z';
+}
+
+// A Windows program the kernel cannot run itself. An ".exe" that the kernel can run, a script
+// standing in for the game for instance, is started as it is.
+bool NeedsWine(const std::string& path) {
+    return HasExeSuffix(path) && IsRegularFile(path) &&
+           (::access(path.c_str(), X_OK) != 0 || StartsWithMZ(path));
+}
+
+bool IsNotepad(const std::string& name) {
+    return LowerAscii(name) == "notepad.exe";
+}
+
+// The same file as a Windows program sees it through wine, whose drive Z: is the Linux root.
+std::string WineForm(const std::string& path) {
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(NativePath(path), ignored);
+    std::string windows = absolute.empty() ? NativePath(path) : absolute.string();
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return "Z:" + windows;
+}
+
+// The arguments with each of the tool's own paths in the form the started program opens.
+std::vector<std::string> HandedOn(std::vector<std::string> arguments,
+                                  const std::vector<std::string>& toolPaths,
+                                  std::string (*form)(const std::string&)) {
+    for (std::string& argument : arguments) {
+        if (std::find(toolPaths.begin(), toolPaths.end(), argument) != toolPaths.end()) {
+            argument = form(argument);
+        }
+    }
+    return arguments;
+}
+
+// Windows reads an unquoted program path that holds blanks by trying the text up to each blank
+// in turn, shortest first, until one names a file; "C:\My Games\g.exe" needs no quotes. The text
+// after the chosen blank holds the arguments. When no such text names a file, the longest one is
+// the program, so that a failure names the whole path rather than its first folder.
+ProgramWord ExtendOverBlanks(std::string_view line, const ProgramWord& word) {
+    const std::size_t start = line.find_first_not_of(kBlanks);
+    const std::size_t quote = line.find('"', start);
+    const std::string_view run = line.substr(
+        start, quote == std::string_view::npos ? std::string_view::npos : quote - start);
+    ProgramWord longest = word;
+    for (std::size_t i = word.end - start + 1; i <= run.size(); ++i) {
+        const bool endsHere =
+            i == run.size() ? quote == std::string_view::npos : run[i] == ' ' || run[i] == '\t';
+        if (!endsHere || run[i - 1] == ' ' || run[i - 1] == '\t') {
+            continue;
+        }
+        longest = {NativePath(std::string(run.substr(0, i))), start + i};
+        if (IsRegularFile(longest.text)) {
+            break;
+        }
+    }
+    return longest;
+}
+
+// Collects the exit of a started program on a thread of its own, so that the tool never waits
+// for it and no finished program stays a zombie.
+void Reap(pid_t pid) {
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // Without a thread the program still runs; its exit is collected when the tool ends.
+    }
+}
+
+// The spawn settings of every started program, released on every path out.
+class SpawnSettings {
+public:
+    SpawnSettings() {
+        m_error = ::posix_spawn_file_actions_init(&m_actions);
+        if (m_error != 0) {
+            return;
+        }
+        m_hasActions = true;
+        m_error = ::posix_spawnattr_init(&m_attributes);
+        if (m_error != 0) {
+            return;
+        }
+        m_hasAttributes = true;
+        // The program reads nothing from the tool's terminal and inherits none of the tool's
+        // other descriptors, whether or not each was opened close-on-exec.
+        Check(
+            ::posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
+        Check(::posix_spawn_file_actions_addclosefrom_np(&m_actions, STDERR_FILENO + 1));
+        // Ignored signals and a blocked signal mask would survive the exec; the program starts
+        // with neither, in a session of its own, as independent of the tool as on Windows.
+        sigset_t none;
+        sigset_t all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        Check(::posix_spawnattr_setsigmask(&m_attributes, &none));
+        Check(::posix_spawnattr_setsigdefault(&m_attributes, &all));
+        Check(::posix_spawnattr_setflags(
+            &m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID));
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+    ~SpawnSettings() {
+        if (m_hasAttributes) {
+            ::posix_spawnattr_destroy(&m_attributes);
+        }
+        if (m_hasActions) {
+            ::posix_spawn_file_actions_destroy(&m_actions);
+        }
+    }
+
+    int Error() const { return m_error; }
+    const posix_spawn_file_actions_t* Actions() const { return &m_actions; }
+    const posix_spawnattr_t* Attributes() const { return &m_attributes; }
+
+private:
+    void Check(int error) {
+        if (m_error == 0) {
+            m_error = error;
+        }
+    }
+
+    posix_spawn_file_actions_t m_actions{};
+    posix_spawnattr_t m_attributes{};
+    bool m_hasActions = false;
+    bool m_hasAttributes = false;
+    int m_error = 0;
+};
+
+// Starts the program file `path` with `argv` (its name first) and returns at once; throws
+// StartError naming `shown` when it does not start, with the reason the exec gave.
+void Spawn(const std::string& path, const std::vector<std::string>& argv,
+           const std::string& shown) {
+    std::vector<char*> pointers;
+    pointers.reserve(argv.size() + 1);
+    for (const std::string& argument : argv) {
+        pointers.push_back(const_cast<char*>(argument.c_str()));
+    }
+    pointers.push_back(nullptr);
+
+    const SpawnSettings settings;
+    int error = settings.Error();
+    pid_t pid = 0;
+    if (error == 0) {
+        error = ::posix_spawn(&pid, path.c_str(), settings.Actions(), settings.Attributes(),
+                              pointers.data(), environ);
+    }
+    if (error != 0) {
+        Fail(shown, error);
+    }
+    Reap(pid);
+}
+
+}  // namespace
+
+PosixProgramStarter::PosixProgramStarter(std::string searchPath)
+    : m_searchPath(std::move(searchPath)) {}
+
+std::string PosixProgramStarter::Find(const std::string& name, bool executable) const {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = m_searchPath.find(':', start);
+        const std::string folder = m_searchPath.substr(
+            start, colon == std::string::npos ? std::string::npos : colon - start);
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (executable ? IsExecutableFile(candidate) : IsRegularFile(candidate)) {
+            return candidate;
+        }
+        if (colon == std::string::npos) {
+            return {};
+        }
+        start = colon + 1;
+    }
+}
+
+void PosixProgramStarter::Start(const std::string& CommandLine, int /*WindowStyle*/,
+                                const std::vector<std::string>& toolPaths) {
+    const std::string_view line = CommandLine;
+    if (line.find_first_not_of(kBlanks) == std::string_view::npos) {
+        Fail("", ENOENT);
+    }
+    ProgramWord word = ReadProgramWord(line, toolPaths);
+    word.text = NativePath(word.text);
+    if (word.text.find('/') != std::string::npos && !IsRegularFile(word.text) &&
+        line[line.find_first_not_of(kBlanks)] != '"') {
+        word = ExtendOverBlanks(line, word);
+    }
+    const std::vector<std::string> arguments = SplitArguments(line.substr(word.end), toolPaths);
+    const std::string& program = word.text;
+
+    std::string path = program;
+    if (program.find('/') == std::string::npos) {
+        if (program.empty()) {
+            Fail(program, ENOENT);
+        }
+        path = Find(program, true);
+        if (path.empty() && HasExeSuffix(program)) {
+            path = Find(program, false);
+        }
+        if (path.empty()) {
+            if (IsNotepad(program)) {
+                OpenEach(program, HandedOn(arguments, toolPaths, NativePath));
+                return;
+            }
+            Fail(program, Find(program, false).empty() ? ENOENT : EACCES);
+        }
+    }
+    if (NeedsWine(path)) {
+        StartThroughWine(path, arguments, toolPaths);
+        return;
+    }
+    std::vector<std::string> argv = HandedOn(arguments, toolPaths, NativePath);
+    argv.insert(argv.begin(), program);
+    Spawn(path, argv, program);
+}
+
+void PosixProgramStarter::StartThroughWine(const std::string& program,
+                                           const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& toolPaths) const {
+    const std::string wine = Find("wine", true);
+    if (wine.empty()) {
+        Fail(program, ::access(program.c_str(), X_OK) == 0 ? ENOEXEC : EACCES,
+             "; a Windows program needs wine, which is not on the search path");
+    }
+    std::vector<std::string> argv = HandedOn(arguments, toolPaths, WineForm);
+    argv.insert(argv.begin(), {"wine", program});
+    Spawn(wine, argv, wine);
+}
+
+void PosixProgramStarter::OpenEach(const std::string& program,
+                                   const std::vector<std::string>& files) const {
+    const std::string opener = Find("xdg-open", true);
+    if (opener.empty()) {
+        Fail(program, ENOENT,
+             "; xdg-open, which would show the file instead, is not on the search path either");
+    }
+    if (files.empty()) {
+        Fail(program, ENOENT);
+    }
+    for (const std::string& file : files) {
+        Spawn(opener, {"xdg-open", file}, opener);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/ProgramStarter.h"
+
+namespace host {
+
+// Starts programs on Linux from the Windows command lines the tool builds, never through a shell:
+// nothing in a path can run a command. The line is split as Windows splits it (SplitCommandLine),
+// and the program path is read with "\" as a folder separator. An unquoted program path with
+// blanks in it names, as on Windows, the shortest text up to a blank that is a file; a path the
+// tool passes in `toolPaths` stays whole wherever it stands, the program included.
+//
+// - A name without "/" is searched for in the folders of the search path, as execvp does.
+// - A Windows program (".exe", any case) that the kernel cannot run, because it has no execute
+//   permission or starts with the "MZ" of a Windows executable, is started as
+//   `wine PROGRAM ARGUMENTS...`; the tool's paths among its arguments then become the Windows
+//   form of the same file, "Z:" and the absolute path with "\" between folders.
+// - "notepad.exe" without a folder, when the search path has no such program, becomes one
+//   `xdg-open FILE` per argument, so the desktop's own viewer shows each file.
+// - Any other program gets the tool's paths among its arguments with "/" between folders.
+//
+// The program runs in a session of its own with standard input from /dev/null and no descriptor
+// of the tool beyond standard output and standard error, and it outlives the tool. Start returns
+// as soon as the program runs; a thread of its own collects the program's exit, so none stays a
+// zombie. The window style means nothing to a Linux program; it is accepted and ignored.
+class PosixProgramStarter : public ProgramStarter {
+public:
+    // `searchPath` lists the folders searched for a program named without "/", separated by ":",
+    // as the PATH variable does (main passes the process's PATH); an empty entry is the current
+    // folder.
+    explicit PosixProgramStarter(std::string searchPath);
+
+    void Start(const std::string& CommandLine, int WindowStyle,
+               const std::vector<std::string>& toolPaths = {}) override;
+
+private:
+    // The first file of that name in the search path's folders that is a regular file and, when
+    // `executable`, has execute permission; "" when there is none.
+    std::string Find(const std::string& name, bool executable) const;
+    void StartThroughWine(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& toolPaths) const;
+    void OpenEach(const std::string& program, const std::vector<std::string>& files) const;
+
+    std::string m_searchPath;
+};
+
+}  // namespace host

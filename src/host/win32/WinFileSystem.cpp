@@ -1,0 +1,268 @@
+#include "host/win32/WinFileSystem.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "host/win32/WinError.h"
+
+namespace host {
+
+namespace {
+
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+[[noreturn]] void Fail(DWORD error, const std::string& operation) {
+    throw FileError(std::error_code(static_cast<int>(error), WindowsCategory()), operation);
+}
+
+// Closes a handle on every path out of a scope.
+class Handle {
+public:
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : m_handle(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { Close(); }
+
+    HANDLE Get() const { return m_handle; }
+    bool Valid() const { return m_handle != INVALID_HANDLE_VALUE; }
+    // Hands the handle on to a new owner.
+    HANDLE Release() { return std::exchange(m_handle, INVALID_HANDLE_VALUE); }
+    // Closes now and answers the close's error, 0 on success.
+    DWORD Close() {
+        const HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return handle != INVALID_HANDLE_VALUE && !::CloseHandle(handle) ? ::GetLastError() : 0;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+// Opens a file on disk for reading; others may go on reading and writing it meanwhile. A folder
+// cannot be opened this way, and a device or pipe of that name counts as no file.
+HANDLE OpenDiskFile(const std::string& path) {
+    if (path.empty()) {
+        ::SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        ::SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+std::uint64_t LengthOf(HANDLE handle, const std::string& path) {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle, &size)) {
+        Fail(::GetLastError(), "Cannot read " + Quoted(path));
+    }
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+OVERLAPPED At(std::uint64_t offset) {
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return position;
+}
+
+class WinReadableFile : public ReadableFile {
+public:
+    WinReadableFile(HANDLE handle, std::uint64_t length, std::string path)
+        : m_handle(handle), m_length(length), m_path(std::move(path)) {}
+
+    std::uint64_t Length() override { return m_length; }
+
+    std::size_t ReadAt(std::uint64_t offset, char* out, std::size_t count) override {
+        std::size_t done = 0;
+        while (done < count) {
+            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+            OVERLAPPED position = At(offset + done);
+            DWORD got = 0;
+            if (!::ReadFile(m_handle.Get(), out + done, want, &got, &position)) {
+                const DWORD error = ::GetLastError();
+                if (error == ERROR_HANDLE_EOF) {
+                    break;
+                }
+                Fail(error, "Cannot read " + Quoted(m_path));
+            }
+            if (got == 0) {
+                break;
+            }
+            done += got;
+        }
+        return done;
+    }
+
+private:
+    Handle m_handle;
+    std::uint64_t m_length;
+    std::string m_path;
+};
+
+// Writes all of `count` bytes at `offset`; answers the failing call's error, 0 on success.
+DWORD WriteAll(HANDLE handle, std::uint64_t offset, const char* bytes, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+        OVERLAPPED position = At(offset + done);
+        DWORD put = 0;
+        if (!::WriteFile(handle, bytes + done, want, &put, &position)) {
+            return ::GetLastError();
+        }
+        done += put;
+    }
+    return 0;
+}
+
+// Copies everything of `in` to the start of `out`; answers the failing call's error, 0 on success.
+DWORD CopyContents(HANDLE in, HANDLE out) {
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::uint64_t offset = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            return ::GetLastError();
+        }
+        if (got == 0) {
+            return 0;
+        }
+        if (const DWORD error = WriteAll(out, offset, buffer.data(), got); error != 0) {
+            return error;
+        }
+        offset += got;
+    }
+}
+
+class WinStagedFile : public StagedFile {
+public:
+    WinStagedFile(HANDLE handle, std::string tempPath, std::string targetPath, std::string source)
+        : m_handle(handle),
+          m_tempPath(std::move(tempPath)),
+          m_targetPath(std::move(targetPath)),
+          m_source(std::move(source)) {}
+
+    ~WinStagedFile() override {
+        if (!m_committed) {
+            m_handle.Close();
+            ::DeleteFileA(m_tempPath.c_str());
+        }
+    }
+
+    const std::string& Path() const override { return m_tempPath; }
+
+    std::uint64_t Length() override { return LengthOf(m_handle.Get(), m_tempPath); }
+
+    void WriteAt(std::uint64_t offset, const std::string& bytes) override {
+        if (const DWORD error = WriteAll(m_handle.Get(), offset, bytes.data(), bytes.size());
+            error != 0) {
+            Fail(error, "Cannot write to " + Quoted(m_targetPath));
+        }
+    }
+
+    void Commit() override {
+        const std::string copying =
+            "Cannot copy " + Quoted(m_source) + " to " + Quoted(m_targetPath);
+        if (!::FlushFileBuffers(m_handle.Get())) {
+            Fail(::GetLastError(), copying);
+        }
+        if (const DWORD error = m_handle.Close(); error != 0) {
+            Fail(error, copying);
+        }
+        // One step that either leaves the old target or puts the whole copy in its place; the
+        // move is on disk before the call returns.
+        if (!::MoveFileExA(m_tempPath.c_str(), m_targetPath.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            Fail(::GetLastError(), "Cannot replace " + Quoted(m_targetPath));
+        }
+        m_committed = true;
+    }
+
+private:
+    Handle m_handle;
+    std::string m_tempPath;
+    std::string m_targetPath;
+    std::string m_source;
+    bool m_committed = false;
+};
+
+}  // namespace
+
+bool WinFileSystem::FileExists(const std::string& path) {
+    Handle file(OpenDiskFile(path));
+    return file.Valid();
+}
+
+std::uint64_t WinFileSystem::FileLength(const std::string& path) {
+    Handle file(OpenDiskFile(path));
+    if (!file.Valid()) {
+        Fail(::GetLastError(), "Cannot open " + Quoted(path));
+    }
+    return LengthOf(file.Get(), path);
+}
+
+std::unique_ptr<ReadableFile> WinFileSystem::OpenRead(const std::string& path) {
+    Handle file(OpenDiskFile(path));
+    if (!file.Valid()) {
+        Fail(::GetLastError(), "Cannot open " + Quoted(path));
+    }
+    const std::uint64_t length = LengthOf(file.Get(), path);
+    return std::make_unique<WinReadableFile>(file.Release(), length, path);
+}
+
+std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
+                                                     const std::string& target) {
+    const std::string tempPath = target + kStagingSuffix;
+    const std::string copying = "Cannot copy " + Quoted(source) + " to " + Quoted(target);
+
+    Handle in(OpenDiskFile(source));
+    if (!in.Valid()) {
+        Fail(::GetLastError(), copying);
+    }
+    ::DeleteFileA(tempPath.c_str());
+    // The copy is a plain file whatever the source's attributes: a read-only source must not give
+    // a copy that cannot be stamped or moved.
+    const HANDLE out =
+        ::CreateFileA(tempPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        Fail(::GetLastError(), copying);
+    }
+    auto staged = std::make_unique<WinStagedFile>(out, tempPath, target, source);
+    if (const DWORD error = CopyContents(in.Get(), out); error != 0) {
+        Fail(error, copying);  // `staged` removes the partial copy.
+    }
+    return staged;
+}
+
+void WinFileSystem::RemoveStaleCopy(const std::string& target) {
+    ::DeleteFileA((target + kStagingSuffix).c_str());
+}
+
+void WinFileSystem::RequireFile(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        Fail(::GetLastError(), "Cannot delete " + Quoted(path));
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        Fail(ERROR_ACCESS_DENIED, "Cannot delete " + Quoted(path));  // as DeleteFileA answers
+    }
+}
+
+void WinFileSystem::RemoveFile(const std::string& path) {
+    if (!::DeleteFileA(path.c_str())) {
+        Fail(::GetLastError(), "Cannot delete " + Quoted(path));
+    }
+}
+
+}  // namespace host

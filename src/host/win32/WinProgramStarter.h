@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/ProgramStarter.h"
+
+namespace host {
+
+// Starts programs on Windows: the command line goes to the system unchanged, with no shell in
+// between, so nothing in a file name can run a command. The system reads the program from the
+// line itself: a quoted first word, or else the shortest text up to a blank that names a file,
+// found by the system's own program search (the tool's folder, the current folder, the system
+// folders, then PATH) with ".exe" added to a name that has no extension. The window style is
+// the show command of the program's first window. The tool's paths are Windows paths already and
+// pass as they stand.
+class WinProgramStarter : public ProgramStarter {
+public:
+    WinProgramStarter() = default;
+
+    void Start(const std::string& CommandLine, int WindowStyle,
+               const std::vector<std::string>& toolPaths = {}) override;
+};
+
+}  // namespace host

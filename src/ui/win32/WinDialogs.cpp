@@ -1,0 +1,145 @@
+#include "ui/win32/WinDialogs.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <utility>
+
+#include "ui/win32/ComApartment.h"
+
+namespace ui {
+
+namespace {
+
+HWND AsWindow(std::uintptr_t handle) {
+    return reinterpret_cast<HWND>(handle);
+}
+
+// Empty text leaves the choice to the dialog, which a null pointer asks for.
+const char* OrNull(const std::string& text) {
+    return text.empty() ? nullptr : text.c_str();
+}
+
+// The text in `buffer` up to its first NUL; empty when the call wrote no NUL at all, since a
+// path cut off at the buffer's end names some other file or none.
+std::string UpToNul(const std::string& buffer) {
+    const std::size_t end = buffer.find('\0');
+    return end == std::string::npos ? std::string() : buffer.substr(0, end);
+}
+
+}  // namespace
+
+WinDialogCalls SystemDialogCalls() {
+    WinDialogCalls calls;
+    calls.messageBox = [](std::uintptr_t owner, const char* text, const char* caption,
+                          unsigned type) {
+        return MessageBoxA(AsWindow(owner), text, caption, type);
+    };
+    calls.getOpenFileName = [](tagOFNA* record) { return int{GetOpenFileNameA(record)}; };
+    calls.browseForFolder = [](_browseinfoA* record) -> void* {
+        return SHBrowseForFolderA(record);
+    };
+    calls.getPathFromIDList = [](const void* itemList, char* path) {
+        return int{SHGetPathFromIDListA(static_cast<PCIDLIST_ABSOLUTE>(itemList), path)};
+    };
+    calls.taskMemFree = [](void* itemList) { CoTaskMemFree(itemList); };
+    return calls;
+}
+
+WinDialogs::WinDialogs(std::uintptr_t owner, WinDialogCalls calls)
+    : m_owner(owner), m_calls(std::move(calls)) {}
+
+host::MsgAnswer WinDialogs::MsgBox(const std::string& text, host::MsgButtons buttons,
+                                   const std::string& title) {
+    if (buttons == host::MsgButtons::OK) {
+        m_calls.messageBox(m_owner, text.c_str(), title.c_str(), MB_OK);
+        return host::MsgAnswer::OK;
+    }
+    // A box that could not be shown counts as No: the question's Yes starts something.
+    return m_calls.messageBox(m_owner, text.c_str(), title.c_str(), MB_YESNO) == IDYES
+               ? host::MsgAnswer::Yes
+               : host::MsgAnswer::No;
+}
+
+std::string WinDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::string& DialogTitle,
+                                       const std::string& InitialName, const std::string& Filter,
+                                       const std::string& InitialDir,
+                                       const std::string& DefaultExt) {
+    if (DialogMode != 1) {
+        return {};
+    }
+    // The dialog reads the filter up to an empty pair, that is up to two NULs in a row; the NUL
+    // after the string's last character is the second one.
+    std::string filter = Filter;
+    if (!filter.empty() && filter.back() != '\0') {
+        filter += '\0';
+    }
+    // The file name box starts with InitialName; the dialog writes the chosen path over it.
+    std::string file(kFileBufferLength, '\0');
+    InitialName.copy(file.data(), kFileBufferLength - 1);
+    std::string fileTitle(kFileTitleBufferLength, '\0');
+
+    OPENFILENAMEA record{};
+    // The record's first form, without the fields that later dialogs added; 76 bytes on 32-bit
+    // Windows, more on 64-bit, where its pointers are wider.
+    record.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    record.hwndOwner = AsWindow(m_owner);
+    record.hInstance = nullptr;
+    record.lpstrFilter = OrNull(filter);
+    record.lpstrCustomFilter = nullptr;
+    record.nMaxCustFilter = 0;
+    record.nFilterIndex = 1;
+    record.lpstrFile = file.data();
+    record.nMaxFile = kFileBufferLength;
+    record.lpstrFileTitle = fileTitle.data();
+    record.nMaxFileTitle = kFileTitleBufferLength;
+    record.lpstrInitialDir = OrNull(InitialDir);
+    record.lpstrTitle = OrNull(DialogTitle);
+    // Any name is let through, one of a file that does not exist included: the caller tests the
+    // result itself. The read-only box would mean nothing here, and the process's current folder
+    // stays where it was.
+    record.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    record.nFileOffset = 0;
+    record.nFileExtension = 0;
+    record.lpstrDefExt = OrNull(DefaultExt);
+    record.lCustData = 0;
+    record.lpfnHook = nullptr;
+    record.lpTemplateName = nullptr;
+
+    // A path that does not fit the buffer makes the dialog fail, and comes back empty too.
+    if (m_calls.getOpenFileName(&record) == 0) {
+        return {};
+    }
+    return UpToNul(file);
+}
+
+std::string WinDialogs::BrowseFolder(const std::string& Prompt) {
+    // The picker works through the shell's COM objects.
+    const ComApartment apartment;
+
+    BROWSEINFOA record{};
+    record.hwndOwner = AsWindow(m_owner);
+    record.pidlRoot = nullptr;
+    record.pszDisplayName = nullptr;
+    record.lpszTitle = Prompt.c_str();
+    // Only a folder with a path can be confirmed; anything else would come back empty anyway.
+    record.ulFlags = BIF_RETURNONLYFSDIRS;
+    record.lpfn = nullptr;
+    record.lParam = 0;
+    record.iImage = 0;
+    void* const itemList = m_calls.browseForFolder(&record);
+
+    // Asked even after a cancel, when there is no list: the conversion then fails.
+    std::string path(kFolderPathBufferLength, ' ');
+    const bool converted = m_calls.getPathFromIDList(itemList, path.data()) != 0;
+
+    if (itemList != nullptr) {
+        m_calls.taskMemFree(itemList);
+    }
+    return converted ? UpToNul(path) : std::string();
+}
+
+}  // namespace ui

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "host/Dialogs.h"
+
+// The records of the Windows common dialogs and of the shell's folder picker, ANSI forms; only
+// WinDialogs.cpp and the tests, which include <windows.h>, look inside them.
+struct tagOFNA;
+struct _browseinfoA;
+
+namespace ui {
+
+// The system calls behind WinDialogs, one member per Windows function, each taking what the
+// function takes. The item list of the folder picker is passed along untouched, so it is an
+// opaque pointer here.
+struct WinDialogCalls {
+    // MessageBoxA: answers the ID of the button chosen, 0 on failure.
+    std::function<int(std::uintptr_t owner, const char* text, const char* caption, unsigned type)>
+        messageBox;
+    // GetOpenFileNameA: non-zero when a file was chosen.
+    std::function<int(tagOFNA* record)> getOpenFileName;
+    // SHBrowseForFolderA: the chosen item's list, null for a cancel.
+    std::function<void*(_browseinfoA* record)> browseForFolder;
+    // SHGetPathFromIDListA: non-zero when `itemList` names a file-system folder, whose path it
+    // then writes into `path` with its NUL.
+    std::function<int(const void* itemList, char* path)> getPathFromIDList;
+    // CoTaskMemFree: releases an item list that the picker returned.
+    std::function<void(void* itemList)> taskMemFree;
+};
+
+// The real functions of user32, comdlg32, shell32 and ole32.
+WinDialogCalls SystemDialogCalls();
+
+// Message boxes, the open-file dialog and the folder picker of Windows, all modal and owned by
+// the main window. The window is made after the services that it is given, so its handle can be
+// set later; until then the dialogs have no owner. Call on the user-interface thread only.
+class WinDialogs final : public host::Dialogs {
+public:
+    explicit WinDialogs(std::uintptr_t owner = 0, WinDialogCalls calls = SystemDialogCalls());
+
+    // The window (an HWND) that owns every dialog from now on.
+    void SetOwner(std::uintptr_t owner) { m_owner = owner; }
+
+    host::MsgAnswer MsgBox(const std::string& text, host::MsgButtons buttons = host::MsgButtons::OK,
+                           const std::string& title = host::kAppTitle) override;
+
+    // The filter is pairs of description and pattern, each ended by NUL; the NUL that ends the
+    // last pattern and the empty pair that ends the list may be left out.
+    std::string ShowOpenDialog(std::int16_t DialogMode, const std::string& DialogTitle,
+                               const std::string& InitialName, const std::string& Filter,
+                               const std::string& InitialDir,
+                               const std::string& DefaultExt) override;
+
+    std::string BrowseFolder(const std::string& Prompt) override;
+
+    // The lengths of the file and file-title buffers of the open-file dialog and of the path
+    // buffer of the folder picker, in characters with their NUL.
+    static constexpr std::size_t kFileBufferLength = 250;
+    static constexpr std::size_t kFileTitleBufferLength = 255;
+    static constexpr std::size_t kFolderPathBufferLength = 512;
+
+private:
+    std::uintptr_t m_owner;
+    WinDialogCalls m_calls;
+};
+
+}  // namespace ui

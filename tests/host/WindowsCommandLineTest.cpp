@@ -1,0 +1,87 @@
+#include "host/WindowsCommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+struct SplitCase {
+    std::string line;
+    Words words;
+};
+
+TEST(SplitCommandLineTest, SplitsByTheWindowsRules) {
+    const SplitCase cases[] = {
+        // Quoted paths with blanks, as the tool's own command lines hold them.
+        {R"("C:\Program Files\x\a.exe" "%1")", {R"(C:\Program Files\x\a.exe)", "%1"}},
+        {R"(notepad.exe "C:\My Tools\readme.txt")", {"notepad.exe", R"(C:\My Tools\readme.txt)"}},
+        {R"(C:\Games\GRVX3\vantor3.exe)", {R"(C:\Games\GRVX3\vantor3.exe)"}},
+        // Blanks, tabs, empty lines.
+        {"", {}},
+        {" \t  ", {}},
+        {"  prog   a \t b  ", {"prog", "a", "b"}},
+        {"prog\ta\t\"b\tc\"", {"prog", "a", "b\tc"}},
+        // Empty quoted arguments and doubled quotes.
+        {R"(prog "" "")", {"prog", "", ""}},
+        {R"(prog a""b)", {"prog", "ab"}},
+        {R"(prog "a""b")", {"prog", "a\"b"}},
+        {R"(prog """")", {"prog", "\""}},
+        {R"(prog a"b c"d e)", {"prog", "ab cd", "e"}},
+        {R"(prog "a b)", {"prog", "a b"}},
+        // Backslashes in arguments: literal unless a quote follows them.
+        {R"(prog a\\b c\d)", {"prog", R"(a\\b)", R"(c\d)"}},
+        {R"(prog a\"b)", {"prog", "a\"b"}},
+        {R"(prog a\\"b c")", {"prog", R"(a\b c)"}},
+        {R"(prog a\\\"b)", {"prog", R"(a\"b)"}},
+        {R"(prog "C:\dir\\" next)", {"prog", R"(C:\dir\)", "next"}},
+        {R"(prog "C:\dir\" next)", {"prog", R"(C:\dir" next)"}},
+        {R"(prog trailing\)", {"prog", R"(trailing\)"}},
+        {R"(prog \\\\)", {"prog", R"(\\\\)"}},
+        // The program word: quotes toggle, backslashes never escape.
+        {R"("C:\a b"\c.exe x)", {R"(C:\a b\c.exe)", "x"}},
+        {R"(C:\dir\"x y" z)", {R"(C:\dir\x y)", "z"}},
+        {R"("prog"arg x)", {"progarg", "x"}},
+        {R"("" a)", {"", "a"}},
+        // Line breaks and non-ASCII bytes are ordinary characters.
+        {"prog a\nb \"c\r\nd\"", {"prog", "a\nb", "c\r\nd"}},
+        {"pr\nog x", {"pr\nog", "x"}},
+        {"prog \"\xE9t\xE9 d'\xFF\" \xC3\xA9", {"prog", "\xE9t\xE9 d'\xFF", "\xC3\xA9"}},
+    };
+    for (const SplitCase& test : cases) {
+        EXPECT_EQ(host::SplitCommandLine(test.line), test.words) << test.line;
+    }
+}
+
+struct WholeCase {
+    std::string line;
+    Words wholeTexts;
+    Words words;
+};
+
+TEST(SplitCommandLineTest, KeepsTheToolsPathsWhole) {
+    const WholeCase cases[] = {
+        {R"(notepad.exe "/tmp/a"b.txt")", {"/tmp/a\"b.txt"}, {"notepad.exe", "/tmp/a\"b.txt"}},
+        {R"(prog "C:\dir\" x)", {R"(C:\dir\)"}, {"prog", R"(C:\dir\)", "x"}},
+        {R"(prog "a" "b")", {R"(a" "b)"}, {"prog", R"(a" "b)"}},
+        {R"(prog --file="/x y.mus" z)", {"/x y.mus"}, {"prog", "--file=/x y.mus", "z"}},
+        {"prog /x y.mus", {"/x y.mus"}, {"prog", "/x y.mus"}},
+        {"prog /a b", {"/a", "/a b"}, {"prog", "/a b"}},
+        // The program itself, quoted or bare.
+        {"/home/u/My Games/g.exe", {"/home/u/My Games/g.exe"}, {"/home/u/My Games/g.exe"}},
+        {R"("/a"b/g.exe" "/m.mus")", {"/a\"b/g.exe", "/m.mus"}, {"/a\"b/g.exe", "/m.mus"}},
+        // Only the whole path counts: a longer word is read by the usual rules.
+        {R"(prog "/x y.mus.bak")", {"/x y.mus"}, {"prog", "/x y.mus.bak"}},
+        {"prog /x y.musz", {"/x y.mus"}, {"prog", "/x", "y.musz"}},
+        {R"(prog \"/x y.mus")", {"/x y.mus"}, {"prog", "\"/x", "y.mus"}},
+        {R"(prog "a")", {""}, {"prog", "a"}},
+    };
+    for (const WholeCase& test : cases) {
+        EXPECT_EQ(host::SplitCommandLine(test.line, test.wholeTexts), test.words) << test.line;
+    }
+}
+
+}  // namespace

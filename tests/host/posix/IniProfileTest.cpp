@@ -1,0 +1,191 @@
+#include "host/posix/IniProfile.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes/ScratchFolder.h"
+
+namespace {
+
+using fakes::ScratchFolder;
+
+class IniProfileTest : public ::testing::Test {
+protected:
+    // The entry's text as a read through a buffer of `size` characters delivers it.
+    std::string ReadString(const std::string& section, const std::string& entry,
+                           const std::string& fallback, std::uint32_t size = 255) {
+        std::vector<char> buffer(size + 1, '#');
+        const std::uint32_t count =
+            profile.GetPrivateProfileStringA(section, entry, fallback, buffer.data(), size, file);
+        EXPECT_LT(count, size);
+        EXPECT_EQ(buffer[count], '\0');
+        return std::string(buffer.data(), count);
+    }
+
+    ScratchFolder folder;
+    std::string file = folder.In("game.ini");
+    host::IniProfile profile;
+};
+
+const std::string kSample =
+    "top=outside any section\r\n"
+    "[Game]\r\n"
+    "  Path = C:\\Games\\GRVX3 \r\n"
+    "Quoted=\"  spaced  \"\r\n"
+    "Single='single'\r\n"
+    "Unmatched=\"x'\r\n"
+    "Empty=\r\n"
+    "Equals=a=b\r\n"
+    "Twice=first\r\n"
+    "Twice=second\r\n"
+    "\t[ Numbers ]\n"
+    "\tn = -42abc\n"
+    "plus=+7\n"
+    "word=x1\n"
+    "big=4294967297\n"
+    "[Last]\n"
+    "unterminated=end";
+
+TEST_F(IniProfileTest, FindsSectionsAndEntriesWithoutRegardToCase) {
+    ScratchFolder::Put(file, kSample);
+    const struct {
+        std::string section, entry, expected;
+    } cases[] = {
+        {"game", "PATH", "C:\\Games\\GRVX3"},
+        {"GAME", "quoted", "  spaced  "},
+        {"Game", "Single", "single"},
+        {"Game", "Unmatched", "\"x'"},
+        {"Game", "Empty", ""},
+        {"Game", "Equals", "a=b"},
+        {"Game", "Twice", "first"},
+        {"numbers", "N", "-42abc"},
+        {" Numbers\t", " n ", "-42abc"},
+        {"Last", "unterminated", "end"},
+        {"Game", "top", "fallback"},
+        {"", "top", "fallback"},
+        {"Game", "Missing", "fallback"},
+        {"Missing", "Path", "fallback"},
+        {"Game", "n", "fallback"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadString(c.section, c.entry, "fallback"), c.expected)
+            << c.section << "/" << c.entry;
+    }
+}
+
+TEST_F(IniProfileTest, AMissingFileGivesTheFallback) {
+    EXPECT_EQ(ReadString("Game", "Path", "fallback"), "fallback");
+    EXPECT_FALSE(ScratchFolder::Exists(file));
+}
+
+TEST_F(IniProfileTest, AReadCopiesAtMostOneCharacterLessThanTheBuffer) {
+    const std::string longText = std::string(254, 'a') + "bcdef";
+    ScratchFolder::Put(file, "[Game]\nLong=" + longText + "\n");
+    EXPECT_EQ(ReadString("Game", "Long", ""), longText.substr(0, 254));
+    EXPECT_EQ(ReadString("Game", "Missing", longText), longText.substr(0, 254));
+    EXPECT_EQ(ReadString("Game", "Long", "", 4), "aaa");
+    EXPECT_EQ(ReadString("Game", "Long", "", 1), "");
+}
+
+TEST_F(IniProfileTest, IntegersAreTheLeadingSignedDigitsOrTheFallback) {
+    ScratchFolder::Put(file, kSample);
+    const struct {
+        std::string section, entry;
+        std::uint32_t expected;
+    } cases[] = {
+        {"Numbers", "n", static_cast<std::uint32_t>(-42)},
+        {"Numbers", "plus", 7},
+        {"Numbers", "word", 5},
+        {"Numbers", "big", 1},  // wraps to 32 bits as the Windows call does
+        {"Game", "Empty", 5},
+        {"Game", "Missing", 5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(profile.GetPrivateProfileIntA(c.section, c.entry, 5, file), c.expected)
+            << c.entry;
+    }
+    EXPECT_EQ(profile.GetPrivateProfileIntA("Game", "Path", -1, folder.In("missing.ini")),
+              static_cast<std::uint32_t>(-1));
+}
+
+TEST_F(IniProfileTest, AWriteChangesOnlyItsOwnLine) {
+    const struct {
+        const char* name;
+        std::string before, section, entry, value, after;
+    } cases[] = {
+        {"replace", "[a]\nx=1\ny=2\n", "a", "x", "9", "[a]\nx=9\ny=2\n"},
+        {"replace in a CR LF file, any case", "; note\r\n[A]\r\n  X = 1 \r\n[B]\r\nX=1\r\n", "a",
+         "x", "new", "; note\r\n[A]\r\nx=new\r\n[B]\r\nX=1\r\n"},
+        {"replace the first of two", "[a]\nx=1\nx=2\n[a]\nx=3\n", "a", "x", "0",
+         "[a]\nx=0\nx=2\n[a]\nx=3\n"},
+        {"replace the last line without its line break", "[a]\nx=1", "a", "x", "2", "[a]\nx=2"},
+        {"append after the last filled line", "[a]\nx=1\n\n[b]\ny=2\n", "a", "z", "3",
+         "[a]\nx=1\nz=3\n\n[b]\ny=2\n"},
+        {"append in a CR LF file", "[a]\r\nx=1\r\n\r\n", "A", "z", "3",
+         "[a]\r\nx=1\r\nz=3\r\n\r\n"},
+        {"append to a section at the very end", "[a]", "a", "z", "3", "[a]\nz=3"},
+        {"append a section", "[a]\nx=1\n", "b", "y", "2", "[a]\nx=1\n[b]\ny=2\n"},
+        {"append a section after a last line without break", "[a]\r\nx=1", "b", "y", "2",
+         "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
+        {"write into an empty file", "", "b", "y", "", "[b]\ny=\n"},
+        {"keep odd bytes elsewhere", "\xEF\xBB\xBF[a]\n\t; \xE9t\xE9\n x = 1\n", "a", "x", "2",
+         "\xEF\xBB\xBF[a]\n\t; \xE9t\xE9\nx=2\n"},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder::Put(file, c.before);
+        EXPECT_TRUE(profile.WritePrivateProfileStringA(c.section, c.entry, c.value, file))
+            << c.name;
+        EXPECT_EQ(ScratchFolder::Read(file), c.after) << c.name;
+    }
+    EXPECT_EQ(ScratchFolder::Names(folder.Path()), std::vector<std::string>{"game.ini"});
+}
+
+TEST_F(IniProfileTest, AWriteCreatesAMissingFileAndReadsBack) {
+    const std::string path = folder.Path() + "\\new.ini";  // "\" separates folders
+    ASSERT_TRUE(profile.WritePrivateProfileStringA("Game", "Path", "C:\\Games", path));
+    EXPECT_EQ(ScratchFolder::Read(folder.In("new.ini")), "[Game]\nPath=C:\\Games\n");
+    char buffer[32];
+    EXPECT_EQ(profile.GetPrivateProfileStringA("game", "path", "", buffer, 32, path), 8u);
+    EXPECT_EQ(std::string(buffer), "C:\\Games");
+}
+
+TEST_F(IniProfileTest, AWriteKeepsTheFilesPermissions) {
+    ScratchFolder::Put(file, "[a]\nx=1\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_TRUE(profile.WritePrivateProfileStringA("a", "x", "2", file));
+    EXPECT_EQ(ScratchFolder::Mode(file), 0640u);
+}
+
+TEST_F(IniProfileTest, AWriteIntoAMissingFolderFails) {
+    EXPECT_FALSE(profile.WritePrivateProfileStringA("a", "x", "1", folder.In("none/game.ini")));
+    EXPECT_EQ(ScratchFolder::Names(folder.Path()), std::vector<std::string>{});
+}
+
+TEST_F(IniProfileTest, TextsThatWouldAddLinesAreRefusedAndNothingIsWritten) {
+    const std::string before = "[a]\r\nx=1\r\n";
+    ScratchFolder::Put(file, before);
+    const struct {
+        std::string section, entry, value;
+    } cases[] = {
+        {"a", "x", "2\r\n[evil]"},
+        {"a", "x", "2\nmore=1"},
+        {"a", "x", "2\r"},
+        {"a", "x", std::string("2\0tail", 6)},
+        {"a\n", "x", "2"},
+        {"a", "x\ny", "2"},
+        {"a", std::string("x\0", 2), "2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(profile.WritePrivateProfileStringA(c.section, c.entry, c.value, file));
+        EXPECT_FALSE(profile.WritePrivateProfileStringA(c.section, c.entry, c.value,
+                                                        folder.In("fresh.ini")));
+    }
+    EXPECT_EQ(ScratchFolder::Read(file), before);
+    EXPECT_EQ(ScratchFolder::Names(folder.Path()), std::vector<std::string>{"game.ini"});
+}
+
+}  // namespace
