@@ -9,9 +9,7 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 echo "== formatting"
-git ls-files -- 'src/*.cpp' 'src/*.h' 'src/*.in' 'tests/*.cpp' 'tests/*.h' 'fuzz/*.cpp' 'fuzz/*.h' \
-    'bench/*.c' 'bench/*.cpp' |
-    grep -v '\.in$' | xargs clang-format --dry-run -Werror
+scripts/check-format.sh
 
 echo "== Release build"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON
