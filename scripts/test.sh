@@ -2,16 +2,38 @@
 # Installs what is missing, then builds and runs every test: a Release build and an address and
 # undefined-behaviour sanitizer build, with warnings as errors, and a check of the formatting; the
 # native Windows programs built with mingw-w64 and tested under Wine; then runs each fuzz target
-# for a minute.
+# for a minute. Switches leave out the Windows and the fuzzing stages for a quicker run; CI gives
+# none, so it runs everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+Usage() {
+    cat <<'USAGE'
+Usage: scripts/test.sh [--no-windows] [--no-fuzz]
+Checks the formatting, then builds and tests the Release and the sanitizer builds, the Windows
+programs under Wine and, last, fuzzes each target for a minute.
+  --no-windows  leave out the Windows programs' build and their tests under Wine
+  --no-fuzz     leave out the fuzzing
+  --help        show this and stop
+USAGE
+}
+
+windows=yes
+fuzz=yes
+for argument in "$@"; do
+    case $argument in
+        --no-windows) windows=no ;;
+        --no-fuzz) fuzz=no ;;
+        -h | --help) Usage; exit 0 ;;
+        *) echo "scripts/test.sh: unknown argument '$argument'" >&2; Usage >&2; exit 2 ;;
+    esac
+done
+
 scripts/install-deps.sh
 
 jobs=$(nproc)
 echo "== formatting"
-git ls-files -- 'src/*.cpp' 'src/*.h' 'src/*.in' 'tests/*.cpp' 'tests/*.h' 'fuzz/*.cpp' 'fuzz/*.h' \
-    'bench/*.c' 'bench/*.cpp' |
-    grep -v '\.in$' | xargs clang-format --dry-run -Werror
+scripts/check-format.sh
 
 echo "== Release build"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON
@@ -24,8 +46,16 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600 \
     --label-exclude slow
 
-echo "== the Windows programs, built with mingw-w64 and tested under Wine"
-scripts/test-win.sh build-win
+if [ "$windows" = yes ]; then
+    echo "== the Windows programs, built with mingw-w64 and tested under Wine"
+    scripts/test-win.sh build-win
+else
+    echo "== the Windows programs: left out (--no-windows)"
+fi
 
-echo "== fuzzing, one minute a target"
-scripts/fuzz.sh 60
+if [ "$fuzz" = yes ]; then
+    echo "== fuzzing, one minute a target"
+    scripts/fuzz.sh 60
+else
+    echo "== fuzzing: left out (--no-fuzz)"
+fi

@@ -160,7 +160,13 @@ public:
     std::uint32_t GetPrivateProfileStringA(const std::string& section, const std::string& entry,
                                            const std::string& fallback, char* buffer,
                                            std::uint32_t size, const std::string& file) override {
-        calls.push_back({"GetString", section, entry, fallback, file, size, 0});
+        calls.push_back({.name = "GetString",
+                         .section = section,
+                         .entry = entry,
+                         .text = fallback,
+                         .file = file,
+                         .size = size,
+                         .fallback = 0});
         const std::size_t room = size > 0 ? size - 1 : 0;
         const std::size_t copied = std::min(room, bufferText.size());
         std::memcpy(buffer, bufferText.data(), copied);
@@ -170,13 +176,25 @@ public:
 
     std::uint32_t GetPrivateProfileIntA(const std::string& section, const std::string& entry,
                                         std::int32_t fallback, const std::string& file) override {
-        calls.push_back({"GetInt", section, entry, "", file, 0, fallback});
+        calls.push_back({.name = "GetInt",
+                         .section = section,
+                         .entry = entry,
+                         .text = "",
+                         .file = file,
+                         .size = 0,
+                         .fallback = fallback});
         return intAnswer;
     }
 
     bool WritePrivateProfileStringA(const std::string& section, const std::string& entry,
                                     const std::string& value, const std::string& file) override {
-        calls.push_back({"Write", section, entry, value, file, 0, 0});
+        calls.push_back({.name = "Write",
+                         .section = section,
+                         .entry = entry,
+                         .text = value,
+                         .file = file,
+                         .size = 0,
+                         .fallback = 0});
         return writeAnswer;
     }
 

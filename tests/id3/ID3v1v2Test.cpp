@@ -537,11 +537,31 @@ TEST(ReadID3TagsFailureTest, AFailedReadLeavesOnlyTheRecordBeingFilledNotFound) 
         TagInfo v2;
     };
     const std::vector<Case> cases = {
-        {"length", true, 0, 0, {}, {}},
-        {"header", false, 0, kHeader, kV1, {}},
-        {"body", false, kHeader + 20, kHeader + 21, kV1, {}},
-        {"ID3v1 marker", false, end - kTrailer, end - kTrailer + 1, {}, v2},
-        {"ID3v1 genre byte", false, end - 1, end, {}, v2},
+        {.name = "length", .failLength = true, .failFrom = 0, .failTo = 0, .v1 = {}, .v2 = {}},
+        {.name = "header",
+         .failLength = false,
+         .failFrom = 0,
+         .failTo = kHeader,
+         .v1 = kV1,
+         .v2 = {}},
+        {.name = "body",
+         .failLength = false,
+         .failFrom = kHeader + 20,
+         .failTo = kHeader + 21,
+         .v1 = kV1,
+         .v2 = {}},
+        {.name = "ID3v1 marker",
+         .failLength = false,
+         .failFrom = end - kTrailer,
+         .failTo = end - kTrailer + 1,
+         .v1 = {},
+         .v2 = v2},
+        {.name = "ID3v1 genre byte",
+         .failLength = false,
+         .failFrom = end - 1,
+         .failTo = end,
+         .v1 = {},
+         .v2 = v2},
     };
     for (const Case& c : cases) {
         FailingSource file(bytes, c.failLength, c.failFrom, c.failTo);

@@ -12,6 +12,7 @@
 #include "core/Catalogue.h"
 #include "fakes/FakeWindowHost.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/IndexCaptions.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
 #include "fakes/WindowTestHost.h"
@@ -105,9 +106,7 @@ TEST_F(FormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
         SCOPED_TRACE(i);
         const QLabel* number = view->IndexLabelAt(i);
         const QLabel* song = view->SongLabelAt(i);
-        char expected[8];
-        std::snprintf(expected, sizeof expected, "%02d %c", (i + 1) % 100, i == 8 ? '-' : ':');
-        EXPECT_EQ(number->text().toStdString(), expected);
+        EXPECT_EQ(number->text().toStdString(), fakes::kIndexCaptions[i]);
         EXPECT_EQ(number->geometry().topLeft(), QPoint(8, 8 + 16 * i));
         EXPECT_EQ(song->geometry().topLeft(), QPoint(32, 8 + 16 * i));
         for (const QLabel* label : {number, song}) {

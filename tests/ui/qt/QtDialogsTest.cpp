@@ -135,12 +135,17 @@ TEST(QtDialogsTest, MessageBoxesCarryTheirTitleButtonsAndTheAnswer) {
 TEST(QtDialogsTest, TheWindowIsBroughtUpToDateBeforeEachBox) {
     int updates = 0;
     ui::QtDialogs dialogs(nullptr, [&updates] { ++updates; });
-    QTimer::singleShot(50, [] {
+    // What counts is that the window was up to date while the box was up, so the count is taken
+    // then.
+    int updatesWhileShown = -1;
+    QTimer::singleShot(50, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            updatesWhileShown = updates;
             box->button(QMessageBox::Ok)->click();
         }
     });
     dialogs.MsgBox("x", host::MsgButtons::OK, "t");
+    EXPECT_EQ(updatesWhileShown, 1) << "-1: no box was shown";
     EXPECT_EQ(updates, 1);
 }
 

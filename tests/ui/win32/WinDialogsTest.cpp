@@ -322,15 +322,15 @@ protected:
         ui::WinDialogCalls calls = UnexpectedCalls();
         calls.browseForFolder = [=, this](_browseinfoA* r) {
             m_log.push_back("browse");
-            m_picker = {r->hwndOwner,
-                        r->pidlRoot != nullptr,
-                        r->pszDisplayName != nullptr,
-                        r->lpszTitle,
-                        r->ulFlags,
-                        r->lpfn != nullptr,
-                        r->lParam,
-                        r->iImage,
-                        ApartmentOfThisThread()};
+            m_picker = {.owner = r->hwndOwner,
+                        .root = r->pidlRoot != nullptr,
+                        .displayName = r->pszDisplayName != nullptr,
+                        .title = r->lpszTitle,
+                        .flags = r->ulFlags,
+                        .callback = r->lpfn != nullptr,
+                        .callbackData = r->lParam,
+                        .image = r->iImage,
+                        .apartment = ApartmentOfThisThread()};
             return list;
         };
         calls.getPathFromIDList = [=, this](const void* l, char* path) {
@@ -394,17 +394,37 @@ TEST_F(FolderPickerTest, TheResultIsAFileSystemPathOrEmpty) {
         std::string result;
         std::vector<std::string> log;
     } cases[] = {
-        {"a folder", &item, 1, game + '\0', game, {"browse", "path of the list", "free the list"}},
-        {"a drive's root",
-         &item,
-         1,
-         std::string("D:\\") + '\0',
-         "D:\\",
-         {"browse", "path of the list", "free the list"}},
+        {.name = "a folder",
+         .list = &item,
+         .converted = 1,
+         .written = game + '\0',
+         .result = game,
+         .log = {"browse", "path of the list", "free the list"}},
+        {.name = "a drive's root",
+         .list = &item,
+         .converted = 1,
+         .written = std::string("D:\\") + '\0',
+         .result = "D:\\",
+         .log = {"browse", "path of the list", "free the list"}},
         // The conversion is asked even then, and fails; there is nothing to free.
-        {"cancelled", nullptr, 0, "", "", {"browse", "path of the list"}},
-        {"a virtual folder", &item, 0, "", "", {"browse", "path of the list", "free the list"}},
-        {"no NUL written", &item, 1, "", "", {"browse", "path of the list", "free the list"}},
+        {.name = "cancelled",
+         .list = nullptr,
+         .converted = 0,
+         .written = "",
+         .result = "",
+         .log = {"browse", "path of the list"}},
+        {.name = "a virtual folder",
+         .list = &item,
+         .converted = 0,
+         .written = "",
+         .result = "",
+         .log = {"browse", "path of the list", "free the list"}},
+        {.name = "no NUL written",
+         .list = &item,
+         .converted = 1,
+         .written = "",
+         .result = "",
+         .log = {"browse", "path of the list", "free the list"}},
     };
     for (const auto& c : cases) {
         m_log.clear();

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +11,7 @@
 #include <vector>
 
 #include "core/Catalogue.h"
-#include "core/GameFolder.h"
+#include "fakes/IndexCaptions.h"
 #include "fakes/WindowTestHost.h"
 #include "host/GameLocation.h"
 #include "ui/frmMain.h"
@@ -242,9 +241,7 @@ TEST_F(WinFormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
         SCOPED_TRACE(i);
         HWND number = view->IndexLabelAt(i);
         HWND song = view->SongLabelAt(i);
-        char expected[8];
-        std::snprintf(expected, sizeof expected, "%02d %c", (i + 1) % 100, i == 8 ? '-' : ':');
-        EXPECT_EQ(Text(number), expected);
+        EXPECT_EQ(Text(number), fakes::kIndexCaptions[i]);
         EXPECT_EQ(InParent(number).left, 8);
         EXPECT_EQ(InParent(number).top, 8 + 16 * i);
         EXPECT_EQ(InParent(song).left, 32);
@@ -276,7 +273,8 @@ TEST_F(WinFormViewTest, TheMenuBarHasFileAndHelpWhoseItemsReachTheForm) {
     EXPECT_EQ(dialogs.messages[0].text, ui::kAboutText);
     ChooseFromMenuBar(0, 0);
     ASSERT_EQ(starter.starts.size(), 1u);
-    EXPECT_EQ(starter.starts[0].commandLine, "\"" + core::GameExecutable(game.Path()) + "\"");
+    // The game's own file in the folder the test made, quoted for the blanks a folder may hold.
+    EXPECT_EQ(starter.starts[0].commandLine, "\"" + game.In("vantor3.exe") + "\"");
 
     ChooseFromMenuBar(0, 2);
     EXPECT_EQ(program.ended, 1) << "Exit unloads the form";
