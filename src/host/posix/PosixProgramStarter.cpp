@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "host/AsciiCase.h"
 #include "host/WindowsCommandLine.h"
 #include "host/posix/NativePath.h"
 
@@ -39,17 +40,8 @@ bool IsExecutableFile(const std::string& path) {
 }
 
 // Windows file names ignore the case of ASCII letters; every other byte stays as it is.
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 bool HasExeSuffix(const std::string& path) {
-    return path.size() >= 4 && LowerAscii(path.substr(path.size() - 4)) == ".exe";
+    return path.size() >= 4 && EqualsIgnoringAsciiCase(path.substr(path.size() - 4), ".exe");
 }
 
 // Every Windows executable opens with the two bytes "MZ", a format the Linux kernel does not run.
@@ -72,7 +64,7 @@ bool NeedsWine(const std::string& path) {
 }
 
 bool IsNotepad(const std::string& name) {
-    return LowerAscii(name) == "notepad.exe";
+    return EqualsIgnoringAsciiCase(name, "notepad.exe");
 }
 
 // The same file as a Windows program sees it through wine, whose drive Z: is the Linux root.
