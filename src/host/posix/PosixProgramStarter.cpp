@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "host/AsciiCase.h"
+#include "host/FailureText.h"
 #include "host/WindowsCommandLine.h"
 #include "host/posix/NativePath.h"
 
@@ -26,8 +27,7 @@ namespace {
 constexpr const char* kBlanks = " \t";
 
 [[noreturn]] void Fail(const std::string& program, int error, const std::string& more = "") {
-    throw StartError("Cannot start \"" + program + "\": " + std::generic_category().message(error) +
-                     more);
+    throw StartError(CannotStart(program, std::generic_category().message(error) + more));
 }
 
 bool IsRegularFile(const std::string& path) {

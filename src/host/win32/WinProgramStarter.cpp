@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "host/FailureText.h"
 #include "host/WindowsCommandLine.h"
 #include "host/win32/WinError.h"
 
@@ -58,8 +59,7 @@ void WinProgramStarter::Start(const std::string& CommandLine, int WindowStyle,
     if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                          &startup, &started) == FALSE) {
         const DWORD error = ::GetLastError();
-        throw StartError("Cannot start \"" + ProgramNamed(CommandLine) +
-                         "\": " + WindowsErrorText(error));
+        throw StartError(CannotStart(ProgramNamed(CommandLine), WindowsErrorText(error)));
     }
     // The tool neither waits for the program nor looks at it again.
     ::CloseHandle(started.hThread);
