@@ -14,6 +14,7 @@
 #include "host/NativeHost.h"
 #include "host/posix/Mpg123Player.h"
 #include "host/posix/PosixProgramStarter.h"
+#include "ui/RenderedDialogs.h"
 #include "ui/frmMain.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/QtDialogs.h"
@@ -87,7 +88,8 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     LinuxProgram program;
 
     std::unique_ptr<FormView> view;
-    QtDialogs dialogs(nullptr, [&view] {
+    QtDialogs qtDialogs;
+    RenderedDialogs dialogs(qtDialogs, [&view] {
         if (view) {
             view->Render();
         }
@@ -96,7 +98,7 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     form.Form_Load();
 
     view = std::make_unique<FormView>(form);
-    dialogs.SetOwner(view.get());
+    qtDialogs.SetOwner(view.get());
     view->show();
     if (!options.ScreenshotPath.empty() || options.PrintRows || options.QuitWhenShown) {
         // A screenshot waits for the first paint to reach the screen; the rest runs as soon as

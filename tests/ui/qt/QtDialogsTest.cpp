@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "fakes/ScratchFolder.h"
+#include "ui/RenderedDialogs.h"
 #include "ui/qt/QtDialogs.h"
 
 namespace {
@@ -134,14 +135,18 @@ TEST(QtDialogsTest, MessageBoxesCarryTheirTitleButtonsAndTheAnswer) {
 
 TEST(QtDialogsTest, TheWindowIsBroughtUpToDateBeforeEachBox) {
     int updates = 0;
-    ui::QtDialogs dialogs(nullptr, [&updates] { ++updates; });
-    QTimer::singleShot(50, [] {
+    int updatesWhileShown = -1;
+    ui::QtDialogs boxes;
+    ui::RenderedDialogs dialogs(boxes, [&updates] { ++updates; });
+    QTimer::singleShot(50, [&updates, &updatesWhileShown] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            updatesWhileShown = updates;
             box->button(QMessageBox::Ok)->click();
         }
     });
     dialogs.MsgBox("x", host::MsgButtons::OK, "t");
     EXPECT_EQ(updates, 1);
+    EXPECT_EQ(updatesWhileShown, 1);
 }
 
 TEST(QtNameFilterTest, PairsOfDescriptionAndPatternBecomeQtFilters) {
