@@ -31,11 +31,7 @@ public:
         std::_Exit(0);
     }
 
-    std::string ToolFolder() override {
-        const std::string program = host::RunningExecutable();
-        return program.empty() ? std::string(".")
-                               : host::ToolFolderOf(program, host::kNativeReadmeLayout);
-    }
+    std::string ToolFolder() override { return host::RunningToolFolder(); }
 };
 
 const char* Environment(const char* name) {

@@ -27,11 +27,7 @@ public:
         ::ExitProcess(0);
     }
 
-    std::string ToolFolder() override {
-        const std::string program = host::RunningExecutable();
-        return program.empty() ? std::string(".")
-                               : host::ToolFolderOf(program, host::kNativeReadmeLayout);
-    }
+    std::string ToolFolder() override { return host::RunningToolFolder(); }
 };
 
 void PrintRows(const WinFormView& view) {
