@@ -37,6 +37,13 @@ inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgramO
 // The running program's own file, or empty text when the system does not tell.
 std::string RunningExecutable();
 
+// The running tool's own folder, where its readme lies (ToolFolderOf the running program); the
+// current folder "." when the system does not name the program.
+inline std::string RunningToolFolder() {
+    const std::string program = RunningExecutable();
+    return program.empty() ? std::string(".") : ToolFolderOf(program, kNativeReadmeLayout);
+}
+
 // The settings database of the user who runs the tool: on Linux below their configuration folder
 // (SettingsDatabasePath); Windows keeps the settings in its own registry and names none.
 inline std::string DefaultSettingsDatabase() {

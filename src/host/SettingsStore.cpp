@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <optional>
 #include <vector>
+
+#include "host/AsciiCase.h"
 
 namespace host {
 
@@ -30,17 +31,6 @@ constexpr std::array<RootName, 6> kRoots = {{
     {"HKCC", 0x80000005},
     {"HKCR", 0x80000000},
 }};
-
-std::string UpperCase(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-    return UpperCase(a) == b;
-}
 
 // A whole decimal integer with an optional sign and nothing else; nothing when the text is no
 // number or does not fit 64 bits.
@@ -79,10 +69,10 @@ std::optional<bool> ToBoolean(const SettingValue& value) {
         return *number != 0;
     }
     if (const std::string* text = std::get_if<std::string>(&value)) {
-        if (EqualsIgnoringCase(*text, "TRUE")) {
+        if (EqualsIgnoringAsciiCase(*text, "TRUE")) {
             return true;
         }
-        if (EqualsIgnoringCase(*text, "FALSE")) {
+        if (EqualsIgnoringAsciiCase(*text, "FALSE")) {
             return false;
         }
         if (const auto number = ParseDecimal(*text)) {
@@ -129,7 +119,7 @@ std::string SettingText(const SettingValue& value) {
 }
 
 std::uint32_t SettingsStore::ResolveRoot(const std::string& Location) {
-    const std::string upper = UpperCase(Location);
+    const std::string upper = AsciiUpper(Location);
     for (const RootName& root : kRoots) {
         if (upper == root.abbreviation) {
             return root.key;
@@ -152,7 +142,7 @@ std::int32_t SettingsStore::ReadSetting(const std::string& Location, const std::
     if (root == kInvalidLocation) {
         return kInvalid;
     }
-    const std::string type = UpperCase(ValueType);
+    const std::string type = AsciiUpper(ValueType);
 
     if (root == kIniFile) {
         if (type == "S") {
@@ -238,7 +228,7 @@ std::int32_t SettingsStore::WriteSetting(const std::string& Location, const std:
     if (root == kInvalidLocation) {
         return kInvalid;
     }
-    const std::string type = UpperCase(ValueType);
+    const std::string type = AsciiUpper(ValueType);
 
     if (root == kIniFile) {
         if (type != "S") {

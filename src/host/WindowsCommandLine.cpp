@@ -65,6 +65,29 @@ ProgramWord ReadProgramWord(std::string_view commandLine,
     return word;
 }
 
+ProgramWord ExtendOverBlanks(std::string_view commandLine, const ProgramWord& word,
+                             const NamesFile& namesFile) {
+    const std::size_t start = commandLine.find_first_not_of(" \t");
+    if (start == std::string_view::npos || commandLine[start] == '"' || namesFile(word.text)) {
+        return word;
+    }
+    const std::size_t quote = commandLine.find('"', start);
+    const std::string_view run = commandLine.substr(
+        start, quote == std::string_view::npos ? std::string_view::npos : quote - start);
+    ProgramWord longest = word;
+    for (std::size_t i = word.end - start + 1; i <= run.size(); ++i) {
+        const bool endsHere = i == run.size() ? quote == std::string_view::npos : IsBlank(run[i]);
+        if (!endsHere || IsBlank(run[i - 1])) {
+            continue;
+        }
+        longest = {std::string(run.substr(0, i)), start + i};
+        if (namesFile(longest.text)) {
+            break;
+        }
+    }
+    return longest;
+}
+
 std::vector<std::string> SplitArguments(std::string_view arguments,
                                         const std::vector<std::string>& wholeTexts) {
     std::vector<std::string> words;

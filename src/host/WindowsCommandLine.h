@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,20 @@ struct ProgramWord {
 };
 ProgramWord ReadProgramWord(std::string_view commandLine,
                             const std::vector<std::string>& wholeTexts = {});
+
+// Whether a text names a file, as the platform finds it.
+using NamesFile = std::function<bool(const std::string& path)>;
+
+// Windows reads an unquoted program path that holds blanks by trying the text up to each blank
+// in turn, shortest first, until one names a file; "C:\My Games\g.exe" needs no quotes. Given
+// the program word `word` that ReadProgramWord read from `commandLine`, answers that text and the
+// index just past it, where the arguments begin: `word` itself when the line opens with a quote
+// or `word` names a file, else the first longer text that does. Only the text before the line's
+// first quote is read this way; a text ends before a blank, or at the line's end when it holds no
+// quote. When no such text names a file, the longest one is the program, so that a failure names
+// the whole path rather than its first folder.
+ProgramWord ExtendOverBlanks(std::string_view commandLine, const ProgramWord& word,
+                             const NamesFile& namesFile);
 
 // The arguments in `arguments`, the part of a command line after its program word, read by the
 // C runtime's rules as SplitCommandLine reads them.

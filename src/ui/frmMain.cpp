@@ -6,6 +6,7 @@
 #include "core/ErrorFrame.h"
 #include "core/GameFolder.h"
 #include "host/GameLocation.h"
+#include "host/Quoted.h"
 
 namespace ui {
 
@@ -20,10 +21,6 @@ std::string ReplaceAll(const std::string& text, const std::string& from, const s
         start = at + from.size();
     }
     return result.append(text, start, std::string::npos);
-}
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
 }
 
 }  // namespace
@@ -183,7 +180,7 @@ void frmMain::PlayInWinamp(const std::string& FilePath) {
             m_services.Dialogs.MsgBox(kPlayerNotInFolderMessage);
             return;
         }
-        commandLine = Quoted(folder + "\\winamp.exe") + " " + Quoted("%1");
+        commandLine = host::Quoted(folder + "\\winamp.exe") + " " + host::Quoted("%1");
         // A failed store is not reported: the player still starts, and the next hand-off asks
         // again.
         m_services.Settings.WriteSetting(kPlayerLocation, kPlayerKey, "", "S", commandLine);
@@ -206,7 +203,7 @@ void frmMain::StartProgram(const std::string& commandLine, int windowStyle,
 void frmMain::mnuFile_Click(std::int16_t Index) {
     if (Index == 0) {
         const std::string game = core::GameExecutable(GameFolder());
-        StartProgram(Quoted(game), host::kNormalFocus, {game});
+        StartProgram(host::Quoted(game), host::kNormalFocus, {game});
     } else if (Index == 2 && m_view != nullptr) {
         m_view->Unload();
     }
@@ -218,7 +215,7 @@ void frmMain::mnuHelp_Click(std::int16_t Index) {
         if (!m_soundtrack.FileExists(readme)) {
             return;
         }
-        StartProgram("notepad.exe " + Quoted(readme), host::kNormalFocus, {readme});
+        StartProgram("notepad.exe " + host::Quoted(readme), host::kNormalFocus, {readme});
     } else if (Index == 2) {
         m_services.Dialogs.MsgBox(kAboutText);
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/FailureText.h"
 #include "host/NativeHost.h"
 
 namespace fakes {
@@ -33,30 +34,30 @@ public:
     bool FileExists(const std::string& path) override { return m_real.FileExists(path); }
 
     std::uint64_t FileLength(const std::string& path) override {
-        Check(Step::FileLength, path, "Cannot open");
+        Check(Step::FileLength, path, host::CannotOpen(path));
         return m_real.FileLength(path);
     }
 
     std::unique_ptr<host::ReadableFile> OpenRead(const std::string& path) override {
-        Check(Step::OpenRead, path, "Cannot open");
+        Check(Step::OpenRead, path, host::CannotOpen(path));
         return m_real.OpenRead(path);
     }
 
     std::unique_ptr<host::StagedFile> StageCopy(const std::string& source,
                                                 const std::string& target) override {
-        Check(Step::StageCopy, target, "Cannot copy to");
+        Check(Step::StageCopy, target, host::CannotCopy(source, target));
         return std::make_unique<Staged>(*this, m_real.StageCopy(source, target), target);
     }
 
     void RemoveStaleCopy(const std::string& target) override { m_real.RemoveStaleCopy(target); }
 
     void RequireFile(const std::string& path) override {
-        Check(Step::RequireFile, path, "Cannot delete");
+        Check(Step::RequireFile, path, host::CannotDelete(path));
         m_real.RequireFile(path);
     }
 
     void RemoveFile(const std::string& path) override {
-        Check(Step::RemoveFile, path, "Cannot delete");
+        Check(Step::RemoveFile, path, host::CannotDelete(path));
         m_real.RemoveFile(path);
     }
 
@@ -68,11 +69,11 @@ private:
         const std::string& Path() const override { return m_real->Path(); }
         std::uint64_t Length() override { return m_real->Length(); }
         void WriteAt(std::uint64_t offset, const std::string& bytes) override {
-            m_owner.Check(Step::WriteAt, m_target, "Cannot write to");
+            m_owner.Check(Step::WriteAt, m_target, host::CannotWriteTo(m_target));
             m_real->WriteAt(offset, bytes);
         }
         void Commit() override {
-            m_owner.Check(Step::Commit, m_target, "Cannot replace");
+            m_owner.Check(Step::Commit, m_target, host::CannotReplace(m_target));
             m_real->Commit();
         }
 
@@ -82,11 +83,12 @@ private:
         std::string m_target;
     };
 
-    void Check(Step step, const std::string& path, const char* operation) const {
+    // Throws the error of `step`, worded as the real file system words it, when that step is to
+    // fail on `path`.
+    void Check(Step step, const std::string& path, const std::string& operation) const {
         if (step == m_step && path.size() >= m_suffix.size() &&
             path.compare(path.size() - m_suffix.size(), m_suffix.size(), m_suffix) == 0) {
-            throw host::FileError(std::error_code(m_error, std::generic_category()),
-                                  std::string(operation) + " \"" + path + "\"");
+            throw host::FileError(std::error_code(m_error, std::generic_category()), operation);
         }
     }
 

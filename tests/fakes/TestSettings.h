@@ -9,6 +9,7 @@
 
 #include "fakes/FakeRegistryApi.h"
 #include "fakes/ScratchFolder.h"
+#include "host/AsciiCase.h"
 #include "host/RegistryApi.h"
 #include "host/SettingsStore.h"
 #ifndef _WIN32
@@ -41,7 +42,7 @@ public:
             return kErrorInvalidHandle;
         }
         const auto& values = m_keys[handle->second.first];
-        const auto value = values.find(Lower(valueName));
+        const auto value = values.find(host::AsciiLower(valueName));
         if (value == values.end()) {
             return kErrorFileNotFound;
         }
@@ -72,7 +73,7 @@ public:
         std::size_t start = 0;
         while (start <= subKey.size()) {
             const std::size_t end = std::min(subKey.find('\\', start), subKey.size());
-            path += "\\" + Lower(subKey.substr(start, end - start));
+            path += "\\" + host::AsciiLower(subKey.substr(start, end - start));
             m_keys[path];
             start = end + 1;
         }
@@ -89,7 +90,7 @@ public:
         if ((handle->second.second & kKeySetValue) == 0) {
             return kErrorAccessDenied;
         }
-        m_keys[handle->second.first][Lower(valueName)] = {
+        m_keys[handle->second.first][host::AsciiLower(valueName)] = {
             type, std::vector<std::uint8_t>(data, data + size)};
         return kErrorSuccess;
     }
@@ -99,17 +100,8 @@ public:
     }
 
 private:
-    static std::string Lower(std::string text) {
-        for (char& c : text) {
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            }
-        }
-        return text;
-    }
-
     static std::string PathOf(Key root, const std::string& subKey) {
-        return std::to_string(root) + (subKey.empty() ? "" : "\\" + Lower(subKey));
+        return std::to_string(root) + (subKey.empty() ? "" : "\\" + host::AsciiLower(subKey));
     }
 
     Key Open(const std::string& path, std::uint32_t access) {

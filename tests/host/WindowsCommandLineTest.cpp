@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,45 @@ TEST(SplitCommandLineTest, KeepsTheToolsPathsWhole) {
     };
     for (const WholeCase& test : cases) {
         EXPECT_EQ(host::SplitCommandLine(test.line, test.wholeTexts), test.words) << test.line;
+    }
+}
+
+struct OverBlanksCase {
+    std::string line;
+    std::set<std::string> files;
+    std::string program;
+    std::string arguments;
+};
+
+TEST(ExtendOverBlanksTest, TheShortestTextUpToABlankThatNamesAFileIsTheProgram) {
+    const std::string game = R"(C:\My Games\GRVX3\vantor3.exe)";
+    const std::string gone = R"(C:\My Games\gone.exe)";
+    const OverBlanksCase cases[] = {
+        {game, {game}, game, ""},
+        {"  " + game + " -window", {game}, game, " -window"},
+        {game + "\t\"a b\"", {game}, game, "\t\"a b\""},
+        // Shortest first, the first word included.
+        {R"(C:\a b c d)", {R"(C:\a b)", R"(C:\a b c)"}, R"(C:\a b)", " c d"},
+        {R"(C:\My Games\g.exe)", {R"(C:\My)"}, R"(C:\My)", R"( Games\g.exe)"},
+        // A text ends before a run of blanks, never inside it.
+        {R"(C:\a  b x)", {R"(C:\a )", R"(C:\a  b)"}, R"(C:\a  b)", " x"},
+        // None names a file: the longest text, blanks at the end left to the arguments.
+        {gone, {}, gone, ""},
+        {gone + " -window", {}, gone + " -window", ""},
+        {gone + "  ", {}, gone, "  "},
+        // Only the text before a quote is read on, and a text ends before a blank there.
+        {gone + " \"%1\"", {}, gone, " \"%1\""},
+        {R"(C:\a b"c")", {R"(C:\a b)"}, R"(C:\a)", R"( b"c")"},
+        // A quoted program is read as quoted.
+        {"\"" + game + "\" x", {R"(C:\My)"}, game, " x"},
+    };
+    for (const OverBlanksCase& test : cases) {
+        const host::ProgramWord word = host::ReadProgramWord(test.line);
+        const host::ProgramWord program = host::ExtendOverBlanks(
+            test.line, word,
+            [&test](const std::string& path) { return test.files.count(path) == 1; });
+        EXPECT_EQ(program.text, test.program) << test.line;
+        EXPECT_EQ(test.line.substr(program.end), test.arguments) << test.line;
     }
 }
 

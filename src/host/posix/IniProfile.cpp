@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/AsciiCase.h"
 #include "host/posix/NativePath.h"
 
 namespace host {
@@ -97,17 +98,7 @@ ParsedLine Parse(std::string_view text) {
 }
 
 bool SameName(std::string_view stored, const std::string& wanted) {
-    const std::string_view trimmed = Trimmed(wanted);
-    if (stored.size() != trimmed.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (fold(stored[i]) != fold(trimmed[i])) {
-            return false;
-        }
-    }
-    return true;
+    return EqualsIgnoringAsciiCase(stored, Trimmed(wanted));
 }
 
 // Where a section and an entry stand in a file: the first section of that name, the first entry

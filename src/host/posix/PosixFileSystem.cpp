@@ -8,15 +8,12 @@
 #include <cerrno>
 #include <limits>
 
+#include "host/FailureText.h"
 #include "host/posix/NativePath.h"
 
 namespace host {
 
 namespace {
-
-std::string Quoted(const std::string& path) {
-    return "\"" + path + "\"";
-}
 
 [[noreturn]] void Fail(int error, const std::string& operation) {
     throw FileError(std::error_code(error, std::generic_category()), operation);
@@ -85,7 +82,7 @@ public:
                 if (errno == EINTR) {
                     continue;
                 }
-                Fail(errno, "Cannot read " + Quoted(m_path));
+                Fail(errno, CannotRead(m_path));
             }
             if (got == 0) {
                 break;
@@ -178,7 +175,7 @@ public:
     std::uint64_t Length() override {
         struct stat info {};
         if (::fstat(m_fd.Get(), &info) != 0) {
-            Fail(errno, "Cannot read " + Quoted(m_tempPath));
+            Fail(errno, CannotRead(m_tempPath));
         }
         return static_cast<std::uint64_t>(info.st_size);
     }
@@ -192,15 +189,14 @@ public:
                 if (errno == EINTR) {
                     continue;
                 }
-                Fail(errno, "Cannot write to " + Quoted(m_targetPath));
+                Fail(errno, CannotWriteTo(m_targetPath));
             }
             done += static_cast<std::size_t>(put);
         }
     }
 
     void Commit() override {
-        const std::string copying =
-            "Cannot copy " + Quoted(m_source) + " to " + Quoted(m_targetPath);
+        const std::string copying = CannotCopy(m_source, m_targetPath);
         if (::fsync(m_fd.Get()) != 0) {
             Fail(errno, copying);
         }
@@ -208,7 +204,7 @@ public:
             Fail(error, copying);
         }
         if (::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
-            Fail(errno, "Cannot replace " + Quoted(m_targetPath));
+            Fail(errno, CannotReplace(m_targetPath));
         }
         m_committed = true;
         // The rename itself is made durable too; a folder that cannot be flushed is no failure
@@ -245,7 +241,7 @@ std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
     struct stat info {};
     Descriptor fd(OpenRegularFile(native, info));
     if (!fd.Valid()) {
-        Fail(errno, "Cannot open " + Quoted(native));
+        Fail(errno, CannotOpen(native));
     }
     return static_cast<std::uint64_t>(info.st_size);
 }
@@ -255,7 +251,7 @@ std::unique_ptr<ReadableFile> PosixFileSystem::OpenRead(const std::string& path)
     struct stat info {};
     const int fd = OpenRegularFile(native, info);
     if (fd < 0) {
-        Fail(errno, "Cannot open " + Quoted(native));
+        Fail(errno, CannotOpen(native));
     }
     return std::make_unique<PosixReadableFile>(fd, static_cast<std::uint64_t>(info.st_size),
                                                native);
@@ -266,8 +262,7 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
     const std::string nativeSource = NativePath(source);
     const std::string nativeTarget = NativePath(target);
     const std::string tempPath = nativeTarget + kStagingSuffix;
-    const std::string copying =
-        "Cannot copy " + Quoted(nativeSource) + " to " + Quoted(nativeTarget);
+    const std::string copying = CannotCopy(nativeSource, nativeTarget);
 
     struct stat info {};
     Descriptor in(OpenRegularFile(nativeSource, info));
@@ -295,17 +290,17 @@ void PosixFileSystem::RequireFile(const std::string& path) {
     const std::string native = NativePath(path);
     struct stat info {};
     if (::lstat(native.c_str(), &info) != 0) {
-        Fail(errno, "Cannot delete " + Quoted(native));
+        Fail(errno, CannotDelete(native));
     }
     if (S_ISDIR(info.st_mode)) {
-        Fail(EISDIR, "Cannot delete " + Quoted(native));
+        Fail(EISDIR, CannotDelete(native));
     }
 }
 
 void PosixFileSystem::RemoveFile(const std::string& path) {
     const std::string native = NativePath(path);
     if (::unlink(native.c_str()) != 0) {
-        Fail(errno, "Cannot delete " + Quoted(native));
+        Fail(errno, CannotDelete(native));
     }
 }
 

@@ -15,6 +15,8 @@
 #include <thread>
 #include <utility>
 
+#include "host/AsciiCase.h"
+#include "host/FailureText.h"
 #include "host/WindowsCommandLine.h"
 #include "host/posix/NativePath.h"
 
@@ -25,8 +27,7 @@ namespace {
 constexpr const char* kBlanks = " \t";
 
 [[noreturn]] void Fail(const std::string& program, int error, const std::string& more = "") {
-    throw StartError("Cannot start \"" + program + "\": " + std::generic_category().message(error) +
-                     more);
+    throw StartError(CannotStart(program, std::generic_category().message(error) + more));
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -39,17 +40,8 @@ bool IsExecutableFile(const std::string& path) {
 }
 
 // Windows file names ignore the case of ASCII letters; every other byte stays as it is.
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 bool HasExeSuffix(const std::string& path) {
-    return path.size() >= 4 && LowerAscii(path.substr(path.size() - 4)) == ".exe";
+    return path.size() >= 4 && EqualsIgnoringAsciiCase(path.substr(path.size() - 4), ".exe");
 }
 
 // Every Windows executable opens with the two bytes "MZ", a format the Linux kernel does not run.
@@ -72,7 +64,7 @@ bool NeedsWine(const std::string& path) {
 }
 
 bool IsNotepad(const std::string& name) {
-    return LowerAscii(name) == "notepad.exe";
+    return EqualsIgnoringAsciiCase(name, "notepad.exe");
 }
 
 // The same file as a Windows program sees it through wine, whose drive Z: is the Linux root.
@@ -96,28 +88,9 @@ std::vector<std::string> HandedOn(std::vector<std::string> arguments,
     return arguments;
 }
 
-// Windows reads an unquoted program path that holds blanks by trying the text up to each blank
-// in turn, shortest first, until one names a file; "C:\My Games\g.exe" needs no quotes. The text
-// after the chosen blank holds the arguments. When no such text names a file, the longest one is
-// the program, so that a failure names the whole path rather than its first folder.
-ProgramWord ExtendOverBlanks(std::string_view line, const ProgramWord& word) {
-    const std::size_t start = line.find_first_not_of(kBlanks);
-    const std::size_t quote = line.find('"', start);
-    const std::string_view run = line.substr(
-        start, quote == std::string_view::npos ? std::string_view::npos : quote - start);
-    ProgramWord longest = word;
-    for (std::size_t i = word.end - start + 1; i <= run.size(); ++i) {
-        const bool endsHere =
-            i == run.size() ? quote == std::string_view::npos : run[i] == ' ' || run[i] == '\t';
-        if (!endsHere || run[i - 1] == ' ' || run[i - 1] == '\t') {
-            continue;
-        }
-        longest = {NativePath(std::string(run.substr(0, i))), start + i};
-        if (IsRegularFile(longest.text)) {
-            break;
-        }
-    }
-    return longest;
+// The file test of an unquoted program path with blanks, on the path in its Linux form.
+bool NamesRegularFile(const std::string& path) {
+    return IsRegularFile(NativePath(path));
 }
 
 // Collects the exit of a started program on a thread of its own, so that the tool never waits
@@ -246,11 +219,11 @@ void PosixProgramStarter::Start(const std::string& CommandLine, int /*WindowStyl
         Fail("", ENOENT);
     }
     ProgramWord word = ReadProgramWord(line, toolPaths);
-    word.text = NativePath(word.text);
-    if (word.text.find('/') != std::string::npos && !IsRegularFile(word.text) &&
-        line[line.find_first_not_of(kBlanks)] != '"') {
-        word = ExtendOverBlanks(line, word);
+    // A bare name is looked for on the search path; only a path is read on over its blanks.
+    if (NativePath(word.text).find('/') != std::string::npos) {
+        word = ExtendOverBlanks(line, word, NamesRegularFile);
     }
+    word.text = NativePath(word.text);
     const std::vector<std::string> arguments = SplitArguments(line.substr(word.end), toolPaths);
     const std::string& program = word.text;
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/AsciiCase.h"
 #include "host/posix/NativePath.h"
 
 namespace host {
@@ -43,15 +44,10 @@ bool IsRoot(RegistryApi::Key key) {
     return false;
 }
 
-// Names are compared with ASCII letters folded to lower case; other bytes compare exactly.
+// The form of a name in the "folded" columns, by which it is found: names are compared with ASCII
+// letters folded to lower case; other bytes compare exactly.
 std::string Folded(const std::string& name) {
-    std::string folded = name;
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
+    return AsciiLower(name);
 }
 
 // Splits a key path at "\"; an empty path is the key itself. Answers false for a path with an

@@ -6,15 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "host/FailureText.h"
 #include "host/win32/WinError.h"
 
 namespace host {
 
 namespace {
-
-std::string Quoted(const std::string& path) {
-    return "\"" + path + "\"";
-}
 
 [[noreturn]] void Fail(DWORD error, const std::string& operation) {
     throw FileError(std::error_code(static_cast<int>(error), WindowsCategory()), operation);
@@ -64,7 +61,7 @@ HANDLE OpenDiskFile(const std::string& path) {
 std::uint64_t LengthOf(HANDLE handle, const std::string& path) {
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(handle, &size)) {
-        Fail(::GetLastError(), "Cannot read " + Quoted(path));
+        Fail(::GetLastError(), CannotRead(path));
     }
     return static_cast<std::uint64_t>(size.QuadPart);
 }
@@ -94,7 +91,7 @@ public:
                 if (error == ERROR_HANDLE_EOF) {
                     break;
                 }
-                Fail(error, "Cannot read " + Quoted(m_path));
+                Fail(error, CannotRead(m_path));
             }
             if (got == 0) {
                 break;
@@ -166,13 +163,12 @@ public:
     void WriteAt(std::uint64_t offset, const std::string& bytes) override {
         if (const DWORD error = WriteAll(m_handle.Get(), offset, bytes.data(), bytes.size());
             error != 0) {
-            Fail(error, "Cannot write to " + Quoted(m_targetPath));
+            Fail(error, CannotWriteTo(m_targetPath));
         }
     }
 
     void Commit() override {
-        const std::string copying =
-            "Cannot copy " + Quoted(m_source) + " to " + Quoted(m_targetPath);
+        const std::string copying = CannotCopy(m_source, m_targetPath);
         if (!::FlushFileBuffers(m_handle.Get())) {
             Fail(::GetLastError(), copying);
         }
@@ -183,7 +179,7 @@ public:
         // move is on disk before the call returns.
         if (!::MoveFileExA(m_tempPath.c_str(), m_targetPath.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            Fail(::GetLastError(), "Cannot replace " + Quoted(m_targetPath));
+            Fail(::GetLastError(), CannotReplace(m_targetPath));
         }
         m_committed = true;
     }
@@ -206,7 +202,7 @@ bool WinFileSystem::FileExists(const std::string& path) {
 std::uint64_t WinFileSystem::FileLength(const std::string& path) {
     Handle file(OpenDiskFile(path));
     if (!file.Valid()) {
-        Fail(::GetLastError(), "Cannot open " + Quoted(path));
+        Fail(::GetLastError(), CannotOpen(path));
     }
     return LengthOf(file.Get(), path);
 }
@@ -214,7 +210,7 @@ std::uint64_t WinFileSystem::FileLength(const std::string& path) {
 std::unique_ptr<ReadableFile> WinFileSystem::OpenRead(const std::string& path) {
     Handle file(OpenDiskFile(path));
     if (!file.Valid()) {
-        Fail(::GetLastError(), "Cannot open " + Quoted(path));
+        Fail(::GetLastError(), CannotOpen(path));
     }
     const std::uint64_t length = LengthOf(file.Get(), path);
     return std::make_unique<WinReadableFile>(file.Release(), length, path);
@@ -223,7 +219,7 @@ std::unique_ptr<ReadableFile> WinFileSystem::OpenRead(const std::string& path) {
 std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
                                                      const std::string& target) {
     const std::string tempPath = target + kStagingSuffix;
-    const std::string copying = "Cannot copy " + Quoted(source) + " to " + Quoted(target);
+    const std::string copying = CannotCopy(source, target);
 
     Handle in(OpenDiskFile(source));
     if (!in.Valid()) {
@@ -252,16 +248,16 @@ void WinFileSystem::RemoveStaleCopy(const std::string& target) {
 void WinFileSystem::RequireFile(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        Fail(::GetLastError(), "Cannot delete " + Quoted(path));
+        Fail(::GetLastError(), CannotDelete(path));
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        Fail(ERROR_ACCESS_DENIED, "Cannot delete " + Quoted(path));  // as DeleteFileA answers
+        Fail(ERROR_ACCESS_DENIED, CannotDelete(path));  // as DeleteFileA answers
     }
 }
 
 void WinFileSystem::RemoveFile(const std::string& path) {
     if (!::DeleteFileA(path.c_str())) {
-        Fail(::GetLastError(), "Cannot delete " + Quoted(path));
+        Fail(::GetLastError(), CannotDelete(path));
     }
 }
 

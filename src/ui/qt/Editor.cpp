@@ -14,6 +14,7 @@
 #include "host/NativeHost.h"
 #include "host/posix/Mpg123Player.h"
 #include "host/posix/PosixProgramStarter.h"
+#include "ui/RenderedDialogs.h"
 #include "ui/frmMain.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/QtDialogs.h"
@@ -30,11 +31,7 @@ public:
         std::_Exit(0);
     }
 
-    std::string ToolFolder() override {
-        const std::string program = host::RunningExecutable();
-        return program.empty() ? std::string(".")
-                               : host::ToolFolderOf(program, host::kNativeReadmeLayout);
-    }
+    std::string ToolFolder() override { return host::RunningToolFolder(); }
 };
 
 const char* Environment(const char* name) {
@@ -87,7 +84,8 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     LinuxProgram program;
 
     std::unique_ptr<FormView> view;
-    QtDialogs dialogs(nullptr, [&view] {
+    QtDialogs qtDialogs;
+    RenderedDialogs dialogs(qtDialogs, [&view] {
         if (view) {
             view->Render();
         }
@@ -96,7 +94,7 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     form.Form_Load();
 
     view = std::make_unique<FormView>(form);
-    dialogs.SetOwner(view.get());
+    qtDialogs.SetOwner(view.get());
     view->show();
     if (!options.ScreenshotPath.empty() || options.PrintRows || options.QuitWhenShown) {
         // A screenshot waits for the first paint to reach the screen; the rest runs as soon as

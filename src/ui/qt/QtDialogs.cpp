@@ -5,24 +5,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QString>
-#include <utility>
 
 #include "ui/qt/QtText.h"
 
 namespace ui {
 
-QtDialogs::QtDialogs(QWidget* owner, std::function<void()> beforeModal)
-    : m_owner(owner), m_beforeModal(std::move(beforeModal)) {}
-
-void QtDialogs::BeforeModal() {
-    if (m_beforeModal) {
-        m_beforeModal();
-    }
-}
-
 host::MsgAnswer QtDialogs::MsgBox(const std::string& text, host::MsgButtons buttons,
                                   const std::string& title) {
-    BeforeModal();
     QMessageBox box(m_owner);
     box.setWindowTitle(ToQt(title));
     // Message texts use CR LF between lines; the box wants LF alone.
@@ -85,7 +74,6 @@ std::string QtDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::string
     if (DialogMode != 1) {
         return {};
     }
-    BeforeModal();
     QFileDialog dialog(m_owner, ToQt(DialogTitle));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -108,7 +96,6 @@ std::string QtDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::string
 }
 
 std::string QtDialogs::BrowseFolder(const std::string& Prompt) {
-    BeforeModal();
     QFileDialog dialog(m_owner, ToQt(Prompt));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);

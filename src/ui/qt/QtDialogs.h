@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "host/Dialogs.h"
@@ -12,9 +11,7 @@ namespace ui {
 // The Qt message boxes, file dialog and folder picker, modal over the window.
 class QtDialogs : public host::Dialogs {
 public:
-    // `beforeModal` runs before each box or dialog opens, so the window shows its rows as they
-    // stand while the box covers it.
-    explicit QtDialogs(QWidget* owner = nullptr, std::function<void()> beforeModal = {});
+    explicit QtDialogs(QWidget* owner = nullptr) : m_owner(owner) {}
 
     void SetOwner(QWidget* owner) { m_owner = owner; }
 
@@ -27,10 +24,7 @@ public:
     std::string BrowseFolder(const std::string& Prompt) override;
 
 private:
-    void BeforeModal();
-
     QWidget* m_owner;
-    std::function<void()> m_beforeModal;
 };
 
 // The Qt name filter for a filter of description and pattern pairs, each ended by NUL

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 #include "host/NativeHost.h"
 #include "host/win32/MciPlayer.h"
 #include "host/win32/WinProgramStarter.h"
+#include "ui/RenderedDialogs.h"
 #include "ui/frmMain.h"
 #include "ui/win32/Screenshot.h"
 #include "ui/win32/WinDialogs.h"
@@ -27,41 +27,7 @@ public:
         ::ExitProcess(0);
     }
 
-    std::string ToolFolder() override {
-        const std::string program = host::RunningExecutable();
-        return program.empty() ? std::string(".")
-                               : host::ToolFolderOf(program, host::kNativeReadmeLayout);
-    }
-};
-
-// The system's boxes and dialogs, with the window brought up to date with the rows before each
-// one opens, so that it shows them as they stand while the box covers it.
-class RenderedDialogs : public host::Dialogs {
-public:
-    RenderedDialogs(host::Dialogs& dialogs, std::function<void()> render)
-        : m_dialogs(dialogs), m_render(std::move(render)) {}
-
-    host::MsgAnswer MsgBox(const std::string& text, host::MsgButtons buttons,
-                           const std::string& title) override {
-        m_render();
-        return m_dialogs.MsgBox(text, buttons, title);
-    }
-    std::string ShowOpenDialog(std::int16_t DialogMode, const std::string& DialogTitle,
-                               const std::string& InitialName, const std::string& Filter,
-                               const std::string& InitialDir,
-                               const std::string& DefaultExt) override {
-        m_render();
-        return m_dialogs.ShowOpenDialog(DialogMode, DialogTitle, InitialName, Filter, InitialDir,
-                                        DefaultExt);
-    }
-    std::string BrowseFolder(const std::string& Prompt) override {
-        m_render();
-        return m_dialogs.BrowseFolder(Prompt);
-    }
-
-private:
-    host::Dialogs& m_dialogs;
-    std::function<void()> m_render;
+    std::string ToolFolder() override { return host::RunningToolFolder(); }
 };
 
 void PrintRows(const WinFormView& view) {

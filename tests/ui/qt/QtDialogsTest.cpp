@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "fakes/ScratchFolder.h"
+#include "ui/RenderedDialogs.h"
 #include "ui/qt/QtDialogs.h"
 
 namespace {
@@ -134,11 +135,12 @@ TEST(QtDialogsTest, MessageBoxesCarryTheirTitleButtonsAndTheAnswer) {
 
 TEST(QtDialogsTest, TheWindowIsBroughtUpToDateBeforeEachBox) {
     int updates = 0;
-    ui::QtDialogs dialogs(nullptr, [&updates] { ++updates; });
+    int updatesWhileShown = -1;
+    ui::QtDialogs boxes;
+    ui::RenderedDialogs dialogs(boxes, [&updates] { ++updates; });
     // What counts is that the window was up to date while the box was up, so the count is taken
     // then.
-    int updatesWhileShown = -1;
-    QTimer::singleShot(50, [&] {
+    QTimer::singleShot(50, [&updates, &updatesWhileShown] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             updatesWhileShown = updates;
             box->button(QMessageBox::Ok)->click();
