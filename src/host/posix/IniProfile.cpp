@@ -44,7 +44,13 @@ std::vector<Line> SplitLines(const std::string& text) {
     while (start < text.size()) {
         const std::size_t lineFeed = text.find('\n', start);
         if (lineFeed == std::string::npos) {
-            lines.push_back({start, text.size(), text.size(), false});
+            // A last line without its line break reads as it will once a write adds one: a
+            // carriage return at its end is then the first half of that break.
+            std::size_t end = text.size();
+            if (end > start && text[end - 1] == '\r') {
+                --end;
+            }
+            lines.push_back({start, end, text.size(), false});
             break;
         }
         std::size_t end = lineFeed;
@@ -71,10 +77,10 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
+// Parses one line's text, its line break (and the carriage return of a CR LF) already taken off:
+// a further carriage return is part of the text, so a line means the same before and after a
+// write adds a line break after it.
 ParsedLine Parse(std::string_view text) {
-    if (!text.empty() && text.back() == '\r') {
-        text.remove_suffix(1);
-    }
     const std::string_view trimmed = Trimmed(text);
     ParsedLine parsed;
     if (trimmed.empty()) {

@@ -193,6 +193,29 @@ TEST_F(IniProfileTest, AWriteChangesOnlyItsOwnLine) {
     EXPECT_EQ(ScratchFolder::Names(folder.Path()), std::vector<std::string>{"game.ini"});
 }
 
+TEST_F(IniProfileTest, ALastLineKeepsItsMeaningWhenAWriteEndsIt) {
+    // The write adds the line break that the last line lacks; its carriage returns must read the
+    // same before and after, or the entry lands where the next read does not look.
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"[s\r\r", "[s\r\r\n[s]\ne=v\n"},
+        {"[s]\r", "[s]\r\ne=v"},
+        {"[t]\nx=1\r\r", "[t]\nx=1\r\r\n[s]\ne=v\n"},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder::Put(file, c.before);
+        ASSERT_TRUE(profile.WritePrivateProfileStringA("s", "e", "v", file)) << c.before;
+        EXPECT_EQ(ScratchFolder::Read(file), c.after) << c.before;
+        char buffer[16];
+        EXPECT_EQ(
+            profile.GetPrivateProfileStringA("s", "e", "default", buffer, sizeof buffer, file), 1u)
+            << c.before;
+        EXPECT_STREQ(buffer, "v") << c.before;
+    }
+}
+
 TEST_F(IniProfileTest, AWriteCreatesAMissingFileAndReadsBack) {
     const std::string path = folder.Path() + "\\new.ini";  // "\" separates folders
     ASSERT_TRUE(profile.WritePrivateProfileStringA("Game", "Path", "C:\\Games", path));
