@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "host/AsciiCase.h"
@@ -208,9 +209,21 @@ constexpr const char* kStoreValue =
     "INSERT INTO reg_values (key, name, folded, type, data) VALUES (?1, ?2, ?3, ?4, ?5)"
     " ON CONFLICT (key, folded) DO UPDATE SET type = excluded.type, data = excluded.data";
 
-// Lays out the tables and the root rows; runs inside a write transaction.
+// The database header's application id, "GRV3", by which a settings store of this tool is told
+// apart from another program's SQLite file, and the version of its layout.
+constexpr std::int64_t kApplicationId = 0x47525633;
+constexpr std::int64_t kLayoutVersion = 1;
+
+// Lays out the tables and the root rows, and marks the file as this tool's store; runs inside a
+// write transaction. A store laid out before it carried the mark gets it with its next write.
 int CreateSchema(sqlite3* db) {
-    int code = Run(db, kCreateKeys);
+    int code = Run(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+    if (code == SQLITE_OK) {
+        code = Run(db, ("PRAGMA user_version = " + std::to_string(kLayoutVersion)).c_str());
+    }
+    if (code == SQLITE_OK) {
+        code = Run(db, kCreateKeys);
+    }
     if (code == SQLITE_OK) {
         code = Run(db, kCreateValues);
     }
@@ -292,6 +305,38 @@ int CheckWhole(sqlite3* db, const std::string& path) {
     return code;
 }
 
+// The marker code of OwnedByThisTool for a database that belongs to another program.
+constexpr int kForeignStore = -1;
+
+// Answers SQLITE_OK when the database is this tool's settings store or may become it: it carries
+// the tool's application id, or it carries none and holds no table at all (a new or empty file)
+// or exactly the store's own two tables (a store laid out before the id was written). Any other
+// database is another program's, answered with kForeignStore, and is never written.
+int OwnedByThisTool(sqlite3* db) {
+    Statement id(db, "PRAGMA application_id");
+    int code = StepToRow(id);
+    if (code != SQLITE_ROW) {
+        return code;
+    }
+    const std::int64_t application = id.Integer(0);
+    if (application == kApplicationId) {
+        return SQLITE_OK;
+    }
+    if (application != 0) {
+        return kForeignStore;
+    }
+    Statement tables(db,
+                     "SELECT count(*), count(CASE WHEN name IN ('reg_keys', 'reg_values')"
+                     " THEN 1 END) FROM sqlite_master WHERE type = 'table'");
+    code = StepToRow(tables);
+    if (code != SQLITE_ROW) {
+        return code;
+    }
+    const std::int64_t all = tables.Integer(0);
+    const std::int64_t ours = tables.Integer(1);
+    return all == 0 || (all == 2 && ours == 2) ? SQLITE_OK : kForeignStore;
+}
+
 // Creates every missing folder above `path`, each private to its owner.
 std::int32_t CreateParentFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
@@ -351,6 +396,10 @@ std::int32_t SqliteRegistry::Connect() {
     if (const int whole = CheckWhole(db, m_path); whole != SQLITE_OK) {
         sqlite3_close_v2(db);
         return ErrorForSqlite(whole);
+    }
+    if (const int owned = OwnedByThisTool(db); owned != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return owned == kForeignStore ? kErrorForeignStore : ErrorForSqlite(owned);
     }
     m_db = db;
     return kErrorSuccess;
@@ -414,7 +463,10 @@ std::int32_t SqliteRegistry::SchemaPresent(bool& present) {
         return kErrorBadDb;
     }
     present = tables == 2;
-    m_schemaSeen = present;
+    // A store laid out before it carried the tool's mark is read as it is; its next write lays
+    // the mark in too.
+    Statement id(m_db, "PRAGMA application_id");
+    m_schemaSeen = present && id.Step() == SQLITE_ROW && id.Integer(0) == kApplicationId;
     return kErrorSuccess;
 }
 

@@ -16,7 +16,9 @@ namespace host {
 // to ASCII letter case; the value name "" is a key's default value. Values keep their type and
 // their exact bytes. The file is opened on the first call that needs it and created, private to
 // its owner, on the first write; every write is one transaction, so several editors may share it.
-// A file that is cut short or damaged answers 1009 to every call and is never written.
+// A file that is cut short or damaged answers 1009 to every call and is never written; a database
+// of another program (one that carries another application id, or other tables) answers 1010 and
+// is never written either.
 class SqliteRegistry : public RegistryApi {
 public:
     static constexpr std::int32_t kErrorOutOfMemory = 14;
@@ -25,6 +27,9 @@ public:
     static constexpr std::int32_t kErrorBadPathname = 161;
     static constexpr std::int32_t kErrorBusy = 170;
     static constexpr std::int32_t kErrorBadDb = 1009;
+    // Another program's SQLite database lies at the store's path: it is read for nothing and
+    // never written.
+    static constexpr std::int32_t kErrorForeignStore = 1010;
     static constexpr std::int32_t kErrorRegistryIoFailed = 1016;
 
     static constexpr std::uint32_t kCreatedNewKey = 1;

@@ -320,6 +320,75 @@ TEST_F(SqliteRegistryTest, ADamagedOrForeignFileAnswers1009AndIsLeftAsItWas) {
     }
 }
 
+// Runs `sql` on the SQLite database at `path`, as another program would.
+void RunSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+}
+
+// The application id in a database file's header (bytes 68 to 71, big-endian).
+std::string ApplicationIdOf(const std::string& path) {
+    return ScratchFolder::Read(path).substr(68, 4);
+}
+
+TEST_F(SqliteRegistryTest, AFileIsTakenAsTheStoreOnlyWhenItIsThisToolsOwnOrEmpty) {
+    const std::uint8_t byte = 1;
+    const struct {
+        const char* name;
+        std::string sql;  // what lies at the path beforehand; empty for an empty file
+        std::int32_t answer;
+    } cases[] = {
+        {"another program's tables",
+         "CREATE TABLE songs (title TEXT); INSERT INTO songs VALUES (1)",
+         SqliteRegistry::kErrorForeignStore},
+        {"our tables beside another program's",
+         "CREATE TABLE reg_keys (id); CREATE TABLE reg_values (key); CREATE TABLE songs (title)",
+         SqliteRegistry::kErrorForeignStore},
+        {"another program's application id", "PRAGMA application_id = 1234",
+         SqliteRegistry::kErrorForeignStore},
+        {"an empty file", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string path = scratch.In("settings.db");
+        ScratchFolder::Put(path, "");
+        if (!c.sql.empty()) {
+            RunSql(path, c.sql);
+        }
+        const std::string before = ScratchFolder::Read(path);
+        SqliteRegistry store(path);
+        Key handle = 0;
+        EXPECT_EQ(store.RegCreateKeyExA(kHkcu, "Software", "", 0, kSetAndCreate, handle, nullptr),
+                  c.answer);
+        if (c.answer != 0) {
+            EXPECT_EQ(store.RegOpenKeyExA(kHkcu, "Software", 0, kQuery, handle), c.answer);
+            EXPECT_EQ(store.RegSetValueExA(kHkcu, "v", 1, &byte, 1), c.answer);
+            EXPECT_TRUE(ScratchFolder::Read(path) == before) << "another program's file is kept";
+            continue;
+        }
+        EXPECT_EQ(store.RegSetValueExA(handle, "v", 1, &byte, 1), 0);
+        EXPECT_EQ(store.RegCloseKey(handle), 0);
+        EXPECT_EQ(Get(store, kHkcu, "Software", "v").bytes, Bytes{1});
+        EXPECT_EQ(ApplicationIdOf(path), "GRV3");
+    }
+}
+
+TEST_F(SqliteRegistryTest, AStoreWrittenBeforeItCarriedItsMarkIsStillOursAndGetsTheMark) {
+    Put(registry, kHkcu, "Software\\Old", "v", kBinary, Bytes{7});
+    ASSERT_EQ(ApplicationIdOf(DatabasePath()), "GRV3");
+    RunSql(DatabasePath(), "PRAGMA application_id = 0; PRAGMA user_version = 0");
+    ASSERT_EQ(ApplicationIdOf(DatabasePath()), std::string(4, '\0'));
+
+    SqliteRegistry older(DatabasePath());
+    EXPECT_EQ(Get(older, kHkcu, "Software\\Old", "v").bytes, Bytes{7});
+    Put(older, kHkcu, "Software\\New", "v", kBinary, Bytes{8});
+    EXPECT_EQ(ApplicationIdOf(DatabasePath()), "GRV3");
+    EXPECT_EQ(Get(older, kHkcu, "Software\\Old", "v").bytes, Bytes{7});
+}
+
 // Runs `check` in a child process whose user cannot write the file, even when the tests run as
 // root (who may write any file whatever its mode), and answers its exit code. `folders` are the
 // test's own folders above the file, which that user must be able to pass through.
