@@ -13,6 +13,7 @@
 #include "core/Soundtrack.h"
 #include "host/GameLocation.h"
 #include "host/NativeHost.h"
+#include "ui/RowColour.h"
 
 namespace app {
 
@@ -153,6 +154,11 @@ std::optional<int> ParseSlot(const std::string& text) {
 
 std::string TwoDigits(int number) {
     return (number < 10 ? "0" : "") + std::to_string(number);
+}
+
+// A slot's state as the list shows it, in the table and in JSON alike: "1" stock, "2" replaced.
+const char* StateDigit(core::SlotState state) {
+    return state == core::SlotState::Stock ? "1" : "2";
 }
 
 class Program {
@@ -298,10 +304,10 @@ int Program::List(const Arguments& args) {
             out += std::string(slot ? ",\n " : "\n ") + "{\"slot\": " + std::to_string(slot + 1) +
                    ", \"stem\": " + JsonBytes(row.Stem) +
                    ", \"caption\": " + JsonBytes(row.Caption) +
-                   ", \"state\": " + JsonBytes(row.State) +
-                   ", \"color\": " + std::to_string(row.ForeColor) + "}";
+                   ", \"state\": " + JsonBytes(StateDigit(row.State)) +
+                   ", \"color\": " + std::to_string(ui::RowColour(row.State, false)) + "}";
         } else {
-            out += TwoDigits(slot + 1) + "  " + row.State + "  " +
+            out += TwoDigits(slot + 1) + "  " + StateDigit(row.State) + "  " +
                    core::DecodeForDisplay(row.Caption) + "\n";
         }
     }
@@ -323,10 +329,8 @@ int Program::Change(const Arguments& args, int slot) {
         return kExitFailed;
     }
     m_soundtrack.SetGameFolder(*folder);
-    // The slot's state comes from its name, as start-up derives it.
-    core::TrackRow& row = m_soundtrack.Row(slot);
-    row.Caption = m_soundtrack.GetTrackName(core::MusicFile(*folder, row.Stem));
-    row.State = row.Caption == core::TitleOf(slot) ? core::kStockState : core::kReplacedState;
+    // Whether the slot is stock, and so gets its backup, comes from its name as at start-up.
+    m_soundtrack.LoadTrack(slot);
 
     const int shownBefore = m_dialogs.Shown();
     m_dialogs.SetChosenFile(file);
@@ -337,7 +341,7 @@ int Program::Change(const Arguments& args, int slot) {
     if (!completed || !changed) {
         return kExitFailed;
     }
-    Out(core::DecodeForDisplay(row.Caption) + "\n");
+    Out(core::DecodeForDisplay(m_soundtrack.Rows()[static_cast<std::size_t>(slot)].Caption) + "\n");
     return m_dialogs.Shown() == shownBefore ? kExitOk : kExitFailed;
 }
 

@@ -11,6 +11,7 @@
 #include "core/Catalogue.h"
 #include "core/ErrorFrame.h"
 #include "core/Soundtrack.h"
+#include "fakes/ID3Builder.h"
 #include "fakes/PrivateTmpfs.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
@@ -73,6 +74,20 @@ std::string Differences(const Files& actual, const Files& expected) {
 void CheckScenario(Checks& checks, const std::string& folder, const std::string& picks,
                    const Scenario& scenario, const Fault& fault) {
     TempGameFolder game(folder);
+    host::PosixFileSystem files;
+    fakes::RecordingDialogs dialogs;
+    core::Soundtrack soundtrack(files, dialogs);
+    soundtrack.SetGameFolder(game.Path());
+    // The row is named as start-up names it, from a file that gives the stock title when the
+    // slot has no backup and a name of its own when it has one; the command's music file then
+    // takes that file's place. A row the command leaves alone keeps that name, so a row read again
+    // from the music file shows.
+    TempGameFolder::Put(
+        game.Music(kStem),
+        fakes::ID3v1TagNaming(scenario.backup == 0 ? core::TitleOf(kSlot) : "Band - Name"));
+    soundtrack.LoadTrack(kSlot);
+    const core::TrackRow row = soundtrack.Rows()[kSlot];
+
     const std::string music(scenario.music, 'M');
     const std::string backup(scenario.backup, 'B');
     const std::string chosen(scenario.chosen, 'C');
@@ -84,13 +99,7 @@ void CheckScenario(Checks& checks, const std::string& folder, const std::string&
     TempGameFolder::Put(chosenPath, chosen);
     const Files before = TempGameFolder::Tree(game.MusicDir());
 
-    host::PosixFileSystem files;
-    fakes::RecordingDialogs dialogs;
     dialogs.chosenFile = chosenPath;
-    core::Soundtrack soundtrack(files, dialogs);
-    soundtrack.SetGameFolder(game.Path());
-    const core::TrackRow row{kStem, "Name", backup.empty() ? "1" : "2", core::kRed};
-    soundtrack.Row(kSlot) = row;
     auto runCommand = [&] {
         return core::RunInErrorFrame(dialogs, "err_mnuContext", [&] {
             scenario.restore ? soundtrack.RestoreTrack(kSlot) : soundtrack.ChangeTrack(kSlot);
@@ -124,12 +133,12 @@ void CheckScenario(Checks& checks, const std::string& folder, const std::string&
     checks.Expect(after == expected, label +
                                          "the folder holds what the failed step leaves; differ:" +
                                          Differences(after, expected));
-    const core::TrackRow& shown = soundtrack.Row(kSlot);
-    const core::TrackRow expectedRow = scenario.left == Left::UntaggedCopy
-                                           ? core::TrackRow{kStem, "Unknown", "2", core::kRed}
-                                           : row;
-    checks.Expect(shown.Caption == expectedRow.Caption && shown.State == expectedRow.State &&
-                      shown.ForeColor == expectedRow.ForeColor,
+    const core::TrackRow& shown = soundtrack.Rows()[kSlot];
+    const core::TrackRow expectedRow =
+        scenario.left == Left::UntaggedCopy
+            ? core::TrackRow{kStem, "Unknown", core::SlotState::Replaced}
+            : row;
+    checks.Expect(shown.Caption == expectedRow.Caption && shown.State == expectedRow.State,
                   label + "the row is as the failed step leaves it");
 
     // The tool stays usable: with the fault gone, the same command goes through.

@@ -63,6 +63,7 @@ protected:
     void Preview(std::int16_t row) { RightClick(row, ui::kPreviewItem); }
 
     const core::TrackRow& Row(int i) const { return form.Rows()[static_cast<std::size_t>(i)]; }
+    std::uint32_t Colour(int i) const { return form.ForeColor(i); }
     std::string Music(int slot) const { return game.Music(core::StemOf(slot)); }
     // The music file as the window names it: the game folder and the "\" separated rest.
     std::string WindowPath(int slot) const {
@@ -206,14 +207,14 @@ TEST_F(FormTest, StartUpNamesEveryRowWithItsStateAndColour) {
 
     EXPECT_EQ(Texts(), std::vector<std::string>{core::kMissingFilesMessage});
     EXPECT_EQ(Row(kStockRow).Caption, core::TitleOf(kStockRow));
-    EXPECT_EQ(Row(kStockRow).State, "1");
-    EXPECT_EQ(Row(kStockRow).ForeColor, core::kBlack);
+    EXPECT_EQ(Row(kStockRow).State, core::SlotState::Stock);
+    EXPECT_EQ(Colour(kStockRow), ui::kBlack);
     EXPECT_EQ(Row(kReplacedRow).Caption, "Band - Song");
-    EXPECT_EQ(Row(kReplacedRow).State, "2");
-    EXPECT_EQ(Row(kReplacedRow).ForeColor, core::kRed);
+    EXPECT_EQ(Row(kReplacedRow).State, core::SlotState::Replaced);
+    EXPECT_EQ(Colour(kReplacedRow), ui::kRed);
     EXPECT_EQ(Row(kMissingRow).Caption, "");
-    EXPECT_EQ(Row(kMissingRow).State, "2");
-    EXPECT_EQ(Row(kMissingRow).ForeColor, core::kRed);
+    EXPECT_EQ(Row(kMissingRow).State, core::SlotState::Replaced);
+    EXPECT_EQ(Colour(kMissingRow), ui::kRed);
     EXPECT_EQ(form.SelectedIndex(), 0);
 }
 
@@ -285,14 +286,37 @@ TEST_F(FormTest, ChangeAndRestoreRunOnTheRightClickedRow) {
 
     RightClick(kStockRow, ui::kChangeItem);
     EXPECT_EQ(Row(kStockRow).Caption, "Artist - New");
-    EXPECT_EQ(Row(kStockRow).ForeColor, core::kRed);
+    EXPECT_EQ(Colour(kStockRow), ui::kRed);
     EXPECT_TRUE(fakes::TempGameFolder::Exists(game.Backup(core::StemOf(kStockRow))));
 
     RightClick(kStockRow, ui::kRestoreItem);
     EXPECT_EQ(Row(kStockRow).Caption, core::TitleOf(kStockRow));
-    EXPECT_EQ(Row(kStockRow).State, "1");
-    EXPECT_EQ(Row(kStockRow).ForeColor, core::kBlack);
+    EXPECT_EQ(Row(kStockRow).State, core::SlotState::Stock);
+    EXPECT_EQ(Colour(kStockRow), ui::kBlack);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FormTest, ChangeAndRestoreWhileAnotherRowPlaysLeaveThatRowBlue) {
+    LoadSoundtrack();
+    const std::string chosen = config.In("choice.mp3");
+    fakes::TempGameFolder::Put(chosen, std::string(2000, 'C') + fakes::ID3v1Tag("New", "Artist"));
+    dialogs.chosenFile = chosen;
+    Preview(kReplacedRow);
+    ASSERT_EQ(form.PlayingIndex(), kReplacedRow);
+
+    RightClick(kStockRow, ui::kChangeItem);
+    EXPECT_EQ(Colour(kStockRow), ui::kRed);
+    EXPECT_EQ(Colour(kReplacedRow), ui::kBlue);
+    RightClick(kStockRow, ui::kRestoreItem);
+    EXPECT_EQ(Colour(kStockRow), ui::kBlack);
+    EXPECT_EQ(Colour(kReplacedRow), ui::kBlue);
+    EXPECT_EQ(form.PlayingIndex(), kReplacedRow);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // The row that played shows its own state again once it stops.
+    Preview(kReplacedRow);
+    EXPECT_EQ(form.PlayingIndex(), -1);
+    EXPECT_EQ(Colour(kReplacedRow), ui::kRed);
 }
 
 TEST_F(FormTest, AFailingCommandIsShownUnderTheContextTitleAndTheWindowGoesOn) {
@@ -308,7 +332,7 @@ TEST_F(FormTest, AFailingCommandIsShownUnderTheContextTitleAndTheWindowGoesOn) {
     EXPECT_EQ(dialogs.messages[0].title, "err_mnuContext");
     EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::OK);
     EXPECT_NE(dialogs.messages[0].text.find(core::StemOf(kStockRow)), std::string::npos);
-    EXPECT_EQ(Row(kStockRow).State, "1");
+    EXPECT_EQ(Row(kStockRow).State, core::SlotState::Stock);
 
     Preview(kStockRow);  // still usable
     EXPECT_EQ(form.PlayingIndex(), kStockRow);
@@ -398,10 +422,12 @@ TEST_F(FormTest, PreviewTransitions) {
 
         EXPECT_EQ(caseForm.PlayingIndex(), c.playingAfter);
         EXPECT_EQ(casePlayer.calls, c.calls);
+        // Only the row that plays now is blue; every other row shows its state: the tagged
+        // replacement and the missing file red, the stock files black.
         for (int i = 0; i < core::kSlotCount; ++i) {
-            const core::TrackRow& row = caseForm.Rows()[static_cast<std::size_t>(i)];
-            const std::uint32_t stateColour = row.State == "1" ? core::kBlack : core::kRed;
-            EXPECT_EQ(row.ForeColor, i == c.playingAfter ? core::kBlue : stateColour) << i;
+            const std::uint32_t stateColour =
+                i == kReplacedRow || i == kMissingRow ? ui::kRed : ui::kBlack;
+            EXPECT_EQ(caseForm.ForeColor(i), i == c.playingAfter ? ui::kBlue : stateColour) << i;
         }
         if (c.question) {
             ASSERT_EQ(caseDialogs.messages.size(), 1u);
