@@ -208,6 +208,22 @@ TEST_F(CommandLineTest, UsageErrorsExitTwoAndHelpExitsZero) {
     }
 }
 
+TEST_F(CommandLineTest, TheUsageListsEveryCommandInOrderAsItsOwnHelpShowsIt) {
+    const Result usage = Run({"--help"});
+    ASSERT_EQ(usage.status, 0);
+    std::size_t from = 0;
+    for (const char* command : {"catalogue", "change", "game-folder", "list", "restore", "tags"}) {
+        SCOPED_TRACE(command);
+        const Result help = Run({command, "--help"});
+        const std::string prefix = "Usage: grvx3-soundtrack ";
+        ASSERT_TRUE(help.out.starts_with(prefix + command)) << help.out;
+        const std::string synopsis = help.out.substr(7, help.out.find('\n') - 7);
+        const std::size_t line = usage.out.find("\n  " + synopsis + "\n", from);
+        ASSERT_NE(line, std::string::npos) << usage.out;
+        from = line + 1;
+    }
+}
+
 TEST_F(CommandLineTest, TheGameFolderIsCheckedStoredAndUsed) {
     const Result none = Run({"game-folder"});
     EXPECT_EQ(none.status, 1);
