@@ -1,8 +1,8 @@
 #include "app/Commands.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <map>
+#include <iterator>
 #include <optional>
 
 #include "app/Json.h"
@@ -13,6 +13,7 @@
 #include "core/Soundtrack.h"
 #include "host/GameLocation.h"
 #include "host/NativeHost.h"
+#include "ui/RowColour.h"
 
 namespace app {
 
@@ -54,56 +55,6 @@ private:
     std::string m_chosenFile;
     int m_shown = 0;
 };
-
-struct Usage {
-    const char* synopsis;
-    const char* detail;
-};
-
-const std::map<std::string, Usage>& Usages() {
-    static const std::map<std::string, Usage> usages = {
-        {"catalogue",
-         {"catalogue [--json]", "Lists the 20 slots: number, stem, stock size and stock title."}},
-        {"tags",
-         {"tags FILE [--json]",
-          "Shows the ID3v1 and ID3v2 records read from FILE, field by field."}},
-        {"list",
-         {"list [--game-folder DIR] [--json]",
-          "Names the 20 slots of the game folder as the editor's start-up does: number, state\n"
-          "(1 stock, 2 replaced) and name. Exits 1 when a message was reported."}},
-        {"change",
-         {"change SLOT FILE [--game-folder DIR]",
-          "Replaces slot SLOT (1-20) with the MP3 file FILE, keeping the stock file as the\n"
-          "slot's backup, and prints the slot's new name."}},
-        {"restore",
-         {"restore SLOT [--game-folder DIR]",
-          "Puts the backup of slot SLOT (1-20) back in its place and prints the slot's name."}},
-        {"game-folder",
-         {"game-folder [DIR]",
-          "Prints the game folder kept in the settings store; with DIR, checks that the game's\n"
-          "executable lies there and stores DIR."}},
-    };
-    return usages;
-}
-
-void PrintUsage(std::FILE* to) {
-    std::string text = std::string("Usage: ") + kProgram + " COMMAND [ARGS]\n\nCommands:\n";
-    for (const auto& [name, usage] : Usages()) {
-        text += std::string("  ") + kProgram + " " + usage.synopsis + "\n";
-    }
-    text +=
-        "\nWithout --game-folder, the game folder is the one kept in the settings store.\n"
-        "Run '" +
-        std::string(kProgram) + " COMMAND --help' for one command.\n";
-    std::fwrite(text.data(), 1, text.size(), to);
-}
-
-void PrintCommandUsage(const std::string& command, std::FILE* to) {
-    const Usage& usage = Usages().at(command);
-    const std::string text =
-        std::string("Usage: ") + kProgram + " " + usage.synopsis + "\n\n" + usage.detail + "\n";
-    std::fwrite(text.data(), 1, text.size(), to);
-}
 
 // One command's arguments: positional ones in order, and the options it accepts.
 struct Arguments {
@@ -151,8 +102,22 @@ std::optional<int> ParseSlot(const std::string& text) {
     return slot - 1;
 }
 
+// The slot that a command of `count` arguments names first; none when it is given another number
+// of arguments or names no slot.
+std::optional<int> SlotArgument(const Arguments& args, std::size_t count) {
+    if (args.positional.size() != count) {
+        return std::nullopt;
+    }
+    return ParseSlot(args.positional[0]);
+}
+
 std::string TwoDigits(int number) {
     return (number < 10 ? "0" : "") + std::to_string(number);
+}
+
+// A slot's state as the list shows it, in the table and in JSON alike: "1" stock, "2" replaced.
+const char* StateDigit(core::SlotState state) {
+    return state == core::SlotState::Stock ? "1" : "2";
 }
 
 class Program {
@@ -160,11 +125,12 @@ public:
     explicit Program(std::string settingsDatabase)
         : m_settingsDatabase(std::move(settingsDatabase)) {}
 
+    // The commands. Each answers its exit status, kExitUsage when its arguments do not fit it.
     int Catalogue(const Arguments& args);
     int Tags(const Arguments& args);
     int List(const Arguments& args);
-    int Change(const Arguments& args, int slot);
-    int Restore(const Arguments& args, int slot);
+    int Change(const Arguments& args);
+    int Restore(const Arguments& args);
     int GameFolder(const Arguments& args);
 
 private:
@@ -186,6 +152,9 @@ private:
 };
 
 int Program::Catalogue(const Arguments& args) {
+    if (!args.positional.empty()) {
+        return kExitUsage;
+    }
     std::string out;
     if (args.json) {
         out = "[";
@@ -241,7 +210,6 @@ std::string RecordText(const char* name, const id3::TagInfo& tag) {
 
 int Program::Tags(const Arguments& args) {
     if (args.positional.size() != 1) {
-        PrintCommandUsage("tags", stderr);
         return kExitUsage;
     }
     const std::string& file = args.positional[0];
@@ -282,7 +250,6 @@ std::optional<std::string> Program::ResolveGameFolder(const Arguments& args) {
 
 int Program::List(const Arguments& args) {
     if (!args.positional.empty()) {
-        PrintCommandUsage("list", stderr);
         return kExitUsage;
     }
     const std::optional<std::string> folder = ResolveGameFolder(args);
@@ -298,10 +265,10 @@ int Program::List(const Arguments& args) {
             out += std::string(slot ? ",\n " : "\n ") + "{\"slot\": " + std::to_string(slot + 1) +
                    ", \"stem\": " + JsonBytes(row.Stem) +
                    ", \"caption\": " + JsonBytes(row.Caption) +
-                   ", \"state\": " + JsonBytes(row.State) +
-                   ", \"color\": " + std::to_string(row.ForeColor) + "}";
+                   ", \"state\": " + JsonBytes(StateDigit(row.State)) +
+                   ", \"color\": " + std::to_string(ui::RowColour(row.State, false)) + "}";
         } else {
-            out += TwoDigits(slot + 1) + "  " + row.State + "  " +
+            out += TwoDigits(slot + 1) + "  " + StateDigit(row.State) + "  " +
                    core::DecodeForDisplay(row.Caption) + "\n";
         }
     }
@@ -312,7 +279,12 @@ int Program::List(const Arguments& args) {
     return m_dialogs.Shown() == 0 ? kExitOk : kExitFailed;
 }
 
-int Program::Change(const Arguments& args, int slot) {
+int Program::Change(const Arguments& args) {
+    const std::optional<int> named = SlotArgument(args, 2);
+    if (!named) {
+        return kExitUsage;
+    }
+    const int slot = *named;
     const std::optional<std::string> folder = ResolveGameFolder(args);
     if (!folder) {
         return kExitFailed;
@@ -323,10 +295,8 @@ int Program::Change(const Arguments& args, int slot) {
         return kExitFailed;
     }
     m_soundtrack.SetGameFolder(*folder);
-    // The slot's state comes from its name, as start-up derives it.
-    core::TrackRow& row = m_soundtrack.Row(slot);
-    row.Caption = m_soundtrack.GetTrackName(core::MusicFile(*folder, row.Stem));
-    row.State = row.Caption == core::TitleOf(slot) ? core::kStockState : core::kReplacedState;
+    // Whether the slot is stock, and so gets its backup, comes from its name as at start-up.
+    m_soundtrack.LoadTrack(slot);
 
     const int shownBefore = m_dialogs.Shown();
     m_dialogs.SetChosenFile(file);
@@ -337,11 +307,16 @@ int Program::Change(const Arguments& args, int slot) {
     if (!completed || !changed) {
         return kExitFailed;
     }
-    Out(core::DecodeForDisplay(row.Caption) + "\n");
+    Out(core::DecodeForDisplay(m_soundtrack.Rows()[static_cast<std::size_t>(slot)].Caption) + "\n");
     return m_dialogs.Shown() == shownBefore ? kExitOk : kExitFailed;
 }
 
-int Program::Restore(const Arguments& args, int slot) {
+int Program::Restore(const Arguments& args) {
+    const std::optional<int> named = SlotArgument(args, 1);
+    if (!named) {
+        return kExitUsage;
+    }
+    const int slot = *named;
     const std::optional<std::string> folder = ResolveGameFolder(args);
     if (!folder) {
         return kExitFailed;
@@ -360,7 +335,6 @@ int Program::Restore(const Arguments& args, int slot) {
 
 int Program::GameFolder(const Arguments& args) {
     if (args.positional.size() > 1) {
-        PrintCommandUsage("game-folder", stderr);
         return kExitUsage;
     }
     if (args.positional.empty()) {
@@ -386,6 +360,86 @@ int Program::GameFolder(const Arguments& args) {
     return kExitOk;
 }
 
+// One command of the program: how it is called, what it does, the options it accepts and the
+// member of Program that runs it.
+struct Command {
+    const char* name;
+    const char* synopsis;
+    const char* detail;
+    bool acceptsJson;
+    bool acceptsGameFolder;
+    int (Program::*run)(const Arguments& args);
+};
+
+// In the order the usage lists them.
+constexpr Command kCommands[] = {
+    {.name = "catalogue",
+     .synopsis = "catalogue [--json]",
+     .detail = "Lists the 20 slots: number, stem, stock size and stock title.",
+     .acceptsJson = true,
+     .acceptsGameFolder = false,
+     .run = &Program::Catalogue},
+    {.name = "change",
+     .synopsis = "change SLOT FILE [--game-folder DIR]",
+     .detail = "Replaces slot SLOT (1-20) with the MP3 file FILE, keeping the stock file as the\n"
+               "slot's backup, and prints the slot's new name.",
+     .acceptsJson = false,
+     .acceptsGameFolder = true,
+     .run = &Program::Change},
+    {.name = "game-folder",
+     .synopsis = "game-folder [DIR]",
+     .detail =
+         "Prints the game folder kept in the settings store; with DIR, checks that the game's\n"
+         "executable lies there and stores DIR.",
+     .acceptsJson = false,
+     .acceptsGameFolder = false,
+     .run = &Program::GameFolder},
+    {.name = "list",
+     .synopsis = "list [--game-folder DIR] [--json]",
+     .detail =
+         "Names the 20 slots of the game folder as the editor's start-up does: number, state\n"
+         "(1 stock, 2 replaced) and name. Exits 1 when a message was reported.",
+     .acceptsJson = true,
+     .acceptsGameFolder = true,
+     .run = &Program::List},
+    {.name = "restore",
+     .synopsis = "restore SLOT [--game-folder DIR]",
+     .detail = "Puts the backup of slot SLOT (1-20) back in its place and prints the slot's name.",
+     .acceptsJson = false,
+     .acceptsGameFolder = true,
+     .run = &Program::Restore},
+    {.name = "tags",
+     .synopsis = "tags FILE [--json]",
+     .detail = "Shows the ID3v1 and ID3v2 records read from FILE, field by field.",
+     .acceptsJson = true,
+     .acceptsGameFolder = false,
+     .run = &Program::Tags},
+};
+
+const Command* FindCommand(const std::string& name) {
+    const auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [&](const Command& command) { return name == command.name; });
+    return found == std::end(kCommands) ? nullptr : found;
+}
+
+void PrintUsage(std::FILE* to) {
+    std::string text = std::string("Usage: ") + kProgram + " COMMAND [ARGS]\n\nCommands:\n";
+    for (const Command& command : kCommands) {
+        text += std::string("  ") + kProgram + " " + command.synopsis + "\n";
+    }
+    text +=
+        "\nWithout --game-folder, the game folder is the one kept in the settings store.\n"
+        "Run '" +
+        std::string(kProgram) + " COMMAND --help' for one command.\n";
+    std::fwrite(text.data(), 1, text.size(), to);
+}
+
+void PrintCommandUsage(const Command& command, std::FILE* to) {
+    const std::string text =
+        std::string("Usage: ") + kProgram + " " + command.synopsis + "\n\n" + command.detail + "\n";
+    std::fwrite(text.data(), 1, text.size(), to);
+}
+
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, const std::string& settingsDatabase) {
@@ -393,54 +447,35 @@ int RunCommand(const std::vector<std::string>& args, const std::string& settings
         PrintUsage(stderr);
         return kExitUsage;
     }
-    const std::string& command = args[0];
-    if (command == "--help" || command == "-h" || command == "help") {
+    const std::string& name = args[0];
+    if (name == "--help" || name == "-h" || name == "help") {
         PrintUsage(stdout);
         return kExitOk;
     }
-    if (Usages().count(command) == 0) {
-        Err(std::string(kProgram) + ": unknown command " + command + "\n");
+    const Command* command = FindCommand(name);
+    if (command == nullptr) {
+        Err(std::string(kProgram) + ": unknown command " + name + "\n");
         PrintUsage(stderr);
         return kExitUsage;
     }
-    const bool json = command == "catalogue" || command == "tags" || command == "list";
-    const bool gameFolder = command == "list" || command == "change" || command == "restore";
     const std::optional<Arguments> parsed =
-        Parse(std::vector<std::string>(args.begin() + 1, args.end()), json, gameFolder);
+        Parse(std::vector<std::string>(args.begin() + 1, args.end()), command->acceptsJson,
+              command->acceptsGameFolder);
     if (!parsed) {
-        PrintCommandUsage(command, stderr);
+        PrintCommandUsage(*command, stderr);
         return kExitUsage;
     }
     if (parsed->help) {
-        PrintCommandUsage(command, stdout);
+        PrintCommandUsage(*command, stdout);
         return kExitOk;
     }
 
     Program program(settingsDatabase);
-    if (command == "catalogue") {
-        if (!parsed->positional.empty()) {
-            PrintCommandUsage(command, stderr);
-            return kExitUsage;
-        }
-        return program.Catalogue(*parsed);
+    const int status = (program.*command->run)(*parsed);
+    if (status == kExitUsage) {
+        PrintCommandUsage(*command, stderr);
     }
-    if (command == "tags") {
-        return program.Tags(*parsed);
-    }
-    if (command == "list") {
-        return program.List(*parsed);
-    }
-    if (command == "game-folder") {
-        return program.GameFolder(*parsed);
-    }
-    const std::size_t expected = command == "change" ? 2 : 1;
-    const std::optional<int> slot =
-        parsed->positional.empty() ? std::nullopt : ParseSlot(parsed->positional[0]);
-    if (parsed->positional.size() != expected || !slot) {
-        PrintCommandUsage(command, stderr);
-        return kExitUsage;
-    }
-    return command == "change" ? program.Change(*parsed, *slot) : program.Restore(*parsed, *slot);
+    return status;
 }
 
 }  // namespace app

@@ -132,13 +132,16 @@ std::string Soundtrack::NameSlotFile(int slot, const std::string& path) {
     }
 }
 
+void Soundtrack::LoadTrack(int slot) {
+    TrackRow& row = RowAt(slot);
+    row.Caption = GetTrackName(MusicFile(m_gameFolder, StemOf(slot)));
+    // A replacement whose tags give exactly the stock title counts as stock.
+    row.State = row.Caption == TitleOf(slot) ? SlotState::Stock : SlotState::Replaced;
+}
+
 void Soundtrack::LoadTrackList() {
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        TrackRow& row = Row(slot);
-        row.Caption = GetTrackName(MusicFile(m_gameFolder, StemOf(slot)));
-        const bool stock = row.Caption == TitleOf(slot);
-        row.State = stock ? kStockState : kReplacedState;
-        row.ForeColor = stock ? kBlack : kRed;
+        LoadTrack(slot);
     }
 }
 
@@ -148,7 +151,7 @@ bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
     if (!FileExists(chosenFile)) {
         return false;
     }
-    TrackRow& row = Row(SelectedIndex);
+    TrackRow& row = RowAt(SelectedIndex);
     const std::string musicFile = MusicFile(m_gameFolder, row.Stem);
     const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
     m_files.RemoveStaleCopy(musicFile);
@@ -156,7 +159,7 @@ bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
 
     // The backup is made only from a stock slot, so it keeps the stock file through any number of
     // later replacements.
-    if (row.State == kStockState && FileExists(musicFile)) {
+    if (row.State == SlotState::Stock && FileExists(musicFile)) {
         m_files.StageCopy(musicFile, backupFile)->Commit();
     }
 
@@ -186,8 +189,7 @@ bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
 
 void Soundtrack::MarkReplaced(TrackRow& row, const std::string& musicFile) {
     row.Caption = GetTrackName(musicFile);
-    row.State = kReplacedState;
-    row.ForeColor = kRed;
+    row.State = SlotState::Replaced;
 }
 
 void Soundtrack::StampInto(host::StagedFile& copy, const std::string& chosenFile) {
@@ -207,7 +209,7 @@ void Soundtrack::StampInto(host::StagedFile& copy, const std::string& chosenFile
 }
 
 bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
-    TrackRow& row = Row(SelectedIndex);
+    TrackRow& row = RowAt(SelectedIndex);
     const std::string musicFile = MusicFile(m_gameFolder, row.Stem);
     const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
     m_files.RemoveStaleCopy(musicFile);
@@ -222,8 +224,7 @@ bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
     m_files.RemoveFile(backupFile);
 
     row.Caption = GetTrackName(musicFile);
-    row.State = kStockState;
-    row.ForeColor = kBlack;
+    row.State = SlotState::Stock;
     return true;
 }
 

@@ -12,27 +12,21 @@
 
 namespace core {
 
-// Row colours, as Windows COLORREF values laid out 0x00BBGGRR.
-inline constexpr std::uint32_t kBlack = 0x000000;
-inline constexpr std::uint32_t kRed = 0x0000FF;
-inline constexpr std::uint32_t kBlue = 0xFF0000;
-
-// Row states: "1" while the slot holds its stock track, "2" once it was replaced.
-inline constexpr const char* kStockState = "1";
-inline constexpr const char* kReplacedState = "2";
+// Whether a slot holds its stock track. Only a stock slot has its music file copied to the backup
+// before it is replaced.
+enum class SlotState { Stock, Replaced };
 
 inline constexpr const char* kUnknownName = "Unknown";
 inline constexpr const char* kMissingFilesMessage =
     "Your soundtrack is missing some files.  You may run into problems.";
 inline constexpr const char* kNoBackupMessage = "Original file not found.";
 
-// One row of the track list: the number label's stem, and the name label's caption, state and
-// colour.
+// One row of the track list: the number label's stem, and the name label's caption and state.
+// A row that start-up has not named yet counts as replaced, as any state but stock does.
 struct TrackRow {
     std::string Stem;
     std::string Caption;
-    std::string State;
-    std::uint32_t ForeColor = kBlack;
+    SlotState State = SlotState::Replaced;
 };
 
 // The rows as the window is designed: each number label carries its slot's stem, each name label
@@ -55,8 +49,8 @@ public:
     const std::string& GameFolder() const { return m_gameFolder; }
     void SetGameFolder(std::string gameFolder) { m_gameFolder = std::move(gameFolder); }
 
+    // The rows change only through the operations below.
     const std::array<TrackRow, kSlotCount>& Rows() const { return m_rows; }
-    TrackRow& Row(int index) { return m_rows.at(static_cast<std::size_t>(index)); }
 
     // True when the file can be opened for reading.
     bool FileExists(const std::string& path);
@@ -69,7 +63,11 @@ public:
     // Both tags of a file; an unreadable file leaves both records not found.
     void ReadID3Tags(const std::string& FileName, id3::TagInfo& V1, id3::TagInfo& V2);
 
-    // Names every row and gives it its state and colour, as start-up does.
+    // Names the row of `slot` from its music file and gives it its state: stock when the name is
+    // exactly the slot's stock title, else replaced.
+    void LoadTrack(int slot);
+
+    // Names every row and gives it its state, as start-up does.
     void LoadTrackList();
 
     // Puts a file chosen in the open-file dialog in the slot's place, keeping the stock file as the
@@ -82,6 +80,7 @@ public:
     bool RestoreTrack(std::int16_t SelectedIndex);
 
 private:
+    TrackRow& RowAt(int index) { return m_rows.at(static_cast<std::size_t>(index)); }
     std::string NameSlotFile(int slot, const std::string& path);
     void StampInto(host::StagedFile& copy, const std::string& chosenFile);
     void MarkReplaced(TrackRow& row, const std::string& musicFile);

@@ -91,7 +91,7 @@ void frmMain::lblSong_MouseDown(std::int16_t Index, std::int16_t Button, std::in
     }
     m_selectedIndex = Index;
     const bool playing = m_playingIndex == Index;
-    m_context[kRestoreItem].Enabled = Rows()[Index].State != core::kStockState;
+    m_context[kRestoreItem].Enabled = Rows()[Index].State != core::SlotState::Stock;
     m_context[kPreviewItem].Caption = playing ? kStopCaption : kPreviewCaption;
     m_context[kChangeItem].Enabled = !playing;
     if (playing) {
@@ -128,17 +128,11 @@ std::string frmMain::SelectedMusicFile() const {
     return core::MusicFile(GameFolder(), Rows()[m_selectedIndex].Stem);
 }
 
-void frmMain::ShowStateColour(int index) {
-    core::TrackRow& row = m_soundtrack.Row(index);
-    row.ForeColor = row.State == core::kStockState ? core::kBlack : core::kRed;
-}
-
 void frmMain::TogglePreview() {
+    // A row's colour follows PlayingIndex: the row that stops shows its state colour again, and
+    // the row that starts turns blue.
     if (m_context[kPreviewItem].Caption == kStopCaption) {
         m_services.Player.ClosePreview();
-        if (m_playingIndex >= 0) {
-            ShowStateColour(m_playingIndex);
-        }
         m_playingIndex = -1;
         return;
     }
@@ -149,12 +143,10 @@ void frmMain::TogglePreview() {
     }
     if (m_playingIndex >= 0) {
         m_services.Player.ClosePreview();
-        ShowStateColour(m_playingIndex);
         m_playingIndex = -1;
     }
     if (m_services.Player.PlayPreview(musicFile) == 0) {
         m_playingIndex = m_selectedIndex;
-        m_soundtrack.Row(m_selectedIndex).ForeColor = core::kBlue;
         return;
     }
     if (m_services.Dialogs.MsgBox(kCannotPlayQuestion, host::MsgButtons::YesNo) ==

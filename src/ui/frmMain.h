@@ -13,6 +13,7 @@
 #include "host/PreviewPlayer.h"
 #include "host/ProgramStarter.h"
 #include "host/SettingsStore.h"
+#include "ui/RowColour.h"
 #include "ui/WindowDesign.h"
 
 namespace ui {
@@ -85,6 +86,11 @@ public:
     std::int16_t SelectedIndex() const { return m_selectedIndex; }
     std::int16_t PlayingIndex() const { return m_playingIndex; }
     const std::array<core::TrackRow, core::kSlotCount>& Rows() const { return m_soundtrack.Rows(); }
+    // The text colour of row `index`'s name, as a Windows COLORREF: blue while it is previewed,
+    // else the colour of its state.
+    std::uint32_t ForeColor(int index) const {
+        return RowColour(Rows().at(static_cast<std::size_t>(index)).State, index == m_playingIndex);
+    }
     const std::array<MenuItem, kContextItemCount>& ContextMenu() const { return m_context; }
 
     // Start-up: finds the game folder, or ends the program, then names the rows. The window is
@@ -111,7 +117,6 @@ public:
 
 private:
     std::string SelectedMusicFile() const;
-    void ShowStateColour(int index);
     void StartProgram(const std::string& commandLine, int windowStyle,
                       const std::vector<std::string>& toolPaths);
 

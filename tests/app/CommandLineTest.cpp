@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include "core/Catalogue.h"
 #include "core/DisplayText.h"
@@ -63,14 +65,31 @@ TEST_F(CommandLineTest, CatalogueListsTheTwentySlotsAsJson) {
     const Result result = Run({"catalogue", "--json"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    std::string expected = "[";
-    for (int slot = 0; slot < core::kSlotCount; ++slot) {
-        expected += std::string(slot ? ",\n " : "\n ") + "{\"slot\": " + std::to_string(slot + 1) +
-                    ", \"stem\": \"" + core::StemOf(slot) + "\", \"title\": \"" +
-                    core::TitleOf(slot) +
-                    "\", \"size\": " + std::to_string(core::StockSizeOf(slot)) + "}";
+    // An array of one object a line: "[", the 20 slots, "]".
+    ASSERT_TRUE(result.out.starts_with("[\n") && result.out.ends_with("\n]\n")) << result.out;
+    std::vector<std::string> entries;
+    std::istringstream lines(result.out.substr(2, result.out.size() - 5));
+    for (std::string line; std::getline(lines, line);) {
+        entries.push_back(line);
     }
-    EXPECT_EQ(result.out, expected + "\n]\n");
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(core::kSlotCount)) << result.out;
+    const std::regex entry(R"re( \{"slot": ([0-9]+), "stem": "([^"]*)", )re"
+                           R"re("title": "([^"]*)", "size": ([0-9]+)\}(,?))re");
+    for (int slot = 0; slot < core::kSlotCount; ++slot) {
+        const std::string& line = entries[static_cast<std::size_t>(slot)];
+        SCOPED_TRACE(line);
+        std::smatch field;
+        ASSERT_TRUE(std::regex_match(line, field, entry));
+        EXPECT_EQ(field[1].str(), std::to_string(slot + 1));
+        EXPECT_EQ(field[2].str(), core::StemOf(slot));
+        EXPECT_EQ(field[3].str(), core::TitleOf(slot));
+        EXPECT_EQ(std::stoull(field[4].str()), core::StockSizeOf(slot));
+        EXPECT_EQ(field[5].str(), slot + 1 < core::kSlotCount ? "," : "");
+    }
+    // One slot in full, its title's "&" kept as it is.
+    EXPECT_EQ(entries[18],
+              R"( {"slot": 19, "stem": "basin", "title": "Anvil & Moth - Basin Crossing", )"
+              R"("size": 4216573},)");
 }
 
 TEST_F(CommandLineTest, TagsShowsBothRecordsByteForByte) {
@@ -205,6 +224,22 @@ TEST_F(CommandLineTest, UsageErrorsExitTwoAndHelpExitsZero) {
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_NE(help.out.find(std::string("Usage: grvx3-soundtrack ") + command),
                   std::string::npos);
+    }
+}
+
+TEST_F(CommandLineTest, TheUsageListsEveryCommandInOrderAsItsOwnHelpShowsIt) {
+    const Result usage = Run({"--help"});
+    ASSERT_EQ(usage.status, 0);
+    std::size_t from = 0;
+    for (const char* command : {"catalogue", "change", "game-folder", "list", "restore", "tags"}) {
+        SCOPED_TRACE(command);
+        const Result help = Run({command, "--help"});
+        const std::string prefix = "Usage: grvx3-soundtrack ";
+        ASSERT_TRUE(help.out.starts_with(prefix + command)) << help.out;
+        const std::string synopsis = help.out.substr(7, help.out.find('\n') - 7);
+        const std::size_t line = usage.out.find("\n  " + synopsis + "\n", from);
+        ASSERT_NE(line, std::string::npos) << usage.out;
+        from = line + 1;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/Catalogue.h"
 #include "core/ErrorFrame.h"
 #include "core/Soundtrack.h"
+#include "fakes/ID3Builder.h"
 #include "fakes/PrivateTmpfs.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
@@ -73,6 +74,20 @@ std::string Differences(const Files& actual, const Files& expected) {
 void CheckScenario(Checks& checks, const std::string& folder, const std::string& picks,
                    const Scenario& scenario, const Fault& fault) {
     TempGameFolder game(folder);
+    host::PosixFileSystem files;
+    fakes::RecordingDialogs dialogs;
+    core::Soundtrack soundtrack(files, dialogs);
+    soundtrack.SetGameFolder(game.Path());
+    // The row is named as start-up names it, from a file that gives the stock title when the
+    // slot has no backup and a name of its own when it has one; the command's music file then
+    // takes that file's place. A row the command leaves alone keeps that name, so a row read again
+    // from the music file shows.
+    TempGameFolder::Put(
+        game.Music(kStem),
+        fakes::ID3v1TagNaming(scenario.backup == 0 ? core::TitleOf(kSlot) : "Band - Name"));
+    soundtrack.LoadTrack(kSlot);
+    const core::TrackRow row = soundtrack.Rows()[kSlot];
+
     const std::string music(scenario.music, 'M');
     const std::string backup(scenario.backup, 'B');
     const std::string chosen(scenario.chosen, 'C');
@@ -84,13 +99,7 @@ void CheckScenario(Checks& checks, const std::string& folder, const std::string&
     TempGameFolder::Put(chosenPath, chosen);
     const Files before = TempGameFolder::Tree(game.MusicDir());
 
-    host::PosixFileSystem files;
-    fakes::RecordingDialogs dialogs;
     dialogs.chosenFile = chosenPath;
-    core::Soundtrack soundtrack(files, dialogs);
-    soundtrack.SetGameFolder(game.Path());
-    const core::TrackRow row{kStem, "Name", backup.empty() ? "1" : "2", core::kRed};
-    soundtrack.Row(kSlot) = row;
     auto runCommand = [&] {
         return core::RunInErrorFrame(dialogs, "err_mnuContext", [&] {
             scenario.restore ? soundtrack.RestoreTrack(kSlot) : soundtrack.ChangeTrack(kSlot);
@@ -124,12 +133,12 @@ void CheckScenario(Checks& checks, const std::string& folder, const std::string&
     checks.Expect(after == expected, label +
                                          "the folder holds what the failed step leaves; differ:" +
                                          Differences(after, expected));
-    const core::TrackRow& shown = soundtrack.Row(kSlot);
-    const core::TrackRow expectedRow = scenario.left == Left::UntaggedCopy
-                                           ? core::TrackRow{kStem, "Unknown", "2", core::kRed}
-                                           : row;
-    checks.Expect(shown.Caption == expectedRow.Caption && shown.State == expectedRow.State &&
-                      shown.ForeColor == expectedRow.ForeColor,
+    const core::TrackRow& shown = soundtrack.Rows()[kSlot];
+    const core::TrackRow expectedRow =
+        scenario.left == Left::UntaggedCopy
+            ? core::TrackRow{kStem, "Unknown", core::SlotState::Replaced}
+            : row;
+    checks.Expect(shown.Caption == expectedRow.Caption && shown.State == expectedRow.State,
                   label + "the row is as the failed step leaves it");
 
     // The tool stays usable: with the fault gone, the same command goes through.
@@ -162,15 +171,31 @@ TEST(FileSystemFaultTest, AFullDiskFailsEachStepCleanly) {
         CheckScenarios(
             checks, mountPoint,
             {
-                {"change: the backup fits, the replacement does not", false, 300000, 0, 2000000,
-                 Left::Backup},
-                {"change: the backup of a 600 kB stock file does not fit", false, 600000, 0, 1000,
-                 Left::Nothing},
+                {.name = "change: the backup fits, the replacement does not",
+                 .restore = false,
+                 .music = 300000,
+                 .backup = 0,
+                 .chosen = 2000000,
+                 .left = Left::Backup},
+                {.name = "change: the backup of a 600 kB stock file does not fit",
+                 .restore = false,
+                 .music = 600000,
+                 .backup = 0,
+                 .chosen = 1000,
+                 .left = Left::Nothing},
                 // The copy fills the last free page exactly, so only the tag finds no room.
-                {"change: the stamped tag does not fit", false, 100 * kPage, 50 * kPage,
-                 106 * kPage, Left::UntaggedCopy},
-                {"restore: the copy of a 600 kB backup does not fit", true, 100000, 600000, 0,
-                 Left::Nothing},
+                {.name = "change: the stamped tag does not fit",
+                 .restore = false,
+                 .music = 100 * kPage,
+                 .backup = 50 * kPage,
+                 .chosen = 106 * kPage,
+                 .left = Left::UntaggedCopy},
+                {.name = "restore: the copy of a 600 kB backup does not fit",
+                 .restore = true,
+                 .music = 100000,
+                 .backup = 600000,
+                 .chosen = 0,
+                 .left = Left::Nothing},
             },
             fakes::FullTmpfs(mountPoint));
         return std::string();
@@ -181,9 +206,24 @@ TEST(FileSystemFaultTest, AReadOnlyFileSystemChangesNothing) {
     InPrivateTmpfs("size=4m", [](Checks& checks, const std::string& mountPoint) {
         CheckScenarios(checks, mountPoint,
                        {
-                           {"change of a stock slot", false, 10000, 0, 5000, Left::Nothing},
-                           {"change of a replaced slot", false, 10000, 8000, 5000, Left::Nothing},
-                           {"restore", true, 10000, 8000, 0, Left::Nothing},
+                           {.name = "change of a stock slot",
+                            .restore = false,
+                            .music = 10000,
+                            .backup = 0,
+                            .chosen = 5000,
+                            .left = Left::Nothing},
+                           {.name = "change of a replaced slot",
+                            .restore = false,
+                            .music = 10000,
+                            .backup = 8000,
+                            .chosen = 5000,
+                            .left = Left::Nothing},
+                           {.name = "restore",
+                            .restore = true,
+                            .music = 10000,
+                            .backup = 8000,
+                            .chosen = 0,
+                            .left = Left::Nothing},
                        },
                        fakes::ReadOnlyTmpfs(mountPoint));
         return std::string();
@@ -199,14 +239,34 @@ TEST(FileSystemFaultTest, ImmutableFilesFailTheirStepCleanly) {
         }
         CheckScenarios(checks, folder,
                        {
-                           {"change: the music file is immutable", false, 10000, 0, 5000,
-                            Left::Backup, Target::Music},
-                           {"change: the music folder is immutable", false, 10000, 0, 5000,
-                            Left::Nothing, Target::MusicFolder},
-                           {"restore: the music file is immutable", true, 10000, 8000, 0,
-                            Left::Nothing, Target::Music},
-                           {"restore: the backup file is immutable", true, 10000, 8000, 0,
-                            Left::RestoredBackupKept, Target::Backup},
+                           {.name = "change: the music file is immutable",
+                            .restore = false,
+                            .music = 10000,
+                            .backup = 0,
+                            .chosen = 5000,
+                            .left = Left::Backup,
+                            .target = Target::Music},
+                           {.name = "change: the music folder is immutable",
+                            .restore = false,
+                            .music = 10000,
+                            .backup = 0,
+                            .chosen = 5000,
+                            .left = Left::Nothing,
+                            .target = Target::MusicFolder},
+                           {.name = "restore: the music file is immutable",
+                            .restore = true,
+                            .music = 10000,
+                            .backup = 8000,
+                            .chosen = 0,
+                            .left = Left::Nothing,
+                            .target = Target::Music},
+                           {.name = "restore: the backup file is immutable",
+                            .restore = true,
+                            .music = 10000,
+                            .backup = 8000,
+                            .chosen = 0,
+                            .left = Left::RestoredBackupKept,
+                            .target = Target::Backup},
                        },
                        fakes::ImmutableTarget());
         if (folder != mountPoint) {

@@ -27,19 +27,26 @@ std::string Audio(char fill, std::size_t length = 4000) {
     return std::string(length, fill);
 }
 
-const std::string kStockFile = Audio('S') + ID3v1Tag("Stock", "Game");
+// The slot's music file as start-up finds it: its tags give the stock title, so the slot is stock.
+const std::string kStockName = core::TitleOf(kSlot);
+const std::string kStockFile = Audio('S') + fakes::ID3v1TagNaming(kStockName);
 const std::string kTaggedChoice =
     ID3v2Builder().Version(3).Frame("TIT2", "Song").Frame("TPE1", "Band").Build() + Audio('C');
 
 class TrackEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TempGameFolder::Put(game.Music(kStem), kStockFile);
         soundtrack.SetGameFolder(game.Path());
-        Row() = {kStem, "Game - Stock", "1", core::kBlack};
+        LoadSlot(kStockFile);
     }
 
-    core::TrackRow& Row() { return soundtrack.Row(kSlot); }
+    // Puts `music` in the slot's place and names the row from it, as start-up does.
+    void LoadSlot(const std::string& music) {
+        TempGameFolder::Put(game.Music(kStem), music);
+        soundtrack.LoadTrack(kSlot);
+    }
+
+    const core::TrackRow& Row() const { return soundtrack.Rows()[kSlot]; }
     std::string Music() const { return TempGameFolder::Read(game.Music(kStem)); }
     std::string Backup() const { return TempGameFolder::Read(game.Backup(kStem)); }
 
@@ -93,8 +100,8 @@ TEST_F(TrackEditTest, NoReadableChoiceChangesNothingAndSaysNothing) {
     }
     EXPECT_EQ(Music(), kStockFile);
     EXPECT_EQ(game.MusicFolderNames(), OnlySlotFiles(false));
-    EXPECT_EQ(Row().Caption, "Game - Stock");
-    EXPECT_EQ(Row().State, "1");
+    EXPECT_EQ(Row().Caption, kStockName);
+    EXPECT_EQ(Row().State, core::SlotState::Stock);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -104,8 +111,7 @@ TEST_F(TrackEditTest, ReplacingAStockSlotKeepsTheStockFileAsBackup) {
     EXPECT_EQ(Backup(), kStockFile);
     EXPECT_EQ(Music(), kTaggedChoice);
     EXPECT_EQ(Row().Caption, "Band - Song");
-    EXPECT_EQ(Row().State, "2");
-    EXPECT_EQ(Row().ForeColor, core::kRed);
+    EXPECT_EQ(Row().State, core::SlotState::Replaced);
     EXPECT_EQ(game.MusicFolderNames(), OnlySlotFiles(true));
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -122,7 +128,8 @@ TEST_F(TrackEditTest, ASecondReplacementKeepsTheFirstBackup) {
 }
 
 TEST_F(TrackEditTest, AReplacedSlotMakesNoBackupAndKeepsAnExistingOne) {
-    Row().State = "2";
+    LoadSlot(Audio('P') + ID3v1Tag("Before", "Band"));
+    ASSERT_EQ(Row().State, core::SlotState::Replaced);
     TempGameFolder::Put(game.Backup(kStem), "old backup");
     Choose("tagged.mp3", kTaggedChoice);
     ASSERT_TRUE(soundtrack.ChangeTrack(kSlot));
@@ -172,8 +179,7 @@ TEST_F(TrackEditTest, AnUnnamedReplacementIsStampedWithItsBaseName) {
                                         std::string(64, '\0') + std::string(1, '\0');
         EXPECT_EQ(music.substr(expectedLength - 128), expectedTag);
         EXPECT_EQ(Row().Caption, c.caption);
-        EXPECT_EQ(Row().State, "2");
-        EXPECT_EQ(Row().ForeColor, core::kRed);
+        EXPECT_EQ(Row().State, core::SlotState::Replaced);
         // The chosen file itself is never changed.
         EXPECT_EQ(TempGameFolder::Read(dialogs.chosenFile), c.bytes);
     }
@@ -193,8 +199,8 @@ TEST_F(TrackEditTest, ChoosingTheSlotsOwnMusicFileLosesNothing) {
     ASSERT_TRUE(soundtrack.ChangeTrack(kSlot));
     EXPECT_EQ(Music(), kStockFile);
     EXPECT_EQ(Backup(), kStockFile);
-    EXPECT_EQ(Row().Caption, "Game - Stock");
-    EXPECT_EQ(Row().State, "2");
+    EXPECT_EQ(Row().Caption, kStockName);
+    EXPECT_EQ(Row().State, core::SlotState::Replaced);
     EXPECT_EQ(game.MusicFolderNames(), OnlySlotFiles(true));
 }
 
@@ -208,26 +214,28 @@ TEST_F(TrackEditTest, RestoringPutsTheBackupBack) {
     EXPECT_EQ(Music(), stock);
     EXPECT_FALSE(TempGameFolder::Exists(game.Backup(kStem)));
     EXPECT_EQ(Row().Caption, core::TitleOf(kSlot));
-    EXPECT_EQ(Row().State, "1");
-    EXPECT_EQ(Row().ForeColor, core::kBlack);
+    EXPECT_EQ(Row().State, core::SlotState::Stock);
     EXPECT_EQ(game.MusicFolderNames(), OnlySlotFiles(false));
 }
 
 TEST_F(TrackEditTest, RestoringWithoutBackupSaysSoAndChangesNothing) {
-    Row() = {kStem, "Band - Song", "2", core::kRed};
+    const std::string replaced = Audio('P') + ID3v1Tag("Song", "Band");
+    LoadSlot(replaced);
     EXPECT_FALSE(soundtrack.RestoreTrack(kSlot));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Original file not found.");
     EXPECT_EQ(dialogs.messages[0].buttons, host::MsgButtons::OK);
     EXPECT_EQ(dialogs.messages[0].title, "Gravix 3 Soundtrack Editor");
-    EXPECT_EQ(Music(), kStockFile);
+    EXPECT_EQ(Music(), replaced);
     EXPECT_EQ(Row().Caption, "Band - Song");
 }
 
 TEST_F(TrackEditTest, RestoringWithoutMusicFileFailsAndChangesNothing) {
     std::filesystem::remove(game.Music(kStem));
     TempGameFolder::Put(game.Backup(kStem), kStockFile);
-    Row() = {kStem, "", "2", core::kRed};
+    soundtrack.LoadTrack(kSlot);
+    ASSERT_EQ(Row().Caption, "");
+    dialogs.messages.clear();  // the missing music file, reported as start-up reports it
     EXPECT_FALSE(Run(&core::Soundtrack::RestoreTrack));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, "err_mnuContext");
@@ -235,7 +243,7 @@ TEST_F(TrackEditTest, RestoringWithoutMusicFileFailsAndChangesNothing) {
         << dialogs.messages[0].text;
     EXPECT_EQ(Backup(), kStockFile);
     EXPECT_EQ(game.MusicFolderNames(), std::vector<std::string>{kStem + ".orig.mus"});
-    EXPECT_EQ(Row().State, "2");
+    EXPECT_EQ(Row().State, core::SlotState::Replaced);
 }
 
 TEST_F(TrackEditTest, ACopyLeftByAnInterruptedRunIsRemovedByTheNextCommand) {
@@ -268,29 +276,69 @@ struct FailureCase {
 
 TEST_F(TrackEditTest, AFailingStepLeavesTheSlotWhole) {
     const FailureCase cases[] = {
-        {"change: copy to the backup", false, Step::StageCopy, false, false, MusicAfter::Stock,
-         false},
-        {"change: flush of the backup", false, Step::Commit, false, false, MusicAfter::Stock,
-         false},
-        {"change: copy of the chosen file", false, Step::StageCopy, true, true, MusicAfter::Stock,
-         false},
+        {.name = "change: copy to the backup",
+         .restore = false,
+         .step = Step::StageCopy,
+         .onMusicFile = false,
+         .backupAfter = false,
+         .music = MusicAfter::Stock,
+         .rowUnknown = false},
+        {.name = "change: flush of the backup",
+         .restore = false,
+         .step = Step::Commit,
+         .onMusicFile = false,
+         .backupAfter = false,
+         .music = MusicAfter::Stock,
+         .rowUnknown = false},
+        {.name = "change: copy of the chosen file",
+         .restore = false,
+         .step = Step::StageCopy,
+         .onMusicFile = true,
+         .backupAfter = true,
+         .music = MusicAfter::Stock,
+         .rowUnknown = false},
         // The replacement still goes in whole, without its tag, as the row then says.
-        {"change: writing the tag", false, Step::WriteAt, true, true, MusicAfter::Chosen, true},
-        {"change: replacing the music file", false, Step::Commit, true, true, MusicAfter::Stock,
-         false},
-        {"restore: copy of the backup", true, Step::StageCopy, true, true, MusicAfter::Before,
-         false},
-        {"restore: replacing the music file", true, Step::Commit, true, true, MusicAfter::Before,
-         false},
-        {"restore: delete of the backup", true, Step::RemoveFile, false, true, MusicAfter::Stock,
-         false},
+        {.name = "change: writing the tag",
+         .restore = false,
+         .step = Step::WriteAt,
+         .onMusicFile = true,
+         .backupAfter = true,
+         .music = MusicAfter::Chosen,
+         .rowUnknown = true},
+        {.name = "change: replacing the music file",
+         .restore = false,
+         .step = Step::Commit,
+         .onMusicFile = true,
+         .backupAfter = true,
+         .music = MusicAfter::Stock,
+         .rowUnknown = false},
+        {.name = "restore: copy of the backup",
+         .restore = true,
+         .step = Step::StageCopy,
+         .onMusicFile = true,
+         .backupAfter = true,
+         .music = MusicAfter::Before,
+         .rowUnknown = false},
+        {.name = "restore: replacing the music file",
+         .restore = true,
+         .step = Step::Commit,
+         .onMusicFile = true,
+         .backupAfter = true,
+         .music = MusicAfter::Before,
+         .rowUnknown = false},
+        {.name = "restore: delete of the backup",
+         .restore = true,
+         .step = Step::RemoveFile,
+         .onMusicFile = false,
+         .backupAfter = true,
+         .music = MusicAfter::Stock,
+         .rowUnknown = false},
     };
     const std::string untagged = Audio('R');
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TempGameFolder::Put(game.Music(kStem), kStockFile);
         std::filesystem::remove(game.Backup(kStem));
-        Row() = {kStem, "Game - Stock", "1", core::kBlack};
+        LoadSlot(kStockFile);
         Choose("untagged.mp3", untagged);
         if (c.restore) {
             ASSERT_TRUE(soundtrack.ChangeTrack(kSlot));
@@ -318,10 +366,9 @@ TEST_F(TrackEditTest, AFailingStepLeavesTheSlotWhole) {
         }
         EXPECT_EQ(game.MusicFolderNames(), OnlySlotFiles(c.backupAfter));
         const core::TrackRow expectedRow =
-            c.rowUnknown ? core::TrackRow{kStem, "Unknown", "2", core::kRed} : rowBefore;
+            c.rowUnknown ? core::TrackRow{kStem, "Unknown", core::SlotState::Replaced} : rowBefore;
         EXPECT_EQ(Row().Caption, expectedRow.Caption);
         EXPECT_EQ(Row().State, expectedRow.State);
-        EXPECT_EQ(Row().ForeColor, expectedRow.ForeColor);
     }
 }
 

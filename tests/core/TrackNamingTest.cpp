@@ -130,7 +130,7 @@ TEST_F(TrackNamingTest, AnUnreadableTagCountsAsNoTag) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(TrackNamingTest, LoadTrackListGivesEachRowItsStateAndColour) {
+TEST_F(TrackNamingTest, LoadTrackListGivesEachRowItsState) {
     for (int slot = 0; slot < core::kSlotCount; ++slot) {
         const std::string path = game.Music(core::StemOf(slot));
         if (slot == 0) {
@@ -140,10 +140,7 @@ TEST_F(TrackNamingTest, LoadTrackListGivesEachRowItsStateAndColour) {
             continue;  // missing
         } else if (slot == 2) {
             // Tags that happen to give the stock title count as stock.
-            const std::string title = core::TitleOf(slot);
-            const std::size_t dash = title.find(" - ");
-            fakes::TempGameFolder::Put(
-                path, kAudio + ID3v1Tag(title.substr(dash + 3), title.substr(0, dash)));
+            fakes::TempGameFolder::Put(path, kAudio + fakes::ID3v1TagNaming(core::TitleOf(slot)));
         } else {
             fakes::TempGameFolder::Put(path, kAudio + ID3v1Tag("Song", "Band"));
         }
@@ -152,18 +149,14 @@ TEST_F(TrackNamingTest, LoadTrackListGivesEachRowItsStateAndColour) {
     soundtrack.LoadTrackList();
     const auto& rows = soundtrack.Rows();
     EXPECT_EQ(rows[0].Caption, core::TitleOf(0));
-    EXPECT_EQ(rows[0].State, "1");
-    EXPECT_EQ(rows[0].ForeColor, 0u);
+    EXPECT_EQ(rows[0].State, core::SlotState::Stock);
     EXPECT_EQ(rows[1].Caption, "");
-    EXPECT_EQ(rows[1].State, "2");
-    EXPECT_EQ(rows[1].ForeColor, 255u);
+    EXPECT_EQ(rows[1].State, core::SlotState::Replaced);
     EXPECT_EQ(rows[2].Caption, core::TitleOf(2));
-    EXPECT_EQ(rows[2].State, "1");
-    EXPECT_EQ(rows[2].ForeColor, 0u);
+    EXPECT_EQ(rows[2].State, core::SlotState::Stock);
     for (int slot = 3; slot < core::kSlotCount; ++slot) {
         EXPECT_EQ(rows[static_cast<std::size_t>(slot)].Caption, "Band - Song");
-        EXPECT_EQ(rows[static_cast<std::size_t>(slot)].State, "2");
-        EXPECT_EQ(rows[static_cast<std::size_t>(slot)].ForeColor, 255u);
+        EXPECT_EQ(rows[static_cast<std::size_t>(slot)].State, core::SlotState::Replaced);
         EXPECT_EQ(rows[static_cast<std::size_t>(slot)].Stem, core::StemOf(slot));
     }
     ASSERT_EQ(dialogs.messages.size(), 1u);

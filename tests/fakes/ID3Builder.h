@@ -126,4 +126,11 @@ inline std::string ID3v1Tag(const std::string& title, const std::string& artist,
     return tag;
 }
 
+// An ID3v1 tag from which a file is named `name`, an artist and a title joined by " - " as the
+// stock titles are: split at the first " - ".
+inline std::string ID3v1TagNaming(const std::string& name) {
+    const std::size_t dash = name.find(" - ");
+    return ID3v1Tag(name.substr(dash + 3), name.substr(0, dash));
+}
+
 }  // namespace fakes

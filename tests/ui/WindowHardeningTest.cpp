@@ -58,15 +58,28 @@ struct Window {
     fakes::FakeView view{form};
 };
 
-std::string Shown(const core::TrackRow& row) {
-    return row.Caption + " | " + row.State + " | " + std::to_string(row.ForeColor);
+// A row as the window shows it: its name, its state and its colour.
+struct ShownRow {
+    std::string caption;
+    core::SlotState state;
+    std::uint32_t colour;
+};
+
+std::string Shown(const ShownRow& row) {
+    return row.caption + " | " + (row.state == core::SlotState::Stock ? "stock" : "replaced") +
+           " | " + std::to_string(row.colour);
+}
+
+std::string Shown(const ui::frmMain& form, int index) {
+    const core::TrackRow& row = form.Rows()[static_cast<std::size_t>(index)];
+    return Shown({row.Caption, row.State, form.ForeColor(index)});
 }
 
 // Every row as the window shows it.
 std::vector<std::string> Shown(const ui::frmMain& form) {
     std::vector<std::string> rows;
-    for (const core::TrackRow& row : form.Rows()) {
-        rows.push_back(Shown(row));
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        rows.push_back(Shown(form, i));
     }
     return rows;
 }
@@ -95,7 +108,7 @@ struct Command {
     const char* name;
     std::int16_t row;
     int item;
-    core::TrackRow done;
+    ShownRow done;
 };
 
 // One command against one fault: the error frame shows the system's reason, the game folder and
@@ -129,7 +142,7 @@ void CheckCommand(fakes::Checks& checks, const std::string& gameBase, const fake
 
     window.RightClick(command.row, ui::kPreviewItem);
     checks.Expect(window.form.PlayingIndex() == command.row &&
-                      window.form.Rows()[command.row].ForeColor == core::kBlue,
+                      window.form.ForeColor(command.row) == ui::kBlue,
                   label + "the row previews while the fault stands");
     window.RightClick(command.row, ui::kPreviewItem);
     checks.Expect(window.view.shownMenus.back()[ui::kPreviewItem].Caption == ui::kStopCaption &&
@@ -145,7 +158,7 @@ void CheckCommand(fakes::Checks& checks, const std::string& gameBase, const fake
     checks.Expect(rig.dialogs.messages.empty() && Shown(window.form) == rowsDone,
                   label + "the command goes through once the fault is gone; shown: " +
                       (messages.empty() ? "nothing" : messages.back().text) + ", row " +
-                      Shown(window.form.Rows()[command.row]));
+                      Shown(window.form, command.row));
 }
 
 // A fault of the file system under the game folder. `prepare` gives the fault and the folder
@@ -199,11 +212,11 @@ TEST_P(WindowFaultTest, AFailedCommandShowsTheReasonChangesNothingAndTheWindowGo
             {"Change Track on a stock row",
              kStockRow,
              ui::kChangeItem,
-             {"", "Artist - New", core::kReplacedState, core::kRed}},
+             {"Artist - New", core::SlotState::Replaced, ui::kRed}},
             {"Restore Track on a replaced row",
              kReplacedRow,
              ui::kRestoreItem,
-             {"", core::TitleOf(kReplacedRow), core::kStockState, core::kBlack}},
+             {core::TitleOf(kReplacedRow), core::SlotState::Stock, ui::kBlack}},
         };
         for (const Command& command : commands) {
             CheckCommand(checks, gameBase, fault, command, chosen);

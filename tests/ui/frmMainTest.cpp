@@ -63,6 +63,7 @@ protected:
     void Preview(std::int16_t row) { RightClick(row, ui::kPreviewItem); }
 
     const core::TrackRow& Row(int i) const { return form.Rows()[static_cast<std::size_t>(i)]; }
+    std::uint32_t Colour(int i) const { return form.ForeColor(i); }
     std::string Music(int slot) const { return game.Music(core::StemOf(slot)); }
     // The music file as the window names it: the game folder and the "\" separated rest.
     std::string WindowPath(int slot) const {
@@ -99,38 +100,62 @@ TEST_F(FormTest, StartUpFindsTheGameFolderOrEndsTheProgram) {
     const std::string wrongFolder = core::kGameNotInFolderMessage;
     MakeSoundtrack();
     const Case cases[] = {
-        {"stored and present", right, {}, {}, true, {}, right},
-        {"absent, answered No", std::nullopt, {MsgAnswer::No}, {}, false, {question}, ""},
-        {"absent, picker cancelled", std::nullopt, {MsgAnswer::Yes}, {}, false, {question}, ""},
-        {"absent, wrong folder picked",
-         std::nullopt,
-         {MsgAnswer::Yes},
-         {empty},
-         false,
-         {question, wrongFolder},
-         ""},
-        {"absent, right folder picked",
-         std::nullopt,
-         {MsgAnswer::Yes},
-         {right},
-         true,
-         {question, "!"},
-         right},
-        {"stored empty text, right folder picked",
-         std::string(),
-         {MsgAnswer::Yes},
-         {right},
-         true,
-         {question, "!"},
-         right},
-        {"stored folder without the game: no picker", empty, {}, {}, false, {wrongFolder}, empty},
-        {"a picked folder with a trailing separator is kept as it is",
-         std::nullopt,
-         {MsgAnswer::Yes},
-         {right + "\\"},
-         true,
-         {question, "!"},
-         right + "\\"},
+        {.name = "stored and present",
+         .stored = right,
+         .answers = {},
+         .picked = {},
+         .goesOn = true,
+         .messages = {},
+         .storedAfter = right},
+        {.name = "absent, answered No",
+         .stored = std::nullopt,
+         .answers = {MsgAnswer::No},
+         .picked = {},
+         .goesOn = false,
+         .messages = {question},
+         .storedAfter = ""},
+        {.name = "absent, picker cancelled",
+         .stored = std::nullopt,
+         .answers = {MsgAnswer::Yes},
+         .picked = {},
+         .goesOn = false,
+         .messages = {question},
+         .storedAfter = ""},
+        {.name = "absent, wrong folder picked",
+         .stored = std::nullopt,
+         .answers = {MsgAnswer::Yes},
+         .picked = {empty},
+         .goesOn = false,
+         .messages = {question, wrongFolder},
+         .storedAfter = ""},
+        {.name = "absent, right folder picked",
+         .stored = std::nullopt,
+         .answers = {MsgAnswer::Yes},
+         .picked = {right},
+         .goesOn = true,
+         .messages = {question, "!"},
+         .storedAfter = right},
+        {.name = "stored empty text, right folder picked",
+         .stored = std::string(),
+         .answers = {MsgAnswer::Yes},
+         .picked = {right},
+         .goesOn = true,
+         .messages = {question, "!"},
+         .storedAfter = right},
+        {.name = "stored folder without the game: no picker",
+         .stored = empty,
+         .answers = {},
+         .picked = {},
+         .goesOn = false,
+         .messages = {wrongFolder},
+         .storedAfter = empty},
+        {.name = "a picked folder with a trailing separator is kept as it is",
+         .stored = std::nullopt,
+         .answers = {MsgAnswer::Yes},
+         .picked = {right + "\\"},
+         .goesOn = true,
+         .messages = {question, "!"},
+         .storedAfter = right + "\\"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,14 +207,14 @@ TEST_F(FormTest, StartUpNamesEveryRowWithItsStateAndColour) {
 
     EXPECT_EQ(Texts(), std::vector<std::string>{core::kMissingFilesMessage});
     EXPECT_EQ(Row(kStockRow).Caption, core::TitleOf(kStockRow));
-    EXPECT_EQ(Row(kStockRow).State, "1");
-    EXPECT_EQ(Row(kStockRow).ForeColor, core::kBlack);
+    EXPECT_EQ(Row(kStockRow).State, core::SlotState::Stock);
+    EXPECT_EQ(Colour(kStockRow), ui::kBlack);
     EXPECT_EQ(Row(kReplacedRow).Caption, "Band - Song");
-    EXPECT_EQ(Row(kReplacedRow).State, "2");
-    EXPECT_EQ(Row(kReplacedRow).ForeColor, core::kRed);
+    EXPECT_EQ(Row(kReplacedRow).State, core::SlotState::Replaced);
+    EXPECT_EQ(Colour(kReplacedRow), ui::kRed);
     EXPECT_EQ(Row(kMissingRow).Caption, "");
-    EXPECT_EQ(Row(kMissingRow).State, "2");
-    EXPECT_EQ(Row(kMissingRow).ForeColor, core::kRed);
+    EXPECT_EQ(Row(kMissingRow).State, core::SlotState::Replaced);
+    EXPECT_EQ(Colour(kMissingRow), ui::kRed);
     EXPECT_EQ(form.SelectedIndex(), 0);
 }
 
@@ -261,14 +286,37 @@ TEST_F(FormTest, ChangeAndRestoreRunOnTheRightClickedRow) {
 
     RightClick(kStockRow, ui::kChangeItem);
     EXPECT_EQ(Row(kStockRow).Caption, "Artist - New");
-    EXPECT_EQ(Row(kStockRow).ForeColor, core::kRed);
+    EXPECT_EQ(Colour(kStockRow), ui::kRed);
     EXPECT_TRUE(fakes::TempGameFolder::Exists(game.Backup(core::StemOf(kStockRow))));
 
     RightClick(kStockRow, ui::kRestoreItem);
     EXPECT_EQ(Row(kStockRow).Caption, core::TitleOf(kStockRow));
-    EXPECT_EQ(Row(kStockRow).State, "1");
-    EXPECT_EQ(Row(kStockRow).ForeColor, core::kBlack);
+    EXPECT_EQ(Row(kStockRow).State, core::SlotState::Stock);
+    EXPECT_EQ(Colour(kStockRow), ui::kBlack);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FormTest, ChangeAndRestoreWhileAnotherRowPlaysLeaveThatRowBlue) {
+    LoadSoundtrack();
+    const std::string chosen = config.In("choice.mp3");
+    fakes::TempGameFolder::Put(chosen, std::string(2000, 'C') + fakes::ID3v1Tag("New", "Artist"));
+    dialogs.chosenFile = chosen;
+    Preview(kReplacedRow);
+    ASSERT_EQ(form.PlayingIndex(), kReplacedRow);
+
+    RightClick(kStockRow, ui::kChangeItem);
+    EXPECT_EQ(Colour(kStockRow), ui::kRed);
+    EXPECT_EQ(Colour(kReplacedRow), ui::kBlue);
+    RightClick(kStockRow, ui::kRestoreItem);
+    EXPECT_EQ(Colour(kStockRow), ui::kBlack);
+    EXPECT_EQ(Colour(kReplacedRow), ui::kBlue);
+    EXPECT_EQ(form.PlayingIndex(), kReplacedRow);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // The row that played shows its own state again once it stops.
+    Preview(kReplacedRow);
+    EXPECT_EQ(form.PlayingIndex(), -1);
+    EXPECT_EQ(Colour(kReplacedRow), ui::kRed);
 }
 
 TEST_F(FormTest, AFailingCommandIsShownUnderTheContextTitleAndTheWindowGoesOn) {
@@ -284,7 +332,7 @@ TEST_F(FormTest, AFailingCommandIsShownUnderTheContextTitleAndTheWindowGoesOn) {
     EXPECT_EQ(dialogs.messages[0].title, "err_mnuContext");
     EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::OK);
     EXPECT_NE(dialogs.messages[0].text.find(core::StemOf(kStockRow)), std::string::npos);
-    EXPECT_EQ(Row(kStockRow).State, "1");
+    EXPECT_EQ(Row(kStockRow).State, core::SlotState::Stock);
 
     Preview(kStockRow);  // still usable
     EXPECT_EQ(form.PlayingIndex(), kStockRow);
@@ -303,36 +351,48 @@ TEST_F(FormTest, PreviewTransitions) {
         std::vector<std::string> calls;  // of the player, after the one that set the case up
     };
     const Case cases[] = {
-        {"idle, plays",
-         std::nullopt,
-         kStockRow,
-         0,
-         std::nullopt,
-         kStockRow,
-         {"play " + WindowPath(kStockRow)}},
-        {"idle, device fails, No",
-         std::nullopt,
-         kStockRow,
-         263,
-         MsgAnswer::No,
-         -1,
-         {"play " + WindowPath(kStockRow)}},
-        {"playing another, plays",
-         kReplacedRow,
-         kStockRow,
-         0,
-         std::nullopt,
-         kStockRow,
-         {"close", "play " + WindowPath(kStockRow)}},
-        {"playing another, device fails",
-         kReplacedRow,
-         kStockRow,
-         1,
-         MsgAnswer::No,
-         -1,
-         {"close", "play " + WindowPath(kStockRow)}},
-        {"stop", kStockRow, kStockRow, 0, std::nullopt, -1, {"close"}},
-        {"missing file while another plays", 2, kMissingRow, 0, std::nullopt, 2, {}},
+        {.name = "idle, plays",
+         .playingBefore = std::nullopt,
+         .row = kStockRow,
+         .playAnswer = 0,
+         .question = std::nullopt,
+         .playingAfter = kStockRow,
+         .calls = {"play " + WindowPath(kStockRow)}},
+        {.name = "idle, device fails, No",
+         .playingBefore = std::nullopt,
+         .row = kStockRow,
+         .playAnswer = 263,
+         .question = MsgAnswer::No,
+         .playingAfter = -1,
+         .calls = {"play " + WindowPath(kStockRow)}},
+        {.name = "playing another, plays",
+         .playingBefore = kReplacedRow,
+         .row = kStockRow,
+         .playAnswer = 0,
+         .question = std::nullopt,
+         .playingAfter = kStockRow,
+         .calls = {"close", "play " + WindowPath(kStockRow)}},
+        {.name = "playing another, device fails",
+         .playingBefore = kReplacedRow,
+         .row = kStockRow,
+         .playAnswer = 1,
+         .question = MsgAnswer::No,
+         .playingAfter = -1,
+         .calls = {"close", "play " + WindowPath(kStockRow)}},
+        {.name = "stop",
+         .playingBefore = kStockRow,
+         .row = kStockRow,
+         .playAnswer = 0,
+         .question = std::nullopt,
+         .playingAfter = -1,
+         .calls = {"close"}},
+        {.name = "missing file while another plays",
+         .playingBefore = 2,
+         .row = kMissingRow,
+         .playAnswer = 0,
+         .question = std::nullopt,
+         .playingAfter = 2,
+         .calls = {}},
     };
     MakeSoundtrack();
     std::filesystem::remove(Music(kMissingRow));
@@ -362,10 +422,12 @@ TEST_F(FormTest, PreviewTransitions) {
 
         EXPECT_EQ(caseForm.PlayingIndex(), c.playingAfter);
         EXPECT_EQ(casePlayer.calls, c.calls);
+        // Only the row that plays now is blue; every other row shows its state: the tagged
+        // replacement and the missing file red, the stock files black.
         for (int i = 0; i < core::kSlotCount; ++i) {
-            const core::TrackRow& row = caseForm.Rows()[static_cast<std::size_t>(i)];
-            const std::uint32_t stateColour = row.State == "1" ? core::kBlack : core::kRed;
-            EXPECT_EQ(row.ForeColor, i == c.playingAfter ? core::kBlue : stateColour) << i;
+            const std::uint32_t stateColour =
+                i == kReplacedRow || i == kMissingRow ? ui::kRed : ui::kBlack;
+            EXPECT_EQ(caseForm.ForeColor(i), i == c.playingAfter ? ui::kBlue : stateColour) << i;
         }
         if (c.question) {
             ASSERT_EQ(caseDialogs.messages.size(), 1u);

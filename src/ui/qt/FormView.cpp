@@ -171,7 +171,7 @@ void FormView::Render() {
         QLabel* song = m_song[i];
         song->setText(ToQt(rows[i].Caption));
         QPalette palette = song->palette();
-        palette.setColor(QPalette::WindowText, FromColorRef(rows[i].ForeColor));
+        palette.setColor(QPalette::WindowText, FromColorRef(m_form.ForeColor(static_cast<int>(i))));
         song->setPalette(palette);
         song->resize(song->sizeHint().width(), Pixels(kLabelHeightTwips));
     }

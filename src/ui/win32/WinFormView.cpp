@@ -201,7 +201,7 @@ void WinFormView::Render() {
 COLORREF WinFormView::TextColourOf(HWND label) const {
     for (std::size_t i = 0; i < m_song.size(); ++i) {
         if (m_song[i] == label) {
-            return m_form.Rows()[i].ForeColor;
+            return m_form.ForeColor(static_cast<int>(i));
         }
     }
     return ::GetSysColor(COLOR_BTNTEXT);
