@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 
@@ -80,6 +81,9 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, bool accept
         } else if (arg == "--") {
             parsed.positional.insert(parsed.positional.end(), args.begin() + i + 1, args.end());
             break;
+        } else if (arg == "--game-folder" && acceptsGameFolder) {
+            Err(std::string(kProgram) + ": --game-folder needs a folder\n");
+            return std::nullopt;
         } else if (arg.size() > 1 && arg[0] == '-') {
             Err(std::string(kProgram) + ": unknown option " + arg + "\n");
             return std::nullopt;
@@ -109,6 +113,17 @@ std::optional<int> SlotArgument(const Arguments& args, std::size_t count) {
         return std::nullopt;
     }
     return ParseSlot(args.positional[0]);
+}
+
+// `folder` as an absolute path: a relative one is taken from the current folder.
+std::string AbsoluteFolder(const std::string& folder) {
+    std::error_code failed;
+    const std::filesystem::path path(folder);
+    if (folder.empty() || path.is_absolute()) {
+        return folder;
+    }
+    const std::filesystem::path current = std::filesystem::current_path(failed);
+    return failed ? folder : (current / path).string();
 }
 
 std::string TwoDigits(int number) {
@@ -143,6 +158,18 @@ private:
 
     // The game folder of --game-folder, else the stored one; checked as the editor checks it.
     std::optional<std::string> ResolveGameFolder(const Arguments& args);
+
+    // The stored game folder, empty when none is stored. A store that cannot be read is reported
+    // as what it is, naming where it is kept, and answers false.
+    bool ReadStoredFolder(std::string& folder) {
+        const std::int32_t code = host::ReadInstallPath(Store(), folder);
+        if (code == 0 || code == host::RegistryApi::kErrorFileNotFound) {
+            return true;
+        }
+        Err(std::string(kProgram) +
+            ": the stored game folder cannot be read: " + m_store->Describe(code) + "\n");
+        return false;
+    }
 
     std::string m_settingsDatabase;
     std::unique_ptr<host::NativeSettings> m_store;
@@ -233,7 +260,9 @@ std::optional<std::string> Program::ResolveGameFolder(const Arguments& args) {
     if (args.gameFolder) {
         folder = *args.gameFolder;
     } else {
-        folder = host::ReadInstallPath(Store());
+        if (!ReadStoredFolder(folder)) {
+            return std::nullopt;
+        }
         if (folder.empty()) {
             Err(std::string(kProgram) +
                 ": no game folder is stored; pass --game-folder DIR or store one with '" +
@@ -298,7 +327,6 @@ int Program::Change(const Arguments& args) {
     // Whether the slot is stock, and so gets its backup, comes from its name as at start-up.
     m_soundtrack.LoadTrack(slot);
 
-    const int shownBefore = m_dialogs.Shown();
     m_dialogs.SetChosenFile(file);
     bool changed = false;
     const bool completed = core::RunInErrorFrame(m_dialogs, core::kContextErrorTitle, [&] {
@@ -308,7 +336,8 @@ int Program::Change(const Arguments& args) {
         return kExitFailed;
     }
     Out(core::DecodeForDisplay(m_soundtrack.Rows()[static_cast<std::size_t>(slot)].Caption) + "\n");
-    return m_dialogs.Shown() == shownBefore ? kExitOk : kExitFailed;
+    // Any message, the missing-files one of the slot's naming included, is a problem reported.
+    return m_dialogs.Shown() == 0 ? kExitOk : kExitFailed;
 }
 
 int Program::Restore(const Arguments& args) {
@@ -338,7 +367,10 @@ int Program::GameFolder(const Arguments& args) {
         return kExitUsage;
     }
     if (args.positional.empty()) {
-        const std::string folder = host::ReadInstallPath(Store());
+        std::string folder;
+        if (!ReadStoredFolder(folder)) {
+            return kExitFailed;
+        }
         if (folder.empty()) {
             Err(std::string(kProgram) + ": no game folder is stored\n");
             return kExitFailed;
@@ -346,14 +378,16 @@ int Program::GameFolder(const Arguments& args) {
         Out(core::DecodeForDisplay(folder) + "\n");
         return kExitOk;
     }
-    const std::string& folder = args.positional[0];
+    // The folder is stored as an absolute path, so that a later command run from another folder
+    // finds the same game.
+    const std::string folder = AbsoluteFolder(args.positional[0]);
     if (!core::HoldsGame(m_files, folder)) {
         m_dialogs.MsgBox(core::kGameNotInFolderMessage, host::MsgButtons::OK, host::kAppTitle);
         return kExitFailed;
     }
     if (const std::int32_t code = host::SaveInstallPath(Store(), folder); code != 0) {
-        Err(std::string(kProgram) + ": the game folder could not be stored (error " +
-            std::to_string(code) + ")\n");
+        Err(std::string(kProgram) + ": the game folder could not be stored: " +
+            m_store->Describe(code) + " (error " + std::to_string(code) + ")\n");
         return kExitFailed;
     }
     Out(core::DecodeForDisplay(folder) + "\n");

@@ -8,6 +8,14 @@ std::string ReadInstallPath(SettingsStore& store) {
     return SettingText(result);
 }
 
+std::int32_t ReadInstallPath(SettingsStore& store, std::string& folder) {
+    SettingValue result;
+    const std::int32_t code = store.ReadSetting(kInstallLocation, kInstallKey, kInstallValueName,
+                                                "S", std::string(), result);
+    folder = code == 0 ? SettingText(result) : std::string();
+    return code;
+}
+
 std::int32_t SaveInstallPath(SettingsStore& store, const std::string& gameFolder) {
     return store.WriteSetting(kInstallLocation, kInstallKey, kInstallValueName, "S", gameFolder);
 }

@@ -15,6 +15,10 @@ inline constexpr const char* kInstallValueName = "InstallPath";
 // read; every way a read can fail counts as nothing stored.
 std::string ReadInstallPath(SettingsStore& store);
 
+// The same read, answering the store's code: 0 with the folder, 2 when none is stored (the key or
+// the value is missing), another code when the store itself failed; `folder` is then empty.
+std::int32_t ReadInstallPath(SettingsStore& store, std::string& folder);
+
 // Stores the game folder; answers the store's return code.
 std::int32_t SaveInstallPath(SettingsStore& store, const std::string& gameFolder);
 

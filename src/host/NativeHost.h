@@ -9,6 +9,7 @@
 #include "host/SettingsStore.h"
 #include "host/ToolFolder.h"
 #ifdef _WIN32
+#include "host/win32/WinError.h"
 #include "host/win32/WinFileSearch.h"
 #include "host/win32/WinFileSystem.h"
 #include "host/win32/WinProfileApi.h"
@@ -72,6 +73,15 @@ public:
 
     SettingsStore& Store() {
         return m_store;
+    }
+
+    // What a failing answer `code` of the store means, in words that name where it is kept.
+    std::string Describe(std::int32_t code) const {
+#ifdef _WIN32
+        return "the registry: " + WindowsErrorText(static_cast<std::uint32_t>(code));
+#else
+        return m_registry.Describe(code);
+#endif
     }
 
 private:

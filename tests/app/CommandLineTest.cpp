@@ -8,9 +8,11 @@
 #include <regex>
 #include <sstream>
 
+#include <sqlite3.h>
 #include "core/Catalogue.h"
 #include "core/DisplayText.h"
 #include "core/Soundtrack.h"
+
 #include "fakes/ChildProgram.h"
 #include "fakes/ID3Builder.h"
 #include "fakes/TempGameFolder.h"
@@ -200,6 +202,19 @@ TEST_F(CommandLineTest, FailuresReachStandardErrorWithExitStatusOne) {
     EXPECT_EQ(noFolder.out, "");
 }
 
+TEST_F(CommandLineTest, AChangeOfASlotWhoseMusicFileWasMissingReportsItAndExitsOne) {
+    const std::string file = picks.MusicDir() + "/my song.mp3";
+    TempGameFolder::Put(file, std::string(500, 'b'));
+    std::filesystem::remove(game.Music(core::StemOf(2)));
+    const Result change = Run(WithGame({"change", "3", file}));
+    EXPECT_EQ(change.status, 1);
+    EXPECT_EQ(change.err, std::string(core::kMissingFilesMessage) + "\n");
+    // The slot still gets its replacement, as the window gives it after the same message.
+    EXPECT_EQ(change.out, "my song\n");
+    EXPECT_EQ(TempGameFolder::Read(game.Music(core::StemOf(2))).substr(0, 500),
+              std::string(500, 'b'));
+}
+
 TEST_F(CommandLineTest, UsageErrorsExitTwoAndHelpExitsZero) {
     const std::vector<std::vector<std::string>> misuses = {
         {},
@@ -210,6 +225,7 @@ TEST_F(CommandLineTest, UsageErrorsExitTwoAndHelpExitsZero) {
         {"change", "1"},
         {"restore"},
         {"list", "--bogus"},
+        {"list", "--game-folder"},
         {"tags"},
         {"catalogue", "extra"},
         {"game-folder", "a", "b"},
@@ -219,6 +235,8 @@ TEST_F(CommandLineTest, UsageErrorsExitTwoAndHelpExitsZero) {
         EXPECT_EQ(result.status, 2) << (args.empty() ? "" : args[0]);
         EXPECT_NE(result.err.find("Usage"), std::string::npos);
     }
+    EXPECT_NE(Run({"list", "--game-folder"}).err.find("--game-folder needs a folder"),
+              std::string::npos);
     for (const char* command : {"catalogue", "tags", "list", "change", "restore", "game-folder"}) {
         const Result help = Run({command, "--help"});
         EXPECT_EQ(help.status, 0) << command;
@@ -267,6 +285,62 @@ TEST_F(CommandLineTest, TheGameFolderIsCheckedStoredAndUsed) {
     const Result list = Run({"list"});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_NE(list.out.find("01  1  " + core::TitleOf(0)), std::string::npos);
+}
+
+TEST_F(CommandLineTest, ARelativeGameFolderIsStoredAsItsAbsolutePath) {
+    const std::filesystem::path path(game.Path());
+    const Result set =
+        Run({"game-folder", path.filename().string()}, {}, path.parent_path().string());
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.out, game.Path() + "\n");
+    // From any other folder the stored folder is the same game.
+    const Result get = Run({"game-folder"}, {}, picks.Path());
+    EXPECT_EQ(get.out, game.Path() + "\n");
+    EXPECT_EQ(Run({"list"}, {}, picks.Path()).status, 0);
+}
+
+// A settings file that is not a sound store of this tool is named as what it is, for a read and
+// for a write, and its bytes stay as they were.
+TEST_F(CommandLineTest, AStoreThatCannotBeUsedIsReportedAsWhatItIs) {
+    const struct {
+        const char* name;
+        std::string sql;      // run on a new database at the store's path
+        std::string content;  // else the file's bytes
+        const char* told;
+    } cases[] = {
+        {.name = "another program's database",
+         .sql = "CREATE TABLE songs (title TEXT)",
+         .content = "",
+         .told = "is not this tool's settings store"},
+        {.name = "a damaged database",
+         .sql = "",
+         .content = std::string("SQLite format 3\0", 16) + std::string(4080, '\xAB'),
+         .told = "is damaged"},
+    };
+    std::filesystem::create_directories(std::filesystem::path(Database()).parent_path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Database());
+        if (!c.sql.empty()) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(Database().c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, c.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        } else {
+            TempGameFolder::Put(Database(), c.content);
+        }
+        const std::string before = TempGameFolder::Read(Database());
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"game-folder"}, {"list"}, {"game-folder", game.Path()}}) {
+            SCOPED_TRACE(args.size() == 2 ? "store" : args[0]);
+            const Result result = Run(args);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find(Database()), std::string::npos) << result.err;
+            EXPECT_EQ(result.err.find("no game folder is stored"), std::string::npos);
+        }
+        EXPECT_TRUE(TempGameFolder::Read(Database()) == before);
+    }
 }
 
 // Root may write any file whatever its mode; a user who may not write the game folder meets the

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/AsciiCase.h"
+#include "host/Quoted.h"
 #include "host/posix/NativePath.h"
 
 namespace host {
@@ -350,6 +351,32 @@ std::int32_t CreateParentFolders(const std::string& path) {
 }
 
 }  // namespace
+
+std::string SqliteRegistry::Describe(std::int32_t code) const {
+    const std::string store = "the settings store " + Quoted(m_path);
+    switch (code) {
+        case kErrorSuccess:
+            return store + " answered without a fault";
+        case kErrorForeignStore:
+            return Quoted(m_path) + " is not this tool's settings store; it is left as it is";
+        case kErrorBadDb:
+            return store + " is damaged; it is left as it is";
+        case kErrorBusy:
+            return store + " is locked by another program";
+        case kErrorAccessDenied:
+            return store + " cannot be opened or written: access is denied";
+        case kErrorDiskFull:
+            return store + " cannot be written: the disk is full";
+        case kErrorOutOfMemory:
+            return store + " cannot be used: out of memory";
+        case kErrorRegistryIoFailed:
+            return store + " cannot be read or written: input/output error";
+        case kErrorBadPathname:
+            return store + " has no usable path";
+        default:
+            return store + " failed with error " + std::to_string(code);
+    }
+}
 
 SqliteRegistry::SqliteRegistry(std::string databasePath, int busyTimeoutMilliseconds)
     : m_path(NativePath(databasePath)),

@@ -56,6 +56,10 @@ public:
                                 const std::uint8_t* data, std::uint32_t size) override;
     std::int32_t RegCloseKey(Key key) override;
 
+    // What a call's answer `code` means for the store, in words that name its file, e.g.
+    // `the settings store "/home/u/.config/grvx3-soundtrack-editor/settings.db" is damaged`.
+    std::string Describe(std::int32_t code) const;
+
 private:
     struct OpenKey {
         std::int64_t id;       // the key's row in the database
