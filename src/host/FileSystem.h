@@ -12,11 +12,13 @@ namespace host {
 inline constexpr const char* kStagingSuffix = ".grvx3tmp";
 
 // A failed file operation. what() names the operation and the path and ends with the system's
-// reason, e.g. `Cannot copy "a.mp3" to "orbit.mus": No space left on device`.
+// reason, e.g. `Cannot copy "a.mp3" to "orbit.mus": No space left on device`; a failure that
+// concerns no one path is told by its reason alone.
 class FileError : public std::system_error {
 public:
     FileError(std::error_code code, const std::string& operation)
         : std::system_error(code, operation) {}
+    explicit FileError(std::error_code code) : std::system_error(code) {}
 };
 
 // A file opened for reading at byte positions.
@@ -44,7 +46,9 @@ public:
 };
 
 // The one layer through which the soundtrack logic touches the disk. Paths are the system's own
-// text; an implementation maps them to the platform's form (on Linux, "\" becomes "/").
+// text; an implementation maps them to the platform's form (on Linux, "\" becomes "/"). A path
+// that holds a NUL byte names no file: FileExists answers false for it, and every other call
+// throws FileError before the system is asked anything.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;

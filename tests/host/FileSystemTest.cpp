@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "fakes/TempGameFolder.h"
+#include "host/FailureText.h"
 
 namespace {
 
@@ -80,6 +82,41 @@ TEST_F(FileSystemTest, FailuresCarryTheOperationThePathAndTheReason) {
     EXPECT_THROW(files.RequireFile(folder.MusicDir()), host::FileError);
     EXPECT_THROW(files.StageCopy(In("missing.mus"), In("b.mus")), host::FileError);
     EXPECT_EQ(folder.MusicFolderNames(), std::vector<std::string>{});
+}
+
+TEST_F(FileSystemTest, APathWithANulByteIsRefusedAndTheFileBeforeTheByteIsKept) {
+    // The system would take the path only up to the NUL byte, and so delete or overwrite "victim".
+    TempGameFolder::Put(In("victim"), "kept");
+    TempGameFolder::Put(In("new.mp3"), "new");
+    const std::string nul = In("victim") + '\0' + fakes::kSeparator + "orbit.mus";
+    const std::string refused = "Cannot use the path \"" + In("victim") +
+                                "\": The path holds a NUL byte after the part shown";
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"FileLength", [&] { files.FileLength(nul); }},
+        {"OpenRead", [&] { files.OpenRead(nul); }},
+        {"StageCopy from it", [&] { files.StageCopy(nul, In("copy.mus")); }},
+        {"StageCopy to it", [&] { files.StageCopy(In("new.mp3"), nul)->Commit(); }},
+        {"RemoveStaleCopy", [&] { files.RemoveStaleCopy(nul); }},
+        {"RequireFile", [&] { files.RequireFile(nul); }},
+        {"RemoveFile", [&] { files.RemoveFile(nul); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        try {
+            test.call();
+            ADD_FAILURE() << "a path with a NUL byte was taken";
+        } catch (const host::FileError& failure) {
+            EXPECT_EQ(std::string(failure.what()), refused);
+            EXPECT_EQ(failure.code(), host::FileFault::PathHoldsNul);
+        }
+        EXPECT_EQ(TempGameFolder::Read(In("victim")), "kept");
+        EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "victim"}));
+    }
+    EXPECT_FALSE(files.FileExists(nul));
 }
 
 TEST_F(FileSystemTest, AStagedCopyReplacesItsTargetOnlyOnCommit) {

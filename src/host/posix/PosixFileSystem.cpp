@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "host/FailureText.h"
+#include "host/PathRules.h"
 #include "host/posix/NativePath.h"
 
 namespace host {
@@ -227,6 +228,9 @@ private:
 }  // namespace
 
 bool PosixFileSystem::FileExists(const std::string& path) {
+    if (HoldsNulByte(path)) {
+        return false;
+    }
     struct stat info {};
     const int fd = OpenRegularFile(NativePath(path), info);
     if (fd < 0) {
@@ -238,6 +242,7 @@ bool PosixFileSystem::FileExists(const std::string& path) {
 
 std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
     const std::string native = NativePath(path);
+    RefuseNulByte(native);
     struct stat info {};
     Descriptor fd(OpenRegularFile(native, info));
     if (!fd.Valid()) {
@@ -248,6 +253,7 @@ std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
 
 std::unique_ptr<ReadableFile> PosixFileSystem::OpenRead(const std::string& path) {
     const std::string native = NativePath(path);
+    RefuseNulByte(native);
     struct stat info {};
     const int fd = OpenRegularFile(native, info);
     if (fd < 0) {
@@ -261,6 +267,8 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
                                                        const std::string& target) {
     const std::string nativeSource = NativePath(source);
     const std::string nativeTarget = NativePath(target);
+    RefuseNulByte(nativeSource);
+    RefuseNulByte(nativeTarget);
     const std::string tempPath = nativeTarget + kStagingSuffix;
     const std::string copying = CannotCopy(nativeSource, nativeTarget);
 
@@ -283,11 +291,14 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
 }
 
 void PosixFileSystem::RemoveStaleCopy(const std::string& target) {
-    ::unlink((NativePath(target) + kStagingSuffix).c_str());
+    const std::string native = NativePath(target);
+    RefuseNulByte(native);
+    ::unlink((native + kStagingSuffix).c_str());
 }
 
 void PosixFileSystem::RequireFile(const std::string& path) {
     const std::string native = NativePath(path);
+    RefuseNulByte(native);
     struct stat info {};
     if (::lstat(native.c_str(), &info) != 0) {
         Fail(errno, CannotDelete(native));
@@ -299,6 +310,7 @@ void PosixFileSystem::RequireFile(const std::string& path) {
 
 void PosixFileSystem::RemoveFile(const std::string& path) {
     const std::string native = NativePath(path);
+    RefuseNulByte(native);
     if (::unlink(native.c_str()) != 0) {
         Fail(errno, CannotDelete(native));
     }

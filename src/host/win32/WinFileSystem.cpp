@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/FailureText.h"
+#include "host/PathRules.h"
 #include "host/win32/WinError.h"
 
 namespace host {
@@ -195,11 +196,15 @@ private:
 }  // namespace
 
 bool WinFileSystem::FileExists(const std::string& path) {
+    if (HoldsNulByte(path)) {
+        return false;
+    }
     Handle file(OpenDiskFile(path));
     return file.Valid();
 }
 
 std::uint64_t WinFileSystem::FileLength(const std::string& path) {
+    RefuseNulByte(path);
     Handle file(OpenDiskFile(path));
     if (!file.Valid()) {
         Fail(::GetLastError(), CannotOpen(path));
@@ -208,6 +213,7 @@ std::uint64_t WinFileSystem::FileLength(const std::string& path) {
 }
 
 std::unique_ptr<ReadableFile> WinFileSystem::OpenRead(const std::string& path) {
+    RefuseNulByte(path);
     Handle file(OpenDiskFile(path));
     if (!file.Valid()) {
         Fail(::GetLastError(), CannotOpen(path));
@@ -218,6 +224,8 @@ std::unique_ptr<ReadableFile> WinFileSystem::OpenRead(const std::string& path) {
 
 std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
                                                      const std::string& target) {
+    RefuseNulByte(source);
+    RefuseNulByte(target);
     const std::string tempPath = target + kStagingSuffix;
     const std::string copying = CannotCopy(source, target);
 
@@ -242,10 +250,12 @@ std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
 }
 
 void WinFileSystem::RemoveStaleCopy(const std::string& target) {
+    RefuseNulByte(target);
     ::DeleteFileA((target + kStagingSuffix).c_str());
 }
 
 void WinFileSystem::RequireFile(const std::string& path) {
+    RefuseNulByte(path);
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         Fail(::GetLastError(), CannotDelete(path));
@@ -256,6 +266,7 @@ void WinFileSystem::RequireFile(const std::string& path) {
 }
 
 void WinFileSystem::RemoveFile(const std::string& path) {
+    RefuseNulByte(path);
     if (!::DeleteFileA(path.c_str())) {
         Fail(::GetLastError(), CannotDelete(path));
     }
