@@ -63,6 +63,11 @@ public:
     // Opens `path` for reading. Throws FileError.
     virtual std::unique_ptr<ReadableFile> OpenRead(const std::string& path) = 0;
 
+    // Opens `path` for reading as OpenRead does, or answers nullptr where FileExists would answer
+    // false, so that whether a file is there, its length and its bytes come from one open file.
+    // Throws FileError only for a file that opened but whose length cannot be read.
+    virtual std::unique_ptr<ReadableFile> TryOpenRead(const std::string& path) = 0;
+
     // Copies `source` whole to a temporary file beside `target`. Throws FileError.
     virtual std::unique_ptr<StagedFile> StageCopy(const std::string& source,
                                                   const std::string& target) = 0;

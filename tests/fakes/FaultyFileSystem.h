@@ -18,6 +18,7 @@ public:
         None,
         FileLength,
         OpenRead,
+        TryOpenRead,
         StageCopy,
         WriteAt,
         Commit,
@@ -41,6 +42,12 @@ public:
     std::unique_ptr<host::ReadableFile> OpenRead(const std::string& path) override {
         Check(Step::OpenRead, path, host::CannotOpen(path));
         return m_real.OpenRead(path);
+    }
+
+    // A failing TryOpenRead throws as the real one does for a file whose length cannot be read.
+    std::unique_ptr<host::ReadableFile> TryOpenRead(const std::string& path) override {
+        Check(Step::TryOpenRead, path, host::CannotRead(path));
+        return m_real.TryOpenRead(path);
     }
 
     std::unique_ptr<host::StagedFile> StageCopy(const std::string& source,

@@ -27,34 +27,60 @@ protected:
         return folder.MusicDir() + fakes::kSeparator + name;
     }
 
+    // Paths, each with whether it names a file that opens for reading; the files among them are
+    // empty.
+    std::vector<std::pair<std::string, bool>> ExistenceCases() {
+        TempGameFolder::Put(In("empty.mus"), "");
+        std::vector<std::pair<std::string, bool>> cases = {
+            {In("empty.mus"), true},
+            {folder.Path() + "\\data\\music\\empty.mus", true},  // "\" is the system's separator
+            {In("missing.mus"), false},
+            {folder.MusicDir(), false},
+            {"", false},
+            {In("empty.mus") + fakes::kSeparator + "below", false},
+            {In("empty.mus") + '\0' + "below", false},
+        };
+#ifdef _WIN32
+        // Read-only and hidden files open for reading; a device name is no file on disk.
+        TempGameFolder::Put(In("locked.mus"), "");
+        EXPECT_TRUE(::SetFileAttributesA(In("locked.mus").c_str(),
+                                         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        cases.push_back({In("locked.mus"), true});
+        cases.push_back({"NUL", false});
+#else
+        EXPECT_EQ(::mkfifo(In("pipe.mus").c_str(), 0600), 0);
+        cases.push_back({In("pipe.mus"), false});  // answered at once, never waiting for a writer
+#endif
+        return cases;
+    }
+
     TempGameFolder folder;
     host::NativeFileSystem files;
 };
 
 TEST_F(FileSystemTest, FileExistsOnlyForFilesThatOpenForReading) {
-    TempGameFolder::Put(In("empty.mus"), "");
-    std::vector<std::pair<std::string, bool>> cases = {
-        {In("empty.mus"), true},
-        {folder.Path() + "\\data\\music\\empty.mus", true},  // "\" is the system's separator
-        {In("missing.mus"), false},
-        {folder.MusicDir(), false},
-        {"", false},
-        {In("empty.mus") + fakes::kSeparator + "below", false},
-    };
-#ifdef _WIN32
-    // Read-only and hidden files open for reading; a device name is no file on disk.
-    TempGameFolder::Put(In("locked.mus"), "");
-    ASSERT_TRUE(::SetFileAttributesA(In("locked.mus").c_str(),
-                                     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-    cases.push_back({In("locked.mus"), true});
-    cases.push_back({"NUL", false});
-#else
-    ASSERT_EQ(::mkfifo(In("pipe.mus").c_str(), 0600), 0);
-    cases.push_back({In("pipe.mus"), false});  // answered at once, never waiting for a writer
-#endif
-    for (const auto& [path, exists] : cases) {
+    for (const auto& [path, exists] : ExistenceCases()) {
         EXPECT_EQ(files.FileExists(path), exists) << path;
     }
+}
+
+TEST_F(FileSystemTest, TryOpenReadOpensExactlyTheFilesThatExist) {
+    for (const auto& [path, exists] : ExistenceCases()) {
+        const std::unique_ptr<host::ReadableFile> file = files.TryOpenRead(path);
+        ASSERT_EQ(file != nullptr, exists) << path;
+        if (file) {
+            EXPECT_EQ(file->Length(), 0u) << path;
+        }
+    }
+    // The length and the bytes are those of the file that was opened, even once it is gone.
+    TempGameFolder::Put(In("a.mus"), "0123456789");
+    const std::unique_ptr<host::ReadableFile> file = files.TryOpenRead(In("a.mus"));
+    ASSERT_NE(file, nullptr);
+    std::filesystem::remove(In("a.mus"));
+    EXPECT_EQ(file->Length(), 10u);
+    char buffer[4] = {};
+    EXPECT_EQ(file->ReadAt(6, buffer, sizeof buffer), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
 }
 
 TEST_F(FileSystemTest, ReadsLengthsAndBytesAtPositions) {

@@ -99,6 +99,18 @@ private:
     std::string m_path;
 };
 
+// The regular file at `nativePath` opened for reading; nullptr, with errno telling why, when it
+// cannot be.
+std::unique_ptr<ReadableFile> OpenReadable(const std::string& nativePath) {
+    struct stat info {};
+    const int fd = OpenRegularFile(nativePath, info);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return std::make_unique<PosixReadableFile>(fd, static_cast<std::uint64_t>(info.st_size),
+                                               nativePath);
+}
+
 // Copies everything from `in` to `out` in the kernel; falls back to plain reads and writes where
 // the file systems cannot copy between each other.
 int CopyContents(int in, int out) {
@@ -254,13 +266,18 @@ std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
 std::unique_ptr<ReadableFile> PosixFileSystem::OpenRead(const std::string& path) {
     const std::string native = NativePath(path);
     RefuseNulByte(native);
-    struct stat info {};
-    const int fd = OpenRegularFile(native, info);
-    if (fd < 0) {
+    std::unique_ptr<ReadableFile> file = OpenReadable(native);
+    if (!file) {
         Fail(errno, CannotOpen(native));
     }
-    return std::make_unique<PosixReadableFile>(fd, static_cast<std::uint64_t>(info.st_size),
-                                               native);
+    return file;
+}
+
+std::unique_ptr<ReadableFile> PosixFileSystem::TryOpenRead(const std::string& path) {
+    if (HoldsNulByte(path)) {
+        return nullptr;
+    }
+    return OpenReadable(NativePath(path));
 }
 
 std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source,

@@ -222,6 +222,18 @@ std::unique_ptr<ReadableFile> WinFileSystem::OpenRead(const std::string& path) {
     return std::make_unique<WinReadableFile>(file.Release(), length, path);
 }
 
+std::unique_ptr<ReadableFile> WinFileSystem::TryOpenRead(const std::string& path) {
+    if (HoldsNulByte(path)) {
+        return nullptr;
+    }
+    Handle file(OpenDiskFile(path));
+    if (!file.Valid()) {
+        return nullptr;
+    }
+    const std::uint64_t length = LengthOf(file.Get(), path);
+    return std::make_unique<WinReadableFile>(file.Release(), length, path);
+}
+
 std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
                                                      const std::string& target) {
     RefuseNulByte(source);

@@ -11,6 +11,7 @@ public:
     bool FileExists(const std::string& path) override;
     std::uint64_t FileLength(const std::string& path) override;
     std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override;
+    std::unique_ptr<ReadableFile> TryOpenRead(const std::string& path) override;
     std::unique_ptr<StagedFile> StageCopy(const std::string& source,
                                           const std::string& target) override;
     void RemoveStaleCopy(const std::string& target) override;
