@@ -7,8 +7,9 @@
 
 namespace host {
 
-// The name of the temporary copy beside a target is the target's name with this suffix, so no
-// copy is ever taken for a music file.
+// A temporary copy beside a target is named with the target's name, a part unique to the process
+// and the call that made it, and this suffix, as in `orbit.mus.4711-3.grvx3tmp`: no two copies
+// ever share a name, and none is ever taken for a music file.
 inline constexpr const char* kStagingSuffix = ".grvx3tmp";
 
 // A failed file operation. what() names the operation and the path and ends with the system's
@@ -68,12 +69,17 @@ public:
     // Throws FileError only for a file that opened but whose length cannot be read.
     virtual std::unique_ptr<ReadableFile> TryOpenRead(const std::string& path) = 0;
 
-    // Copies `source` whole to a temporary file beside `target`. Throws FileError.
+    // Copies `source` whole to a new temporary file beside `target`, under a name no other file
+    // holds; no file already there is removed or written. Throws FileError.
     virtual std::unique_ptr<StagedFile> StageCopy(const std::string& source,
                                                   const std::string& target) = 0;
 
-    // Removes a temporary copy for `target` that an interrupted run left behind, if there is one.
-    virtual void RemoveStaleCopy(const std::string& target) = 0;
+    // Removes the temporary copies beside `target` that runs ended before their commit left
+    // behind, whichever process made them; every copy of such a name is taken for stale. A file
+    // that is the same file as `spare`, the one the caller is about to copy from, is kept
+    // whatever its name; `spare` may be empty. A copy that cannot be removed stays, as harmless as
+    // before. Throws FileError only for a path that holds a NUL byte.
+    virtual void RemoveStaleCopies(const std::string& target, const std::string& spare) = 0;
 
     // Throws the FileError that deleting `path` would give when it names no file.
     virtual void RequireFile(const std::string& path) = 0;

@@ -56,7 +56,9 @@ public:
         return std::make_unique<Staged>(*this, m_real.StageCopy(source, target), target);
     }
 
-    void RemoveStaleCopy(const std::string& target) override { m_real.RemoveStaleCopy(target); }
+    void RemoveStaleCopies(const std::string& target, const std::string& spare) override {
+        m_real.RemoveStaleCopies(target, spare);
+    }
 
     void RequireFile(const std::string& path) override {
         Check(Step::RequireFile, path, host::CannotDelete(path));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -126,7 +127,8 @@ TEST_F(FileSystemTest, APathWithANulByteIsRefusedAndTheFileBeforeTheByteIsKept) 
         {"OpenRead", [&] { files.OpenRead(nul); }},
         {"StageCopy from it", [&] { files.StageCopy(nul, In("copy.mus")); }},
         {"StageCopy to it", [&] { files.StageCopy(In("new.mp3"), nul)->Commit(); }},
-        {"RemoveStaleCopy", [&] { files.RemoveStaleCopy(nul); }},
+        {"RemoveStaleCopies beside it", [&] { files.RemoveStaleCopies(nul, ""); }},
+        {"RemoveStaleCopies sparing it", [&] { files.RemoveStaleCopies(In("new.mp3"), nul); }},
         {"RequireFile", [&] { files.RequireFile(nul); }},
         {"RemoveFile", [&] { files.RemoveFile(nul); }},
     };
@@ -181,11 +183,80 @@ TEST_F(FileSystemTest, AStaleCopyIsRemovedAndALeftoverNeverBlocksStaging) {
     TempGameFolder::Put(In("new.mp3"), "new");
     files.StageCopy(In("new.mp3"), In("slot.mus"))->Commit();
     EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "new");
+    // The copy was made under a name of its own; the leftover waits for RemoveStaleCopies.
+    EXPECT_EQ(TempGameFolder::Read(In("slot.mus") + host::kStagingSuffix), "left by a kill");
 
-    TempGameFolder::Put(In("slot.mus") + host::kStagingSuffix, "left by a kill");
-    files.RemoveStaleCopy(In("slot.mus"));
-    files.RemoveStaleCopy(In("nothing.mus"));
-    EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
+    // The slot's copies left by any process go; every other name stays.
+    struct Name {
+        std::string name;
+        bool stale;
+    };
+    std::vector<Name> names = {
+        {"slot.mus.4711-3.grvx3tmp", true},
+        {"slot.mus.1-18446744073709551615.grvx3tmp", true},
+        {"slot.orig.mus.4711-3.grvx3tmp", false},  // a copy for another target
+        {"slot.mus.4711.grvx3tmp", false},
+        {"slot.mus.4711-3.grvx3tmp.mp3", false},
+    };
+#ifdef _WIN32
+    names.push_back({"SLOT.MUS.4711-4.GRVX3TMP", true});  // Windows names ignore case
+#endif
+    std::vector<std::string> kept = {"new.mp3", "slot.mus"};
+    for (const Name& name : names) {
+        TempGameFolder::Put(In(name.name), "a file");
+        if (!name.stale) {
+            kept.push_back(name.name);
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    files.RemoveStaleCopies(In("slot.mus"), "");
+    files.RemoveStaleCopies(In("nothing.mus"), "");
+    EXPECT_EQ(folder.MusicFolderNames(), kept);
+}
+
+TEST_F(FileSystemTest, EachStagedCopyHasANameOfItsOwn) {
+    // Two copies for one target at once, as two runs on one slot make them: neither touches the
+    // other's, and each commit puts in its own whole copy.
+    TempGameFolder::Put(In("first.mp3"), "first");
+    TempGameFolder::Put(In("second.mp3"), "second");
+    auto first = files.StageCopy(In("first.mp3"), In("slot.mus"));
+    auto second = files.StageCopy(In("second.mp3"), In("slot.mus"));
+    EXPECT_NE(first->Path(), second->Path());
+    for (const auto* copy : {first.get(), second.get()}) {
+        const std::string& path = copy->Path();
+        EXPECT_EQ(path.rfind(In("slot.mus."), 0), 0u) << path;
+        EXPECT_TRUE(path.size() > std::strlen(host::kStagingSuffix) &&
+                    path.compare(path.size() - std::strlen(host::kStagingSuffix), std::string::npos,
+                                 host::kStagingSuffix) == 0)
+            << path;
+    }
+    first->Commit();
+    EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "first");
+    EXPECT_EQ(TempGameFolder::Read(second->Path()), "second");
+    second->Commit();
+    EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "second");
+    EXPECT_EQ(folder.MusicFolderNames(),
+              (std::vector<std::string>{"first.mp3", "second.mp3", "slot.mus"}));
+}
+
+TEST_F(FileSystemTest, TheFileToBeCopiedIsKeptWhateverItsName) {
+    // A user's file may carry a name of the slot's copies, itself or through a link to it.
+    const std::string chosen = In("slot.mus") + host::kStagingSuffix;
+    TempGameFolder::Put(chosen, "chosen");
+    std::filesystem::create_hard_link(chosen, In("slot.mus.7-1.grvx3tmp"));
+    std::vector<std::string> kept = {"slot.mus.7-1.grvx3tmp", "slot.mus.grvx3tmp"};
+#ifndef _WIN32
+    std::filesystem::create_symlink(chosen, In("slot.mus.7-2.grvx3tmp"));
+    kept.push_back("slot.mus.7-2.grvx3tmp");
+#endif
+    std::sort(kept.begin(), kept.end());
+    TempGameFolder::Put(In("slot.mus.7-3.grvx3tmp"), "left by a kill");
+    files.RemoveStaleCopies(In("slot.mus"), chosen);
+    EXPECT_EQ(folder.MusicFolderNames(), kept);
+
+    files.StageCopy(chosen, In("slot.mus"))->Commit();
+    EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "chosen");
+    EXPECT_EQ(TempGameFolder::Read(chosen), "chosen");
 }
 
 TEST_F(FileSystemTest, ACommitThatCannotRenameLeavesTheTargetAndNoCopy) {

@@ -1,12 +1,15 @@
 #include "host/posix/PosixFileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 #include "host/FailureText.h"
 #include "host/PathRules.h"
@@ -19,6 +22,9 @@ namespace {
 [[noreturn]] void Fail(int error, const std::string& operation) {
     throw FileError(std::error_code(error, std::generic_category()), operation);
 }
+
+// How many names a copy tries before it gives up, all of them held by other files.
+constexpr int kNameAttempts = 100;
 
 // Closes a descriptor on every path out of a scope.
 class Descriptor {
@@ -168,6 +174,39 @@ std::string FolderOf(const std::string& nativePath) {
     return slash == 0 ? "/" : nativePath.substr(0, slash);
 }
 
+// The name after the last "/".
+std::string NameOf(const std::string& nativePath) {
+    return nativePath.substr(nativePath.rfind('/') + 1);
+}
+
+// Which file a path names: its device and inode.
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileId&) const = default;
+};
+
+FileId IdOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino};
+}
+
+// The files a path stands for: a link itself and the file it leads to, or one file twice.
+std::optional<std::pair<FileId, FileId>> IdsOf(int folder, const char* path) {
+    struct stat itself {};
+    if (::fstatat(folder, path, &itself, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    struct stat target {};
+    const bool leads = ::fstatat(folder, path, &target, 0) == 0;
+    return std::pair{IdOf(itself), IdOf(leads ? target : itself)};
+}
+
+// Each staged copy of this process gets the next number, so that no two share a name.
+std::uint64_t NextCopyNumber() {
+    static std::atomic<std::uint64_t> count{0};
+    return ++count;
+}
+
 class PosixStagedFile : public StagedFile {
 public:
     PosixStagedFile(int fd, std::string tempPath, std::string targetPath, std::string source)
@@ -286,7 +325,6 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
     const std::string nativeTarget = NativePath(target);
     RefuseNulByte(nativeSource);
     RefuseNulByte(nativeTarget);
-    const std::string tempPath = nativeTarget + kStagingSuffix;
     const std::string copying = CannotCopy(nativeSource, nativeTarget);
 
     struct stat info {};
@@ -294,11 +332,17 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
     if (!in.Valid()) {
         Fail(errno, copying);
     }
-    ::unlink(tempPath.c_str());
-    const int out =
-        ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (out < 0) {
-        Fail(errno, copying);
+    // A name of this process's own, made anew: a file that holds it already, left by a dead
+    // process with the same number or put there by anyone, is never written or removed.
+    std::string tempPath;
+    int out = -1;
+    for (int attempt = 1; out < 0; ++attempt) {
+        tempPath =
+            StagingPath(nativeTarget, static_cast<std::uint64_t>(::getpid()), NextCopyNumber());
+        out = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (out < 0 && (errno != EEXIST || attempt == kNameAttempts)) {
+            Fail(errno, copying);
+        }
     }
     auto staged = std::make_unique<PosixStagedFile>(out, tempPath, nativeTarget, nativeSource);
     if (const int error = CopyContents(in.Get(), out); error != 0) {
@@ -307,10 +351,28 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
     return staged;
 }
 
-void PosixFileSystem::RemoveStaleCopy(const std::string& target) {
+void PosixFileSystem::RemoveStaleCopies(const std::string& target, const std::string& spare) {
     const std::string native = NativePath(target);
+    const std::string nativeSpare = NativePath(spare);
     RefuseNulByte(native);
-    ::unlink((native + kStagingSuffix).c_str());
+    RefuseNulByte(nativeSpare);
+    const std::string name = NameOf(native);
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(FolderOf(native).c_str()), ::closedir);
+    if (!folder) {
+        return;
+    }
+    const auto spared = nativeSpare.empty() ? std::nullopt : IdsOf(AT_FDCWD, nativeSpare.c_str());
+    while (const dirent* entry = ::readdir(folder.get())) {
+        if (!IsStagingName(entry->d_name, name)) {
+            continue;
+        }
+        const auto ids = IdsOf(::dirfd(folder.get()), entry->d_name);
+        if (!ids || (spared && (ids->first == spared->first || ids->first == spared->second ||
+                                ids->second == spared->first || ids->second == spared->second))) {
+            continue;
+        }
+        ::unlinkat(::dirfd(folder.get()), entry->d_name, 0);
+    }
 }
 
 void PosixFileSystem::RequireFile(const std::string& path) {

@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "host/AsciiCase.h"
 #include "host/FailureText.h"
 #include "host/PathRules.h"
 #include "host/win32/WinError.h"
@@ -142,6 +145,29 @@ DWORD CopyContents(HANDLE in, HANDLE out) {
     }
 }
 
+// Which file a path names: the volume and the file's index on it. Nothing when the file cannot
+// be opened to ask.
+std::optional<std::pair<DWORD, std::uint64_t>> IdOf(const std::string& path) {
+    Handle file(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!file.Valid() || !::GetFileInformationByHandle(file.Get(), &information)) {
+        return std::nullopt;
+    }
+    return std::pair{information.dwVolumeSerialNumber,
+                     std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+}
+
+// Each staged copy of this process gets the next number, so that no two share a name.
+std::uint64_t NextCopyNumber() {
+    static std::atomic<std::uint64_t> count{0};
+    return ++count;
+}
+
+// How many names a copy tries before it gives up, all of them held by other files.
+constexpr int kNameAttempts = 100;
+
 class WinStagedFile : public StagedFile {
 public:
     WinStagedFile(HANDLE handle, std::string tempPath, std::string targetPath, std::string source)
@@ -238,21 +264,28 @@ std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
                                                      const std::string& target) {
     RefuseNulByte(source);
     RefuseNulByte(target);
-    const std::string tempPath = target + kStagingSuffix;
     const std::string copying = CannotCopy(source, target);
 
     Handle in(OpenDiskFile(source));
     if (!in.Valid()) {
         Fail(::GetLastError(), copying);
     }
-    ::DeleteFileA(tempPath.c_str());
-    // The copy is a plain file whatever the source's attributes: a read-only source must not give
-    // a copy that cannot be stamped or moved.
-    const HANDLE out =
-        ::CreateFileA(tempPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) {
-        Fail(::GetLastError(), copying);
+    // A name of this process's own, made anew: a file that holds it already, left by a dead
+    // process with the same number or put there by anyone, is never written or removed. The copy
+    // is a plain file whatever the source's attributes: a read-only source must not give a copy
+    // that cannot be stamped or moved.
+    std::string tempPath;
+    HANDLE out = INVALID_HANDLE_VALUE;
+    for (int attempt = 1; out == INVALID_HANDLE_VALUE; ++attempt) {
+        tempPath = StagingPath(target, ::GetCurrentProcessId(), NextCopyNumber());
+        out = ::CreateFileA(tempPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = ::GetLastError();
+        if (out == INVALID_HANDLE_VALUE &&
+            ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
+             attempt == kNameAttempts)) {
+            Fail(error, copying);
+        }
     }
     auto staged = std::make_unique<WinStagedFile>(out, tempPath, target, source);
     if (const DWORD error = CopyContents(in.Get(), out); error != 0) {
@@ -261,9 +294,34 @@ std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
     return staged;
 }
 
-void WinFileSystem::RemoveStaleCopy(const std::string& target) {
+void WinFileSystem::RemoveStaleCopies(const std::string& target, const std::string& spare) {
     RefuseNulByte(target);
-    ::DeleteFileA((target + kStagingSuffix).c_str());
+    RefuseNulByte(spare);
+    // The folder's part of the path, its separator or drive colon included.
+    const std::string folder = target.substr(0, target.find_last_of("\\/:") + 1);
+    const std::string name = AsciiLower(target.substr(folder.size()));
+    WIN32_FIND_DATAA entry{};
+    const HANDLE search = ::FindFirstFileA((folder + "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    const auto spared = spare.empty() ? std::nullopt : IdOf(spare);
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            !IsStagingName(AsciiLower(entry.cFileName), name)) {
+            continue;
+        }
+        const std::string path = folder + entry.cFileName;
+        if (spared) {
+            // A file that cannot be told apart from the one to spare is kept.
+            const auto id = IdOf(path);
+            if (!id || *id == *spared) {
+                continue;
+            }
+        }
+        ::DeleteFileA(path.c_str());
+    } while (::FindNextFileA(search, &entry));
+    ::FindClose(search);
 }
 
 void WinFileSystem::RequireFile(const std::string& path) {

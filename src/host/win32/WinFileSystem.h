@@ -14,7 +14,7 @@ public:
     std::unique_ptr<ReadableFile> TryOpenRead(const std::string& path) override;
     std::unique_ptr<StagedFile> StageCopy(const std::string& source,
                                           const std::string& target) override;
-    void RemoveStaleCopy(const std::string& target) override;
+    void RemoveStaleCopies(const std::string& target, const std::string& spare) override;
     void RequireFile(const std::string& path) override;
     void RemoveFile(const std::string& path) override;
 };
