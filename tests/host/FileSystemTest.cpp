@@ -259,6 +259,54 @@ TEST_F(FileSystemTest, TheFileToBeCopiedIsKeptWhateverItsName) {
     EXPECT_EQ(TempGameFolder::Read(chosen), "chosen");
 }
 
+TEST_F(FileSystemTest, ASourceThatChangesWhileItIsCopiedFailsTheCopyAndChangesNothing) {
+    // The source is changed once, when the copy has read `at` bytes of it: before the first piece,
+    // or after the last, when the copy reads on to find its end.
+    constexpr std::uint64_t kLength = 300000;
+    struct Case {
+        const char* name;
+        std::uint64_t at;
+        std::uint64_t newLength;
+    };
+    const Case cases[] = {
+        {"shortened before it is read", 0, kLength / 2},
+        {"emptied before it is read", 0, 0},
+        {"shortened once it is read", kLength, kLength / 2},
+        {"lengthened before it is read", 0, kLength + 1000},
+        {"lengthened once it is read", kLength, kLength + 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TempGameFolder::Put(In("new.mp3"), std::string(kLength, 'n'));
+        TempGameFolder::Put(In("slot.mus"), "old");
+        bool changed = false;
+        host::NativeFileSystem watched([&](std::uint64_t copied) {
+            if (!changed && copied >= test.at) {
+                changed = true;
+                std::filesystem::resize_file(In("new.mp3"), test.newLength);
+            }
+        });
+        try {
+            watched.StageCopy(In("new.mp3"), In("slot.mus"))->Commit();
+            ADD_FAILURE() << "a copy of a changing file was put in";
+        } catch (const host::FileError& failure) {
+            EXPECT_EQ(failure.code(), host::FileFault::ChangedWhileCopied);
+            EXPECT_EQ(std::string(failure.what()),
+                      "Cannot copy \"" + In("new.mp3") + "\" to \"" + In("slot.mus") +
+                          "\": The file changed while it was being copied");
+        }
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "old");
+        EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
+    }
+
+    // A source left as it is copies whole, watched all the same.
+    TempGameFolder::Put(In("new.mp3"), std::string(kLength, 'n'));
+    host::NativeFileSystem watched([](std::uint64_t) {});
+    watched.StageCopy(In("new.mp3"), In("slot.mus"))->Commit();
+    EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), std::string(kLength, 'n'));
+}
+
 TEST_F(FileSystemTest, ACommitThatCannotRenameLeavesTheTargetAndNoCopy) {
     TempGameFolder::Put(In("new.mp3"), "new");
     const std::string inside = In("slot.mus") + fakes::kSeparator + "inside";

@@ -118,17 +118,22 @@ std::unique_ptr<ReadableFile> OpenReadable(const std::string& nativePath) {
 }
 
 // Copies everything from `in` to `out` in the kernel; falls back to plain reads and writes where
-// the file systems cannot copy between each other.
-int CopyContents(int in, int out) {
+// the file systems cannot copy between each other. Counts the bytes in `copied` and tells `watch`
+// their number before each piece. Answers the failing call's errno, 0 on success.
+int CopyContents(int in, int out, std::uint64_t& copied, const PosixFileSystem::CopyWatch& watch) {
     constexpr std::size_t kChunk = std::size_t{1} << 30;
     bool kernelCopy = true;
     for (;;) {
+        if (watch) {
+            watch(copied);
+        }
         if (kernelCopy) {
-            const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
-            if (copied > 0) {
+            const ssize_t piece = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+            if (piece > 0) {
+                copied += static_cast<std::uint64_t>(piece);
                 continue;
             }
-            if (copied == 0) {
+            if (piece == 0) {
                 return 0;
             }
             if (errno == EINTR) {
@@ -163,6 +168,7 @@ int CopyContents(int in, int out) {
             }
             written += put;
         }
+        copied += static_cast<std::uint64_t>(got);
     }
 }
 
@@ -345,8 +351,19 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
         }
     }
     auto staged = std::make_unique<PosixStagedFile>(out, tempPath, nativeTarget, nativeSource);
-    if (const int error = CopyContents(in.Get(), out); error != 0) {
+    std::uint64_t copied = 0;
+    if (const int error = CopyContents(in.Get(), out, copied, m_watch); error != 0) {
         Fail(error, copying);  // `staged` removes the partial copy.
+    }
+    // A source that another program shortened or lengthened while it was read gives a copy that
+    // is no whole file: the copy must hold as many bytes as the source had, and the source must
+    // still have that length.
+    struct stat after {};
+    if (::fstat(in.Get(), &after) != 0) {
+        Fail(errno, copying);
+    }
+    if (copied != static_cast<std::uint64_t>(info.st_size) || after.st_size != info.st_size) {
+        throw FileError(FileFault::ChangedWhileCopied, copying);
     }
     return staged;
 }

@@ -126,11 +126,15 @@ DWORD WriteAll(HANDLE handle, std::uint64_t offset, const char* bytes, std::size
     return 0;
 }
 
-// Copies everything of `in` to the start of `out`; answers the failing call's error, 0 on success.
-DWORD CopyContents(HANDLE in, HANDLE out) {
+// Copies everything of `in` to the start of `out`, counting the bytes in `copied` and telling
+// `watch` their number before each piece; answers the failing call's error, 0 on success.
+DWORD CopyContents(HANDLE in, HANDLE out, std::uint64_t& copied,
+                   const WinFileSystem::CopyWatch& watch) {
     std::vector<char> buffer(std::size_t{1} << 20);
-    std::uint64_t offset = 0;
     for (;;) {
+        if (watch) {
+            watch(copied);
+        }
         DWORD got = 0;
         if (!::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
             return ::GetLastError();
@@ -138,10 +142,10 @@ DWORD CopyContents(HANDLE in, HANDLE out) {
         if (got == 0) {
             return 0;
         }
-        if (const DWORD error = WriteAll(out, offset, buffer.data(), got); error != 0) {
+        if (const DWORD error = WriteAll(out, copied, buffer.data(), got); error != 0) {
             return error;
         }
-        offset += got;
+        copied += got;
     }
 }
 
@@ -270,6 +274,7 @@ std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
     if (!in.Valid()) {
         Fail(::GetLastError(), copying);
     }
+    const std::uint64_t length = LengthOf(in.Get(), source);
     // A name of this process's own, made anew: a file that holds it already, left by a dead
     // process with the same number or put there by anyone, is never written or removed. The copy
     // is a plain file whatever the source's attributes: a read-only source must not give a copy
@@ -288,8 +293,15 @@ std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
         }
     }
     auto staged = std::make_unique<WinStagedFile>(out, tempPath, target, source);
-    if (const DWORD error = CopyContents(in.Get(), out); error != 0) {
+    std::uint64_t copied = 0;
+    if (const DWORD error = CopyContents(in.Get(), out, copied, m_watch); error != 0) {
         Fail(error, copying);  // `staged` removes the partial copy.
+    }
+    // A source that another program shortened or lengthened while it was read gives a copy that
+    // is no whole file: the copy must hold as many bytes as the source had, and the source must
+    // still have that length.
+    if (copied != length || LengthOf(in.Get(), source) != length) {
+        throw FileError(FileFault::ChangedWhileCopied, copying);
     }
     return staged;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "host/FileSystem.h"
 
 namespace host {
@@ -8,6 +11,14 @@ namespace host {
 // before they are moved over their target in one step.
 class WinFileSystem : public FileSystem {
 public:
+    // Told the bytes copied so far before each piece of a copy is read.
+    using CopyWatch = std::function<void(std::uint64_t copied)>;
+
+    WinFileSystem() = default;
+    // Calls `watch` before each piece of every copy, so that a test can change a source while it
+    // is copied.
+    explicit WinFileSystem(CopyWatch watch) : m_watch(std::move(watch)) {}
+
     bool FileExists(const std::string& path) override;
     std::uint64_t FileLength(const std::string& path) override;
     std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override;
@@ -17,6 +28,9 @@ public:
     void RemoveStaleCopies(const std::string& target, const std::string& spare) override;
     void RequireFile(const std::string& path) override;
     void RemoveFile(const std::string& path) override;
+
+private:
+    CopyWatch m_watch;
 };
 
 }  // namespace host
