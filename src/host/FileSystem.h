@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,10 @@ namespace host {
 // and the call that made it, and this suffix, as in `orbit.mus.4711-3.grvx3tmp`: no two copies
 // ever share a name, and none is ever taken for a music file.
 inline constexpr const char* kStagingSuffix = ".grvx3tmp";
+
+// The file in a game's music folder that LockFolder locks: a name no music file has. It is never
+// removed, so that every run locks the one file that the others find under that name.
+inline constexpr const char* kLockFileName = "grvx3-soundtrack.lock";
 
 // A failed file operation. what() names the operation and the path and ends with the system's
 // reason, e.g. `Cannot copy "a.mp3" to "orbit.mus": No space left on device`; a failure that
@@ -46,6 +51,12 @@ public:
     virtual void Commit() = 0;
 };
 
+// The exclusive lock of a game's music folder; released when the object goes away.
+class FolderLock {
+public:
+    virtual ~FolderLock() = default;
+};
+
 // The one layer through which the soundtrack logic touches the disk. Paths are the system's own
 // text; an implementation maps them to the platform's form (on Linux, "\" becomes "/"). A path
 // that holds a NUL byte names no file: FileExists answers false for it, and every other call
@@ -75,11 +86,20 @@ public:
                                                   const std::string& target) = 0;
 
     // Removes the temporary copies beside `target` that runs ended before their commit left
-    // behind, whichever process made them; every copy of such a name is taken for stale. A file
-    // that is the same file as `spare`, the one the caller is about to copy from, is kept
-    // whatever its name; `spare` may be empty. A copy that cannot be removed stays, as harmless as
-    // before. Throws FileError only for a path that holds a NUL byte.
+    // behind, whichever process made them. It is for the holder of the folder's lock, for whom
+    // every copy of such a name is stale. A file that is the same file as `spare`, the one the
+    // caller is about to copy from, is kept whatever its name; `spare` may be empty. A copy that
+    // cannot be removed stays, as harmless as before. Throws FileError only for a path that holds
+    // a NUL byte.
     virtual void RemoveStaleCopies(const std::string& target, const std::string& spare) = 0;
+
+    // Takes the exclusive lock of the music folder `folder`, on the file kLockFileName in it, which
+    // is made when it is not there yet (on Linux readable to all). Waits up to `bound` while
+    // another holder has it, whether another process or another lock of this one. Throws FileError:
+    // with the reason alone, FileFault::AnotherChangeRunning, once the bound has passed; naming the
+    // lock file and the system's reason when the file cannot be made or opened.
+    virtual std::unique_ptr<FolderLock> LockFolder(const std::string& folder,
+                                                   std::chrono::milliseconds bound) = 0;
 
     // Throws the FileError that deleting `path` would give when it names no file.
     virtual void RequireFile(const std::string& path) = 0;

@@ -22,6 +22,7 @@ public:
         StageCopy,
         WriteAt,
         Commit,
+        LockFolder,
         RequireFile,
         RemoveFile
     };
@@ -58,6 +59,15 @@ public:
 
     void RemoveStaleCopies(const std::string& target, const std::string& spare) override {
         m_real.RemoveStaleCopies(target, spare);
+    }
+
+    // A failing LockFolder names the lock file in the folder, as the real one does.
+    std::unique_ptr<host::FolderLock> LockFolder(const std::string& folder,
+                                                 std::chrono::milliseconds bound) override {
+        const bool separated = !folder.empty() && folder.back() == '\\';
+        Check(Step::LockFolder, folder,
+              host::CannotLock((separated ? folder : folder + "\\") + host::kLockFileName));
+        return m_real.LockFolder(folder, bound);
     }
 
     void RequireFile(const std::string& path) override {

@@ -2,18 +2,29 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 #else
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 #endif
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 
 #include "fakes/TempGameFolder.h"
 #include "host/FailureText.h"
@@ -21,6 +32,96 @@
 namespace {
 
 using fakes::TempGameFolder;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The lock of a music folder taken by another holder, if it can have it at once, and held from
+// the moment the constructor returns until `hold` has passed or the object goes away, whichever
+// comes first. On Linux the holder is another process; on Windows it is another handle, in a
+// thread of this process, which LockFileEx keeps out just the same.
+class LockHeldElsewhere {
+public:
+#ifdef _WIN32
+    LockHeldElsewhere(const std::string& folder, std::chrono::milliseconds hold) {
+        std::promise<bool> locked;
+        std::future<bool> taken = locked.get_future();
+        m_holder = std::thread([this, folder, hold, &locked] {
+            std::unique_ptr<host::FolderLock> lock;
+            try {
+                host::NativeFileSystem files;
+                lock = files.LockFolder(folder, 0ms);
+            } catch (const host::FileError&) {
+            }
+            locked.set_value(lock != nullptr);
+            std::unique_lock<std::mutex> guard(m_mutex);
+            m_wake.wait_for(guard, hold, [this] { return m_ended; });
+        });
+        m_taken = taken.get();
+    }
+
+    ~LockHeldElsewhere() {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_ended = true;
+        }
+        m_wake.notify_all();
+        m_holder.join();
+    }
+#else
+    LockHeldElsewhere(const std::string& folder, std::chrono::milliseconds hold) {
+        int ready[2];
+        int end[2];
+        if (::pipe(ready) != 0 || ::pipe(end) != 0) {
+            throw std::runtime_error("no pipe");
+        }
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            ::close(end[1]);
+            try {
+                host::NativeFileSystem files;
+                const auto lock = files.LockFolder(folder, 0ms);
+                if (::write(ready[1], "L", 1) == 1) {
+                    // Held until the time is up or the test closes its end of the pipe.
+                    pollfd wait{end[0], POLLIN, 0};
+                    ::poll(&wait, 1, static_cast<int>(hold.count()));
+                }
+            } catch (const host::FileError&) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(end[0]);
+        m_end = end[1];
+        char locked = 0;
+        m_taken = ::read(ready[0], &locked, 1) == 1;
+        ::close(ready[0]);
+    }
+
+    ~LockHeldElsewhere() {
+        ::close(m_end);
+        ::waitpid(m_child, nullptr, 0);
+    }
+#endif
+    LockHeldElsewhere(const LockHeldElsewhere&) = delete;
+    LockHeldElsewhere& operator=(const LockHeldElsewhere&) = delete;
+
+    bool Taken() const {
+        return m_taken;
+    }
+
+private:
+    bool m_taken = false;
+#ifdef _WIN32
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_ended = false;
+    std::thread m_holder;
+#else
+    pid_t m_child = -1;
+    int m_end = -1;
+#endif
+};
 
 class FileSystemTest : public ::testing::Test {
 protected:
@@ -129,6 +230,7 @@ TEST_F(FileSystemTest, APathWithANulByteIsRefusedAndTheFileBeforeTheByteIsKept) 
         {"StageCopy to it", [&] { files.StageCopy(In("new.mp3"), nul)->Commit(); }},
         {"RemoveStaleCopies beside it", [&] { files.RemoveStaleCopies(nul, ""); }},
         {"RemoveStaleCopies sparing it", [&] { files.RemoveStaleCopies(In("new.mp3"), nul); }},
+        {"LockFolder", [&] { files.LockFolder(nul, 0ms); }},
         {"RequireFile", [&] { files.RequireFile(nul); }},
         {"RemoveFile", [&] { files.RemoveFile(nul); }},
     };
@@ -316,6 +418,96 @@ TEST_F(FileSystemTest, ACommitThatCannotRenameLeavesTheTargetAndNoCopy) {
     copy.reset();
     EXPECT_TRUE(std::filesystem::is_directory(inside));
     EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
+}
+
+TEST_F(FileSystemTest, ALockHeldElsewhereIsWaitedForAndTakenOnceReleased) {
+    std::unique_ptr<host::FolderLock> lock;
+    {
+        LockHeldElsewhere other(folder.MusicDir(), 300ms);
+        ASSERT_TRUE(other.Taken());
+        const auto start = Clock::now();
+        lock = files.LockFolder(folder.MusicDir(), 20s);
+        EXPECT_GE(Clock::now() - start, 200ms) << "taken while the other held it";
+    }
+    EXPECT_NE(lock, nullptr);
+    // Now this one keeps the other out, until it is released.
+    EXPECT_FALSE(LockHeldElsewhere(folder.MusicDir(), 0ms).Taken());
+    lock.reset();
+    EXPECT_TRUE(LockHeldElsewhere(folder.MusicDir(), 0ms).Taken());
+}
+
+TEST_F(FileSystemTest, ALockHeldPastTheBoundFailsSayingAnotherRunIsOn) {
+    LockHeldElsewhere other(folder.MusicDir(), 20s);
+    ASSERT_TRUE(other.Taken());
+    for (const auto bound : {0ms, 200ms}) {
+        SCOPED_TRACE(bound.count());
+        const auto start = Clock::now();
+        try {
+            files.LockFolder(folder.MusicDir(), bound);
+            ADD_FAILURE() << "a lock held elsewhere was taken";
+        } catch (const host::FileError& failure) {
+            EXPECT_EQ(std::string(failure.what()),
+                      "Another change or restore of this game is running. Try again when it has "
+                      "ended.");
+            EXPECT_EQ(failure.code(), host::FileFault::AnotherChangeRunning);
+        }
+        EXPECT_GE(Clock::now() - start, bound);
+    }
+}
+
+TEST_F(FileSystemTest, TheLockFileStaysReadableToAll) {
+#ifndef _WIN32
+    // Other users of the game must be able to open it whatever this user's umask.
+    const mode_t umask = ::umask(077);
+#endif
+    files.LockFolder(folder.MusicDir() + fakes::kSeparator, 0ms).reset();
+#ifndef _WIN32
+    ::umask(umask);
+    EXPECT_EQ(TempGameFolder::Mode(In(host::kLockFileName)), 0644u);
+#endif
+    EXPECT_EQ(folder.MusicFolderNames(), std::vector<std::string>{host::kLockFileName});
+    EXPECT_EQ(TempGameFolder::Read(In(host::kLockFileName)), "");
+    EXPECT_TRUE(LockHeldElsewhere(folder.MusicDir(), 0ms).Taken());
+    EXPECT_EQ(folder.MusicFolderNames(), std::vector<std::string>{host::kLockFileName});
+}
+
+TEST_F(FileSystemTest, AHeldLockIsOnTheFileTheLockNameHolds) {
+    const std::string lockFile = In(host::kLockFileName);
+#ifdef _WIN32
+    // No one can remove the lock file while a run holds it.
+    const auto lock = files.LockFolder(folder.MusicDir(), 0ms);
+    EXPECT_FALSE(::DeleteFileA(lockFile.c_str()));
+#else
+    // A lock file removed while this run waits for it is made anew and locked, so that the next
+    // run, which finds the new file, waits too.
+    std::unique_ptr<host::FolderLock> lock;
+    {
+        LockHeldElsewhere other(folder.MusicDir(), 400ms);
+        ASSERT_TRUE(other.Taken());
+        std::thread remover([&] {
+            std::this_thread::sleep_for(100ms);
+            std::filesystem::remove(lockFile);
+        });
+        lock = files.LockFolder(folder.MusicDir(), 20s);
+        remover.join();
+    }
+#endif
+    EXPECT_TRUE(TempGameFolder::Exists(lockFile));
+    EXPECT_FALSE(LockHeldElsewhere(folder.MusicDir(), 0ms).Taken());
+}
+
+TEST_F(FileSystemTest, ALockFileThatCannotBeMadeIsAFailureNamingIt) {
+    const std::string missing = In("missing");
+    const std::string lockFile = missing + fakes::kSeparator + host::kLockFileName;
+    try {
+        files.LockFolder(missing, 0ms);
+        FAIL() << "no failure";
+    } catch (const host::FileError& failure) {
+        EXPECT_EQ(failure.code(), std::errc::no_such_file_or_directory) << failure.what();
+        EXPECT_EQ(std::string(failure.what()),
+                  "Cannot open \"" + lockFile + "\": " + failure.code().message());
+    }
+    EXPECT_FALSE(TempGameFolder::Exists(missing));
 }
 
 #ifdef _WIN32

@@ -2,14 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <limits>
 #include <optional>
+#include <thread>
+#include <utility>
 
 #include "host/FailureText.h"
 #include "host/PathRules.h"
@@ -36,6 +40,8 @@ public:
 
     int Get() const { return m_fd; }
     bool Valid() const { return m_fd >= 0; }
+    // Hands the descriptor on to a new owner.
+    int Release() { return std::exchange(m_fd, -1); }
     // Closes now and answers the close's errno, 0 on success.
     int Close() {
         const int fd = m_fd;
@@ -282,6 +288,64 @@ private:
     bool m_committed = false;
 };
 
+// How long a lock that another holds is left before it is asked for again.
+constexpr auto kLockPoll = std::chrono::milliseconds(10);
+
+class PosixFolderLock : public FolderLock {
+public:
+    explicit PosixFolderLock(int fd) : m_fd(fd) {}
+
+private:
+    Descriptor m_fd;  // closing it releases the lock
+};
+
+// Opens the lock file at `path` for reading, which is all flock asks. One that is not there yet
+// is made readable to all, whatever the umask, so that every user who may change the game can
+// take it. A link or anything but a regular file is refused. Answers -1 with errno on failure.
+int OpenLockFile(const std::string& path) {
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    for (;;) {
+        int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            ::fchmod(fd, 0644);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+        fd = ::open(path.c_str(), kFlags);
+        if (fd < 0) {
+            if (errno == ENOENT) {
+                continue;  // removed since; made anew
+            }
+            return -1;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            ::close(fd);
+            errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+            return -1;
+        }
+        return fd;
+    }
+}
+
+// True when `path` still names the file open at `fd`, or names nothing the system lets us see.
+bool StillNamed(int fd, const std::string& path) {
+    struct stat held {};
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) {
+        return errno != ENOENT;
+    }
+    return ::fstat(fd, &held) == 0 && IdOf(held) == IdOf(named);
+}
+
 }  // namespace
 
 bool PosixFileSystem::FileExists(const std::string& path) {
@@ -389,6 +453,40 @@ void PosixFileSystem::RemoveStaleCopies(const std::string& target, const std::st
             continue;
         }
         ::unlinkat(::dirfd(folder.get()), entry->d_name, 0);
+    }
+}
+
+std::unique_ptr<FolderLock> PosixFileSystem::LockFolder(const std::string& folder,
+                                                        std::chrono::milliseconds bound) {
+    const std::string native = NativePath(folder);
+    RefuseNulByte(native);
+    const std::string path =
+        (native.empty() || native.back() == '/' ? native : native + "/") + kLockFileName;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        Descriptor fd(OpenLockFile(path));
+        if (!fd.Valid()) {
+            Fail(errno, CannotOpen(path));
+        }
+        while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EWOULDBLOCK) {
+                Fail(errno, CannotLock(path));
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) {
+                throw FileError(FileFault::AnotherChangeRunning);
+            }
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(kLockPoll, deadline - now));
+        }
+        // A lock file that someone removed or replaced while this run waited is no longer the one
+        // the others lock; the lock is taken again on the file the name holds now.
+        if (StillNamed(fd.Get(), path)) {
+            return std::make_unique<PosixFolderLock>(fd.Release());
+        }
     }
 }
 

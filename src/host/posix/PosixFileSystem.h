@@ -26,6 +26,8 @@ public:
     std::unique_ptr<StagedFile> StageCopy(const std::string& source,
                                           const std::string& target) override;
     void RemoveStaleCopies(const std::string& target, const std::string& spare) override;
+    std::unique_ptr<FolderLock> LockFolder(const std::string& folder,
+                                           std::chrono::milliseconds bound) override;
     void RequireFile(const std::string& path) override;
     void RemoveFile(const std::string& path) override;
 

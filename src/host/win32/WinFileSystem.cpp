@@ -223,6 +223,24 @@ private:
     bool m_committed = false;
 };
 
+// How long a lock that another holds is left before it is asked for again.
+constexpr DWORD kLockPollMilliseconds = 10;
+
+class WinFolderLock : public FolderLock {
+public:
+    explicit WinFolderLock(HANDLE handle) : m_handle(handle) {}
+
+    // Unlocked before the handle is closed: the system releases the lock of a closed handle only
+    // in its own time.
+    ~WinFolderLock() override {
+        OVERLAPPED start{};
+        ::UnlockFileEx(m_handle.Get(), 0, 1, 0, &start);
+    }
+
+private:
+    Handle m_handle;
+};
+
 }  // namespace
 
 bool WinFileSystem::FileExists(const std::string& path) {
@@ -334,6 +352,37 @@ void WinFileSystem::RemoveStaleCopies(const std::string& target, const std::stri
         ::DeleteFileA(path.c_str());
     } while (::FindNextFileA(search, &entry));
     ::FindClose(search);
+}
+
+std::unique_ptr<FolderLock> WinFileSystem::LockFolder(const std::string& folder,
+                                                      std::chrono::milliseconds bound) {
+    RefuseNulByte(folder);
+    const bool separated = folder.empty() || folder.back() == '\\' || folder.back() == '/';
+    const std::string path = (separated ? folder : folder + "\\") + kLockFileName;
+    // Reading is all LockFileEx asks. Others may open the file to wait for the lock, but no one
+    // may delete it while a run holds it open.
+    Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        Fail(::GetLastError(), CannotOpen(path));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        OVERLAPPED start{};
+        if (::LockFileEx(file.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                         &start)) {
+            return std::make_unique<WinFolderLock>(file.Release());
+        }
+        if (const DWORD error = ::GetLastError(); error != ERROR_LOCK_VIOLATION) {
+            Fail(error, CannotLock(path));
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            throw FileError(FileFault::AnotherChangeRunning);
+        }
+        ::Sleep(std::min<DWORD>(kLockPollMilliseconds, static_cast<DWORD>(left.count())));
+    }
 }
 
 void WinFileSystem::RequireFile(const std::string& path) {
