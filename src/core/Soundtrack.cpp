@@ -154,8 +154,8 @@ bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
     TrackRow& row = RowAt(SelectedIndex);
     const std::string musicFile = MusicFile(m_gameFolder, row.Stem);
     const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
-    m_files.RemoveStaleCopy(musicFile);
-    m_files.RemoveStaleCopy(backupFile);
+    m_files.RemoveStaleCopies(musicFile, chosenFile);
+    m_files.RemoveStaleCopies(backupFile, chosenFile);
 
     // The backup is made only from a stock slot, so it keeps the stock file through any number of
     // later replacements.
@@ -212,8 +212,8 @@ bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
     TrackRow& row = RowAt(SelectedIndex);
     const std::string musicFile = MusicFile(m_gameFolder, row.Stem);
     const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
-    m_files.RemoveStaleCopy(musicFile);
-    m_files.RemoveStaleCopy(backupFile);
+    m_files.RemoveStaleCopies(musicFile, backupFile);
+    m_files.RemoveStaleCopies(backupFile, backupFile);
     if (!FileExists(backupFile)) {
         m_dialogs.MsgBox(kNoBackupMessage);
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,16 +8,23 @@
 
 namespace host {
 
-// The name of the temporary copy beside a target is the target's name with this suffix, so no
-// copy is ever taken for a music file.
+// A temporary copy beside a target is named with the target's name, a part unique to the process
+// and the call that made it, and this suffix, as in `orbit.mus.4711-3.grvx3tmp`: no two copies
+// ever share a name, and none is ever taken for a music file.
 inline constexpr const char* kStagingSuffix = ".grvx3tmp";
 
+// The file in a game's music folder that LockFolder locks: a name no music file has. It is never
+// removed, so that every run locks the one file that the others find under that name.
+inline constexpr const char* kLockFileName = "grvx3-soundtrack.lock";
+
 // A failed file operation. what() names the operation and the path and ends with the system's
-// reason, e.g. `Cannot copy "a.mp3" to "orbit.mus": No space left on device`.
+// reason, e.g. `Cannot copy "a.mp3" to "orbit.mus": No space left on device`; a failure that
+// concerns no one path is told by its reason alone.
 class FileError : public std::system_error {
 public:
     FileError(std::error_code code, const std::string& operation)
         : std::system_error(code, operation) {}
+    explicit FileError(std::error_code code) : std::system_error(code) {}
 };
 
 // A file opened for reading at byte positions.
@@ -43,8 +51,16 @@ public:
     virtual void Commit() = 0;
 };
 
+// The exclusive lock of a game's music folder; released when the object goes away.
+class FolderLock {
+public:
+    virtual ~FolderLock() = default;
+};
+
 // The one layer through which the soundtrack logic touches the disk. Paths are the system's own
-// text; an implementation maps them to the platform's form (on Linux, "\" becomes "/").
+// text; an implementation maps them to the platform's form (on Linux, "\" becomes "/"). A path
+// that holds a NUL byte names no file: FileExists answers false for it, and every other call
+// throws FileError before the system is asked anything.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -59,12 +75,31 @@ public:
     // Opens `path` for reading. Throws FileError.
     virtual std::unique_ptr<ReadableFile> OpenRead(const std::string& path) = 0;
 
-    // Copies `source` whole to a temporary file beside `target`. Throws FileError.
+    // Opens `path` for reading as OpenRead does, or answers nullptr where FileExists would answer
+    // false, so that whether a file is there, its length and its bytes come from one open file.
+    // Throws FileError only for a file that opened but whose length cannot be read.
+    virtual std::unique_ptr<ReadableFile> TryOpenRead(const std::string& path) = 0;
+
+    // Copies `source` whole to a new temporary file beside `target`, under a name no other file
+    // holds; no file already there is removed or written. Throws FileError.
     virtual std::unique_ptr<StagedFile> StageCopy(const std::string& source,
                                                   const std::string& target) = 0;
 
-    // Removes a temporary copy for `target` that an interrupted run left behind, if there is one.
-    virtual void RemoveStaleCopy(const std::string& target) = 0;
+    // Removes the temporary copies beside `target` that runs ended before their commit left
+    // behind, whichever process made them. It is for the holder of the folder's lock, for whom
+    // every copy of such a name is stale. A file that is the same file as `spare`, the one the
+    // caller is about to copy from, is kept whatever its name; `spare` may be empty. A copy that
+    // cannot be removed stays, as harmless as before. Throws FileError only for a path that holds
+    // a NUL byte.
+    virtual void RemoveStaleCopies(const std::string& target, const std::string& spare) = 0;
+
+    // Takes the exclusive lock of the music folder `folder`, on the file kLockFileName in it, which
+    // is made when it is not there yet (on Linux readable to all). Waits up to `bound` while
+    // another holder has it, whether another process or another lock of this one. Throws FileError:
+    // with the reason alone, FileFault::AnotherChangeRunning, once the bound has passed; naming the
+    // lock file and the system's reason when the file cannot be made or opened.
+    virtual std::unique_ptr<FolderLock> LockFolder(const std::string& folder,
+                                                   std::chrono::milliseconds bound) = 0;
 
     // Throws the FileError that deleting `path` would give when it names no file.
     virtual void RequireFile(const std::string& path) = 0;

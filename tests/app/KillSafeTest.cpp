@@ -143,14 +143,25 @@ TEST(KillSafeTest, AKilledChangeOrRestoreLeavesTheSlotWholeAndItsLeftoversHarmle
     const std::string music = game.Music(stem);
     const std::string backup = game.Backup(stem);
     // Every other slot has a file, so that `list` reports nothing missing.
-    std::set<std::string> allowedNames = {stem + ".orig.mus", stem + ".mus" + host::kStagingSuffix,
-                                          stem + ".orig.mus" + host::kStagingSuffix};
+    std::set<std::string> allowedNames = {stem + ".orig.mus"};
     for (int slot = 0; slot < core::kSlotCount; ++slot) {
         allowedNames.insert(core::StemOf(slot) + ".mus");
         if (slot != kSlot) {
             TempGameFolder::Put(game.Music(core::StemOf(slot)), "another slot");
         }
     }
+
+    // A copy that a kill left is named for the music file or the backup, then a part of its own,
+    // then the staging suffix, which no music file's name ends with.
+    auto isLeftover = [&](const std::string& name) {
+        const std::string suffix = host::kStagingSuffix;
+        auto copyOf = [&](const std::string& target) {
+            return name.size() > target.size() + suffix.size() &&
+                   name.rfind(target + ".", 0) == 0 &&
+                   name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        };
+        return copyOf(stem + ".mus") || copyOf(stem + ".orig.mus");
+    };
 
     const std::string chosen = scratch.In("new song.mp3");
     PutPatterned(chosen, kLargeSize, 2);
@@ -235,8 +246,9 @@ TEST(KillSafeTest, AKilledChangeOrRestoreLeavesTheSlotWholeAndItsLeftoversHarmle
             EXPECT_TRUE(backupThere || (operation.before.path == stock.path ? musicOld : musicNew));
             bool leftover = false;
             for (const std::string& name : game.MusicFolderNames()) {
-                EXPECT_EQ(allowedNames.count(name), 1u) << name;
-                leftover = leftover || name.find(host::kStagingSuffix) != std::string::npos;
+                const bool isCopy = isLeftover(name);
+                EXPECT_TRUE(isCopy || allowedNames.count(name) == 1) << name;
+                leftover = leftover || isCopy;
             }
             ++outcomes[std::string(musicNew ? "new" : "old") + (backupThere ? "+backup" : "") +
                        (leftover ? "+leftover" : "")];

@@ -258,6 +258,18 @@ TEST_F(TrackEditTest, ACopyLeftByAnInterruptedRunIsRemovedByTheNextCommand) {
     }
 }
 
+TEST_F(TrackEditTest, AChosenFileNamedLikeACopyLeftBehindIsCopiedAndKept) {
+    // A file beside the slot whose name is that of the slot's copies is still the user's choice.
+    const std::string chosen = game.Music(kStem) + host::kStagingSuffix;
+    TempGameFolder::Put(chosen, kTaggedChoice);
+    dialogs.chosenFile = chosen;
+    EXPECT_TRUE(Run(&core::Soundtrack::ChangeTrack))
+        << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
+    EXPECT_EQ(Music(), kTaggedChoice);
+    EXPECT_EQ(TempGameFolder::Read(chosen), kTaggedChoice);
+    EXPECT_EQ(Row().Caption, "Band - Song");
+}
+
 // Every failing step of replace and restore: the failure reaches the error frame with the
 // system's reason, the music file is always a whole file, and no temporary file is left.
 // The music file afterwards: the stock file, what it held before the command, or the chosen file

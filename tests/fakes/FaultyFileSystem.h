@@ -18,9 +18,11 @@ public:
         None,
         FileLength,
         OpenRead,
+        TryOpenRead,
         StageCopy,
         WriteAt,
         Commit,
+        LockFolder,
         RequireFile,
         RemoveFile
     };
@@ -43,13 +45,30 @@ public:
         return m_real.OpenRead(path);
     }
 
+    // A failing TryOpenRead throws as the real one does for a file whose length cannot be read.
+    std::unique_ptr<host::ReadableFile> TryOpenRead(const std::string& path) override {
+        Check(Step::TryOpenRead, path, host::CannotRead(path));
+        return m_real.TryOpenRead(path);
+    }
+
     std::unique_ptr<host::StagedFile> StageCopy(const std::string& source,
                                                 const std::string& target) override {
         Check(Step::StageCopy, target, host::CannotCopy(source, target));
         return std::make_unique<Staged>(*this, m_real.StageCopy(source, target), target);
     }
 
-    void RemoveStaleCopy(const std::string& target) override { m_real.RemoveStaleCopy(target); }
+    void RemoveStaleCopies(const std::string& target, const std::string& spare) override {
+        m_real.RemoveStaleCopies(target, spare);
+    }
+
+    // A failing LockFolder names the lock file in the folder, as the real one does.
+    std::unique_ptr<host::FolderLock> LockFolder(const std::string& folder,
+                                                 std::chrono::milliseconds bound) override {
+        const bool separated = !folder.empty() && folder.back() == '\\';
+        Check(Step::LockFolder, folder,
+              host::CannotLock((separated ? folder : folder + "\\") + host::kLockFileName));
+        return m_real.LockFolder(folder, bound);
+    }
 
     void RequireFile(const std::string& path) override {
         Check(Step::RequireFile, path, host::CannotDelete(path));

@@ -2,22 +2,126 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 #else
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 #endif
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 
 #include "fakes/TempGameFolder.h"
+#include "host/FailureText.h"
 
 namespace {
 
 using fakes::TempGameFolder;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The lock of a music folder taken by another holder, if it can have it at once, and held from
+// the moment the constructor returns until `hold` has passed or the object goes away, whichever
+// comes first. On Linux the holder is another process; on Windows it is another handle, in a
+// thread of this process, which LockFileEx keeps out just the same.
+class LockHeldElsewhere {
+public:
+#ifdef _WIN32
+    LockHeldElsewhere(const std::string& folder, std::chrono::milliseconds hold) {
+        std::promise<bool> locked;
+        std::future<bool> taken = locked.get_future();
+        m_holder = std::thread([this, folder, hold, &locked] {
+            std::unique_ptr<host::FolderLock> lock;
+            try {
+                host::NativeFileSystem files;
+                lock = files.LockFolder(folder, 0ms);
+            } catch (const host::FileError&) {
+            }
+            locked.set_value(lock != nullptr);
+            std::unique_lock<std::mutex> guard(m_mutex);
+            m_wake.wait_for(guard, hold, [this] { return m_ended; });
+        });
+        m_taken = taken.get();
+    }
+
+    ~LockHeldElsewhere() {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_ended = true;
+        }
+        m_wake.notify_all();
+        m_holder.join();
+    }
+#else
+    LockHeldElsewhere(const std::string& folder, std::chrono::milliseconds hold) {
+        int ready[2];
+        int end[2];
+        if (::pipe(ready) != 0 || ::pipe(end) != 0) {
+            throw std::runtime_error("no pipe");
+        }
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            ::close(end[1]);
+            try {
+                host::NativeFileSystem files;
+                const auto lock = files.LockFolder(folder, 0ms);
+                if (::write(ready[1], "L", 1) == 1) {
+                    // Held until the time is up or the test closes its end of the pipe.
+                    pollfd wait{end[0], POLLIN, 0};
+                    ::poll(&wait, 1, static_cast<int>(hold.count()));
+                }
+            } catch (const host::FileError&) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(end[0]);
+        m_end = end[1];
+        char locked = 0;
+        m_taken = ::read(ready[0], &locked, 1) == 1;
+        ::close(ready[0]);
+    }
+
+    ~LockHeldElsewhere() {
+        ::close(m_end);
+        ::waitpid(m_child, nullptr, 0);
+    }
+#endif
+    LockHeldElsewhere(const LockHeldElsewhere&) = delete;
+    LockHeldElsewhere& operator=(const LockHeldElsewhere&) = delete;
+
+    bool Taken() const {
+        return m_taken;
+    }
+
+private:
+    bool m_taken = false;
+#ifdef _WIN32
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_ended = false;
+    std::thread m_holder;
+#else
+    pid_t m_child = -1;
+    int m_end = -1;
+#endif
+};
 
 class FileSystemTest : public ::testing::Test {
 protected:
@@ -25,34 +129,60 @@ protected:
         return folder.MusicDir() + fakes::kSeparator + name;
     }
 
+    // Paths, each with whether it names a file that opens for reading; the files among them are
+    // empty.
+    std::vector<std::pair<std::string, bool>> ExistenceCases() {
+        TempGameFolder::Put(In("empty.mus"), "");
+        std::vector<std::pair<std::string, bool>> cases = {
+            {In("empty.mus"), true},
+            {folder.Path() + "\\data\\music\\empty.mus", true},  // "\" is the system's separator
+            {In("missing.mus"), false},
+            {folder.MusicDir(), false},
+            {"", false},
+            {In("empty.mus") + fakes::kSeparator + "below", false},
+            {In("empty.mus") + '\0' + "below", false},
+        };
+#ifdef _WIN32
+        // Read-only and hidden files open for reading; a device name is no file on disk.
+        TempGameFolder::Put(In("locked.mus"), "");
+        EXPECT_TRUE(::SetFileAttributesA(In("locked.mus").c_str(),
+                                         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        cases.push_back({In("locked.mus"), true});
+        cases.push_back({"NUL", false});
+#else
+        EXPECT_EQ(::mkfifo(In("pipe.mus").c_str(), 0600), 0);
+        cases.push_back({In("pipe.mus"), false});  // answered at once, never waiting for a writer
+#endif
+        return cases;
+    }
+
     TempGameFolder folder;
     host::NativeFileSystem files;
 };
 
 TEST_F(FileSystemTest, FileExistsOnlyForFilesThatOpenForReading) {
-    TempGameFolder::Put(In("empty.mus"), "");
-    std::vector<std::pair<std::string, bool>> cases = {
-        {In("empty.mus"), true},
-        {folder.Path() + "\\data\\music\\empty.mus", true},  // "\" is the system's separator
-        {In("missing.mus"), false},
-        {folder.MusicDir(), false},
-        {"", false},
-        {In("empty.mus") + fakes::kSeparator + "below", false},
-    };
-#ifdef _WIN32
-    // Read-only and hidden files open for reading; a device name is no file on disk.
-    TempGameFolder::Put(In("locked.mus"), "");
-    ASSERT_TRUE(::SetFileAttributesA(In("locked.mus").c_str(),
-                                     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-    cases.push_back({In("locked.mus"), true});
-    cases.push_back({"NUL", false});
-#else
-    ASSERT_EQ(::mkfifo(In("pipe.mus").c_str(), 0600), 0);
-    cases.push_back({In("pipe.mus"), false});  // answered at once, never waiting for a writer
-#endif
-    for (const auto& [path, exists] : cases) {
+    for (const auto& [path, exists] : ExistenceCases()) {
         EXPECT_EQ(files.FileExists(path), exists) << path;
     }
+}
+
+TEST_F(FileSystemTest, TryOpenReadOpensExactlyTheFilesThatExist) {
+    for (const auto& [path, exists] : ExistenceCases()) {
+        const std::unique_ptr<host::ReadableFile> file = files.TryOpenRead(path);
+        ASSERT_EQ(file != nullptr, exists) << path;
+        if (file) {
+            EXPECT_EQ(file->Length(), 0u) << path;
+        }
+    }
+    // The length and the bytes are those of the file that was opened, even once it is gone.
+    TempGameFolder::Put(In("a.mus"), "0123456789");
+    const std::unique_ptr<host::ReadableFile> file = files.TryOpenRead(In("a.mus"));
+    ASSERT_NE(file, nullptr);
+    std::filesystem::remove(In("a.mus"));
+    EXPECT_EQ(file->Length(), 10u);
+    char buffer[4] = {};
+    EXPECT_EQ(file->ReadAt(6, buffer, sizeof buffer), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
 }
 
 TEST_F(FileSystemTest, ReadsLengthsAndBytesAtPositions) {
@@ -80,6 +210,43 @@ TEST_F(FileSystemTest, FailuresCarryTheOperationThePathAndTheReason) {
     EXPECT_THROW(files.RequireFile(folder.MusicDir()), host::FileError);
     EXPECT_THROW(files.StageCopy(In("missing.mus"), In("b.mus")), host::FileError);
     EXPECT_EQ(folder.MusicFolderNames(), std::vector<std::string>{});
+}
+
+TEST_F(FileSystemTest, APathWithANulByteIsRefusedAndTheFileBeforeTheByteIsKept) {
+    // The system would take the path only up to the NUL byte, and so delete or overwrite "victim".
+    TempGameFolder::Put(In("victim"), "kept");
+    TempGameFolder::Put(In("new.mp3"), "new");
+    const std::string nul = In("victim") + '\0' + fakes::kSeparator + "orbit.mus";
+    const std::string refused = "Cannot use the path \"" + In("victim") +
+                                "\": The path holds a NUL byte after the part shown";
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"FileLength", [&] { files.FileLength(nul); }},
+        {"OpenRead", [&] { files.OpenRead(nul); }},
+        {"StageCopy from it", [&] { files.StageCopy(nul, In("copy.mus")); }},
+        {"StageCopy to it", [&] { files.StageCopy(In("new.mp3"), nul)->Commit(); }},
+        {"RemoveStaleCopies beside it", [&] { files.RemoveStaleCopies(nul, ""); }},
+        {"RemoveStaleCopies sparing it", [&] { files.RemoveStaleCopies(In("new.mp3"), nul); }},
+        {"LockFolder", [&] { files.LockFolder(nul, 0ms); }},
+        {"RequireFile", [&] { files.RequireFile(nul); }},
+        {"RemoveFile", [&] { files.RemoveFile(nul); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        try {
+            test.call();
+            ADD_FAILURE() << "a path with a NUL byte was taken";
+        } catch (const host::FileError& failure) {
+            EXPECT_EQ(std::string(failure.what()), refused);
+            EXPECT_EQ(failure.code(), host::FileFault::PathHoldsNul);
+        }
+        EXPECT_EQ(TempGameFolder::Read(In("victim")), "kept");
+        EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "victim"}));
+    }
+    EXPECT_FALSE(files.FileExists(nul));
 }
 
 TEST_F(FileSystemTest, AStagedCopyReplacesItsTargetOnlyOnCommit) {
@@ -118,11 +285,128 @@ TEST_F(FileSystemTest, AStaleCopyIsRemovedAndALeftoverNeverBlocksStaging) {
     TempGameFolder::Put(In("new.mp3"), "new");
     files.StageCopy(In("new.mp3"), In("slot.mus"))->Commit();
     EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "new");
+    // The copy was made under a name of its own; the leftover waits for RemoveStaleCopies.
+    EXPECT_EQ(TempGameFolder::Read(In("slot.mus") + host::kStagingSuffix), "left by a kill");
 
-    TempGameFolder::Put(In("slot.mus") + host::kStagingSuffix, "left by a kill");
-    files.RemoveStaleCopy(In("slot.mus"));
-    files.RemoveStaleCopy(In("nothing.mus"));
-    EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
+    // The slot's copies left by any process go; every other name stays.
+    struct Name {
+        std::string name;
+        bool stale;
+    };
+    std::vector<Name> names = {
+        {"slot.mus.4711-3.grvx3tmp", true},
+        {"slot.mus.1-18446744073709551615.grvx3tmp", true},
+        {"slot.orig.mus.4711-3.grvx3tmp", false},  // a copy for another target
+        {"slot.mus.4711.grvx3tmp", false},
+        {"slot.mus.4711-3.grvx3tmp.mp3", false},
+    };
+#ifdef _WIN32
+    names.push_back({"SLOT.MUS.4711-4.GRVX3TMP", true});  // Windows names ignore case
+#endif
+    std::vector<std::string> kept = {"new.mp3", "slot.mus"};
+    for (const Name& name : names) {
+        TempGameFolder::Put(In(name.name), "a file");
+        if (!name.stale) {
+            kept.push_back(name.name);
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    files.RemoveStaleCopies(In("slot.mus"), "");
+    files.RemoveStaleCopies(In("nothing.mus"), "");
+    EXPECT_EQ(folder.MusicFolderNames(), kept);
+}
+
+TEST_F(FileSystemTest, EachStagedCopyHasANameOfItsOwn) {
+    // Two copies for one target at once, as two runs on one slot make them: neither touches the
+    // other's, and each commit puts in its own whole copy.
+    TempGameFolder::Put(In("first.mp3"), "first");
+    TempGameFolder::Put(In("second.mp3"), "second");
+    auto first = files.StageCopy(In("first.mp3"), In("slot.mus"));
+    auto second = files.StageCopy(In("second.mp3"), In("slot.mus"));
+    EXPECT_NE(first->Path(), second->Path());
+    for (const auto* copy : {first.get(), second.get()}) {
+        const std::string& path = copy->Path();
+        EXPECT_EQ(path.rfind(In("slot.mus."), 0), 0u) << path;
+        EXPECT_TRUE(path.size() > std::strlen(host::kStagingSuffix) &&
+                    path.compare(path.size() - std::strlen(host::kStagingSuffix), std::string::npos,
+                                 host::kStagingSuffix) == 0)
+            << path;
+    }
+    first->Commit();
+    EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "first");
+    EXPECT_EQ(TempGameFolder::Read(second->Path()), "second");
+    second->Commit();
+    EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "second");
+    EXPECT_EQ(folder.MusicFolderNames(),
+              (std::vector<std::string>{"first.mp3", "second.mp3", "slot.mus"}));
+}
+
+TEST_F(FileSystemTest, TheFileToBeCopiedIsKeptWhateverItsName) {
+    // A user's file may carry a name of the slot's copies, itself or through a link to it.
+    const std::string chosen = In("slot.mus") + host::kStagingSuffix;
+    TempGameFolder::Put(chosen, "chosen");
+    std::filesystem::create_hard_link(chosen, In("slot.mus.7-1.grvx3tmp"));
+    std::vector<std::string> kept = {"slot.mus.7-1.grvx3tmp", "slot.mus.grvx3tmp"};
+#ifndef _WIN32
+    std::filesystem::create_symlink(chosen, In("slot.mus.7-2.grvx3tmp"));
+    kept.push_back("slot.mus.7-2.grvx3tmp");
+#endif
+    std::sort(kept.begin(), kept.end());
+    TempGameFolder::Put(In("slot.mus.7-3.grvx3tmp"), "left by a kill");
+    files.RemoveStaleCopies(In("slot.mus"), chosen);
+    EXPECT_EQ(folder.MusicFolderNames(), kept);
+
+    files.StageCopy(chosen, In("slot.mus"))->Commit();
+    EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "chosen");
+    EXPECT_EQ(TempGameFolder::Read(chosen), "chosen");
+}
+
+TEST_F(FileSystemTest, ASourceThatChangesWhileItIsCopiedFailsTheCopyAndChangesNothing) {
+    // The source is changed once, when the copy has read `at` bytes of it: before the first piece,
+    // or after the last, when the copy reads on to find its end.
+    constexpr std::uint64_t kLength = 300000;
+    struct Case {
+        const char* name;
+        std::uint64_t at;
+        std::uint64_t newLength;
+    };
+    const Case cases[] = {
+        {"shortened before it is read", 0, kLength / 2},
+        {"emptied before it is read", 0, 0},
+        {"shortened once it is read", kLength, kLength / 2},
+        {"lengthened before it is read", 0, kLength + 1000},
+        {"lengthened once it is read", kLength, kLength + 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TempGameFolder::Put(In("new.mp3"), std::string(kLength, 'n'));
+        TempGameFolder::Put(In("slot.mus"), "old");
+        bool changed = false;
+        host::NativeFileSystem watched([&](std::uint64_t copied) {
+            if (!changed && copied >= test.at) {
+                changed = true;
+                std::filesystem::resize_file(In("new.mp3"), test.newLength);
+            }
+        });
+        try {
+            watched.StageCopy(In("new.mp3"), In("slot.mus"))->Commit();
+            ADD_FAILURE() << "a copy of a changing file was put in";
+        } catch (const host::FileError& failure) {
+            EXPECT_EQ(failure.code(), host::FileFault::ChangedWhileCopied);
+            EXPECT_EQ(std::string(failure.what()),
+                      "Cannot copy \"" + In("new.mp3") + "\" to \"" + In("slot.mus") +
+                          "\": The file changed while it was being copied");
+        }
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "old");
+        EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
+    }
+
+    // A source left as it is copies whole, watched all the same.
+    TempGameFolder::Put(In("new.mp3"), std::string(kLength, 'n'));
+    host::NativeFileSystem watched([](std::uint64_t) {});
+    watched.StageCopy(In("new.mp3"), In("slot.mus"))->Commit();
+    EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), std::string(kLength, 'n'));
 }
 
 TEST_F(FileSystemTest, ACommitThatCannotRenameLeavesTheTargetAndNoCopy) {
@@ -134,6 +418,96 @@ TEST_F(FileSystemTest, ACommitThatCannotRenameLeavesTheTargetAndNoCopy) {
     copy.reset();
     EXPECT_TRUE(std::filesystem::is_directory(inside));
     EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
+}
+
+TEST_F(FileSystemTest, ALockHeldElsewhereIsWaitedForAndTakenOnceReleased) {
+    std::unique_ptr<host::FolderLock> lock;
+    {
+        LockHeldElsewhere other(folder.MusicDir(), 300ms);
+        ASSERT_TRUE(other.Taken());
+        const auto start = Clock::now();
+        lock = files.LockFolder(folder.MusicDir(), 20s);
+        EXPECT_GE(Clock::now() - start, 200ms) << "taken while the other held it";
+    }
+    EXPECT_NE(lock, nullptr);
+    // Now this one keeps the other out, until it is released.
+    EXPECT_FALSE(LockHeldElsewhere(folder.MusicDir(), 0ms).Taken());
+    lock.reset();
+    EXPECT_TRUE(LockHeldElsewhere(folder.MusicDir(), 0ms).Taken());
+}
+
+TEST_F(FileSystemTest, ALockHeldPastTheBoundFailsSayingAnotherRunIsOn) {
+    LockHeldElsewhere other(folder.MusicDir(), 20s);
+    ASSERT_TRUE(other.Taken());
+    for (const auto bound : {0ms, 200ms}) {
+        SCOPED_TRACE(bound.count());
+        const auto start = Clock::now();
+        try {
+            files.LockFolder(folder.MusicDir(), bound);
+            ADD_FAILURE() << "a lock held elsewhere was taken";
+        } catch (const host::FileError& failure) {
+            EXPECT_EQ(std::string(failure.what()),
+                      "Another change or restore of this game is running. Try again when it has "
+                      "ended.");
+            EXPECT_EQ(failure.code(), host::FileFault::AnotherChangeRunning);
+        }
+        EXPECT_GE(Clock::now() - start, bound);
+    }
+}
+
+TEST_F(FileSystemTest, TheLockFileStaysReadableToAll) {
+#ifndef _WIN32
+    // Other users of the game must be able to open it whatever this user's umask.
+    const mode_t umask = ::umask(077);
+#endif
+    files.LockFolder(folder.MusicDir() + fakes::kSeparator, 0ms).reset();
+#ifndef _WIN32
+    ::umask(umask);
+    EXPECT_EQ(TempGameFolder::Mode(In(host::kLockFileName)), 0644u);
+#endif
+    EXPECT_EQ(folder.MusicFolderNames(), std::vector<std::string>{host::kLockFileName});
+    EXPECT_EQ(TempGameFolder::Read(In(host::kLockFileName)), "");
+    EXPECT_TRUE(LockHeldElsewhere(folder.MusicDir(), 0ms).Taken());
+    EXPECT_EQ(folder.MusicFolderNames(), std::vector<std::string>{host::kLockFileName});
+}
+
+TEST_F(FileSystemTest, AHeldLockIsOnTheFileTheLockNameHolds) {
+    const std::string lockFile = In(host::kLockFileName);
+#ifdef _WIN32
+    // No one can remove the lock file while a run holds it.
+    const auto lock = files.LockFolder(folder.MusicDir(), 0ms);
+    EXPECT_FALSE(::DeleteFileA(lockFile.c_str()));
+#else
+    // A lock file removed while this run waits for it is made anew and locked, so that the next
+    // run, which finds the new file, waits too.
+    std::unique_ptr<host::FolderLock> lock;
+    {
+        LockHeldElsewhere other(folder.MusicDir(), 400ms);
+        ASSERT_TRUE(other.Taken());
+        std::thread remover([&] {
+            std::this_thread::sleep_for(100ms);
+            std::filesystem::remove(lockFile);
+        });
+        lock = files.LockFolder(folder.MusicDir(), 20s);
+        remover.join();
+    }
+#endif
+    EXPECT_TRUE(TempGameFolder::Exists(lockFile));
+    EXPECT_FALSE(LockHeldElsewhere(folder.MusicDir(), 0ms).Taken());
+}
+
+TEST_F(FileSystemTest, ALockFileThatCannotBeMadeIsAFailureNamingIt) {
+    const std::string missing = In("missing");
+    const std::string lockFile = missing + fakes::kSeparator + host::kLockFileName;
+    try {
+        files.LockFolder(missing, 0ms);
+        FAIL() << "no failure";
+    } catch (const host::FileError& failure) {
+        EXPECT_EQ(failure.code(), std::errc::no_such_file_or_directory) << failure.what();
+        EXPECT_EQ(std::string(failure.what()),
+                  "Cannot open \"" + lockFile + "\": " + failure.code().message());
+    }
+    EXPECT_FALSE(TempGameFolder::Exists(missing));
 }
 
 #ifdef _WIN32

@@ -1,14 +1,22 @@
 #include "host/posix/PosixFileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <limits>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include "host/FailureText.h"
+#include "host/PathRules.h"
 #include "host/posix/NativePath.h"
 
 namespace host {
@@ -18,6 +26,9 @@ namespace {
 [[noreturn]] void Fail(int error, const std::string& operation) {
     throw FileError(std::error_code(error, std::generic_category()), operation);
 }
+
+// How many names a copy tries before it gives up, all of them held by other files.
+constexpr int kNameAttempts = 100;
 
 // Closes a descriptor on every path out of a scope.
 class Descriptor {
@@ -29,6 +40,8 @@ public:
 
     int Get() const { return m_fd; }
     bool Valid() const { return m_fd >= 0; }
+    // Hands the descriptor on to a new owner.
+    int Release() { return std::exchange(m_fd, -1); }
     // Closes now and answers the close's errno, 0 on success.
     int Close() {
         const int fd = m_fd;
@@ -98,18 +111,35 @@ private:
     std::string m_path;
 };
 
+// The regular file at `nativePath` opened for reading; nullptr, with errno telling why, when it
+// cannot be.
+std::unique_ptr<ReadableFile> OpenReadable(const std::string& nativePath) {
+    struct stat info {};
+    const int fd = OpenRegularFile(nativePath, info);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return std::make_unique<PosixReadableFile>(fd, static_cast<std::uint64_t>(info.st_size),
+                                               nativePath);
+}
+
 // Copies everything from `in` to `out` in the kernel; falls back to plain reads and writes where
-// the file systems cannot copy between each other.
-int CopyContents(int in, int out) {
+// the file systems cannot copy between each other. Counts the bytes in `copied` and tells `watch`
+// their number before each piece. Answers the failing call's errno, 0 on success.
+int CopyContents(int in, int out, std::uint64_t& copied, const PosixFileSystem::CopyWatch& watch) {
     constexpr std::size_t kChunk = std::size_t{1} << 30;
     bool kernelCopy = true;
     for (;;) {
+        if (watch) {
+            watch(copied);
+        }
         if (kernelCopy) {
-            const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
-            if (copied > 0) {
+            const ssize_t piece = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+            if (piece > 0) {
+                copied += static_cast<std::uint64_t>(piece);
                 continue;
             }
-            if (copied == 0) {
+            if (piece == 0) {
                 return 0;
             }
             if (errno == EINTR) {
@@ -144,6 +174,7 @@ int CopyContents(int in, int out) {
             }
             written += put;
         }
+        copied += static_cast<std::uint64_t>(got);
     }
 }
 
@@ -153,6 +184,39 @@ std::string FolderOf(const std::string& nativePath) {
         return ".";
     }
     return slash == 0 ? "/" : nativePath.substr(0, slash);
+}
+
+// The name after the last "/".
+std::string NameOf(const std::string& nativePath) {
+    return nativePath.substr(nativePath.rfind('/') + 1);
+}
+
+// Which file a path names: its device and inode.
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileId&) const = default;
+};
+
+FileId IdOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino};
+}
+
+// The files a path stands for: a link itself and the file it leads to, or one file twice.
+std::optional<std::pair<FileId, FileId>> IdsOf(int folder, const char* path) {
+    struct stat itself {};
+    if (::fstatat(folder, path, &itself, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    struct stat target {};
+    const bool leads = ::fstatat(folder, path, &target, 0) == 0;
+    return std::pair{IdOf(itself), IdOf(leads ? target : itself)};
+}
+
+// Each staged copy of this process gets the next number, so that no two share a name.
+std::uint64_t NextCopyNumber() {
+    static std::atomic<std::uint64_t> count{0};
+    return ++count;
 }
 
 class PosixStagedFile : public StagedFile {
@@ -224,9 +288,70 @@ private:
     bool m_committed = false;
 };
 
+// How long a lock that another holds is left before it is asked for again.
+constexpr auto kLockPoll = std::chrono::milliseconds(10);
+
+class PosixFolderLock : public FolderLock {
+public:
+    explicit PosixFolderLock(int fd) : m_fd(fd) {}
+
+private:
+    Descriptor m_fd;  // closing it releases the lock
+};
+
+// Opens the lock file at `path` for reading, which is all flock asks. One that is not there yet
+// is made readable to all, whatever the umask, so that every user who may change the game can
+// take it. A link or anything but a regular file is refused. Answers -1 with errno on failure.
+int OpenLockFile(const std::string& path) {
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    for (;;) {
+        int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            ::fchmod(fd, 0644);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+        fd = ::open(path.c_str(), kFlags);
+        if (fd < 0) {
+            if (errno == ENOENT) {
+                continue;  // removed since; made anew
+            }
+            return -1;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            ::close(fd);
+            errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+            return -1;
+        }
+        return fd;
+    }
+}
+
+// True when `path` still names the file open at `fd`, or names nothing the system lets us see.
+bool StillNamed(int fd, const std::string& path) {
+    struct stat held {};
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) {
+        return errno != ENOENT;
+    }
+    return ::fstat(fd, &held) == 0 && IdOf(held) == IdOf(named);
+}
+
 }  // namespace
 
 bool PosixFileSystem::FileExists(const std::string& path) {
+    if (HoldsNulByte(path)) {
+        return false;
+    }
     struct stat info {};
     const int fd = OpenRegularFile(NativePath(path), info);
     if (fd < 0) {
@@ -238,6 +363,7 @@ bool PosixFileSystem::FileExists(const std::string& path) {
 
 std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
     const std::string native = NativePath(path);
+    RefuseNulByte(native);
     struct stat info {};
     Descriptor fd(OpenRegularFile(native, info));
     if (!fd.Valid()) {
@@ -248,20 +374,27 @@ std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
 
 std::unique_ptr<ReadableFile> PosixFileSystem::OpenRead(const std::string& path) {
     const std::string native = NativePath(path);
-    struct stat info {};
-    const int fd = OpenRegularFile(native, info);
-    if (fd < 0) {
+    RefuseNulByte(native);
+    std::unique_ptr<ReadableFile> file = OpenReadable(native);
+    if (!file) {
         Fail(errno, CannotOpen(native));
     }
-    return std::make_unique<PosixReadableFile>(fd, static_cast<std::uint64_t>(info.st_size),
-                                               native);
+    return file;
+}
+
+std::unique_ptr<ReadableFile> PosixFileSystem::TryOpenRead(const std::string& path) {
+    if (HoldsNulByte(path)) {
+        return nullptr;
+    }
+    return OpenReadable(NativePath(path));
 }
 
 std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source,
                                                        const std::string& target) {
     const std::string nativeSource = NativePath(source);
     const std::string nativeTarget = NativePath(target);
-    const std::string tempPath = nativeTarget + kStagingSuffix;
+    RefuseNulByte(nativeSource);
+    RefuseNulByte(nativeTarget);
     const std::string copying = CannotCopy(nativeSource, nativeTarget);
 
     struct stat info {};
@@ -269,25 +402,97 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
     if (!in.Valid()) {
         Fail(errno, copying);
     }
-    ::unlink(tempPath.c_str());
-    const int out =
-        ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (out < 0) {
-        Fail(errno, copying);
+    // A name of this process's own, made anew: a file that holds it already, left by a dead
+    // process with the same number or put there by anyone, is never written or removed.
+    std::string tempPath;
+    int out = -1;
+    for (int attempt = 1; out < 0; ++attempt) {
+        tempPath =
+            StagingPath(nativeTarget, static_cast<std::uint64_t>(::getpid()), NextCopyNumber());
+        out = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (out < 0 && (errno != EEXIST || attempt == kNameAttempts)) {
+            Fail(errno, copying);
+        }
     }
     auto staged = std::make_unique<PosixStagedFile>(out, tempPath, nativeTarget, nativeSource);
-    if (const int error = CopyContents(in.Get(), out); error != 0) {
+    std::uint64_t copied = 0;
+    if (const int error = CopyContents(in.Get(), out, copied, m_watch); error != 0) {
         Fail(error, copying);  // `staged` removes the partial copy.
+    }
+    // A source that another program shortened or lengthened while it was read gives a copy that
+    // is no whole file: the copy must hold as many bytes as the source had, and the source must
+    // still have that length.
+    struct stat after {};
+    if (::fstat(in.Get(), &after) != 0) {
+        Fail(errno, copying);
+    }
+    if (copied != static_cast<std::uint64_t>(info.st_size) || after.st_size != info.st_size) {
+        throw FileError(FileFault::ChangedWhileCopied, copying);
     }
     return staged;
 }
 
-void PosixFileSystem::RemoveStaleCopy(const std::string& target) {
-    ::unlink((NativePath(target) + kStagingSuffix).c_str());
+void PosixFileSystem::RemoveStaleCopies(const std::string& target, const std::string& spare) {
+    const std::string native = NativePath(target);
+    const std::string nativeSpare = NativePath(spare);
+    RefuseNulByte(native);
+    RefuseNulByte(nativeSpare);
+    const std::string name = NameOf(native);
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(FolderOf(native).c_str()), ::closedir);
+    if (!folder) {
+        return;
+    }
+    const auto spared = nativeSpare.empty() ? std::nullopt : IdsOf(AT_FDCWD, nativeSpare.c_str());
+    while (const dirent* entry = ::readdir(folder.get())) {
+        if (!IsStagingName(entry->d_name, name)) {
+            continue;
+        }
+        const auto ids = IdsOf(::dirfd(folder.get()), entry->d_name);
+        if (!ids || (spared && (ids->first == spared->first || ids->first == spared->second ||
+                                ids->second == spared->first || ids->second == spared->second))) {
+            continue;
+        }
+        ::unlinkat(::dirfd(folder.get()), entry->d_name, 0);
+    }
+}
+
+std::unique_ptr<FolderLock> PosixFileSystem::LockFolder(const std::string& folder,
+                                                        std::chrono::milliseconds bound) {
+    const std::string native = NativePath(folder);
+    RefuseNulByte(native);
+    const std::string path =
+        (native.empty() || native.back() == '/' ? native : native + "/") + kLockFileName;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        Descriptor fd(OpenLockFile(path));
+        if (!fd.Valid()) {
+            Fail(errno, CannotOpen(path));
+        }
+        while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EWOULDBLOCK) {
+                Fail(errno, CannotLock(path));
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) {
+                throw FileError(FileFault::AnotherChangeRunning);
+            }
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(kLockPoll, deadline - now));
+        }
+        // A lock file that someone removed or replaced while this run waited is no longer the one
+        // the others lock; the lock is taken again on the file the name holds now.
+        if (StillNamed(fd.Get(), path)) {
+            return std::make_unique<PosixFolderLock>(fd.Release());
+        }
+    }
 }
 
 void PosixFileSystem::RequireFile(const std::string& path) {
     const std::string native = NativePath(path);
+    RefuseNulByte(native);
     struct stat info {};
     if (::lstat(native.c_str(), &info) != 0) {
         Fail(errno, CannotDelete(native));
@@ -299,6 +504,7 @@ void PosixFileSystem::RequireFile(const std::string& path) {
 
 void PosixFileSystem::RemoveFile(const std::string& path) {
     const std::string native = NativePath(path);
+    RefuseNulByte(native);
     if (::unlink(native.c_str()) != 0) {
         Fail(errno, CannotDelete(native));
     }

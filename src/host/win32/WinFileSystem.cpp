@@ -3,10 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "host/AsciiCase.h"
 #include "host/FailureText.h"
+#include "host/PathRules.h"
 #include "host/win32/WinError.h"
 
 namespace host {
@@ -122,11 +126,15 @@ DWORD WriteAll(HANDLE handle, std::uint64_t offset, const char* bytes, std::size
     return 0;
 }
 
-// Copies everything of `in` to the start of `out`; answers the failing call's error, 0 on success.
-DWORD CopyContents(HANDLE in, HANDLE out) {
+// Copies everything of `in` to the start of `out`, counting the bytes in `copied` and telling
+// `watch` their number before each piece; answers the failing call's error, 0 on success.
+DWORD CopyContents(HANDLE in, HANDLE out, std::uint64_t& copied,
+                   const WinFileSystem::CopyWatch& watch) {
     std::vector<char> buffer(std::size_t{1} << 20);
-    std::uint64_t offset = 0;
     for (;;) {
+        if (watch) {
+            watch(copied);
+        }
         DWORD got = 0;
         if (!::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
             return ::GetLastError();
@@ -134,12 +142,35 @@ DWORD CopyContents(HANDLE in, HANDLE out) {
         if (got == 0) {
             return 0;
         }
-        if (const DWORD error = WriteAll(out, offset, buffer.data(), got); error != 0) {
+        if (const DWORD error = WriteAll(out, copied, buffer.data(), got); error != 0) {
             return error;
         }
-        offset += got;
+        copied += got;
     }
 }
+
+// Which file a path names: the volume and the file's index on it. Nothing when the file cannot
+// be opened to ask.
+std::optional<std::pair<DWORD, std::uint64_t>> IdOf(const std::string& path) {
+    Handle file(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!file.Valid() || !::GetFileInformationByHandle(file.Get(), &information)) {
+        return std::nullopt;
+    }
+    return std::pair{information.dwVolumeSerialNumber,
+                     std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+}
+
+// Each staged copy of this process gets the next number, so that no two share a name.
+std::uint64_t NextCopyNumber() {
+    static std::atomic<std::uint64_t> count{0};
+    return ++count;
+}
+
+// How many names a copy tries before it gives up, all of them held by other files.
+constexpr int kNameAttempts = 100;
 
 class WinStagedFile : public StagedFile {
 public:
@@ -192,14 +223,36 @@ private:
     bool m_committed = false;
 };
 
+// How long a lock that another holds is left before it is asked for again.
+constexpr DWORD kLockPollMilliseconds = 10;
+
+class WinFolderLock : public FolderLock {
+public:
+    explicit WinFolderLock(HANDLE handle) : m_handle(handle) {}
+
+    // Unlocked before the handle is closed: the system releases the lock of a closed handle only
+    // in its own time.
+    ~WinFolderLock() override {
+        OVERLAPPED start{};
+        ::UnlockFileEx(m_handle.Get(), 0, 1, 0, &start);
+    }
+
+private:
+    Handle m_handle;
+};
+
 }  // namespace
 
 bool WinFileSystem::FileExists(const std::string& path) {
+    if (HoldsNulByte(path)) {
+        return false;
+    }
     Handle file(OpenDiskFile(path));
     return file.Valid();
 }
 
 std::uint64_t WinFileSystem::FileLength(const std::string& path) {
+    RefuseNulByte(path);
     Handle file(OpenDiskFile(path));
     if (!file.Valid()) {
         Fail(::GetLastError(), CannotOpen(path));
@@ -208,6 +261,7 @@ std::uint64_t WinFileSystem::FileLength(const std::string& path) {
 }
 
 std::unique_ptr<ReadableFile> WinFileSystem::OpenRead(const std::string& path) {
+    RefuseNulByte(path);
     Handle file(OpenDiskFile(path));
     if (!file.Valid()) {
         Fail(::GetLastError(), CannotOpen(path));
@@ -216,36 +270,123 @@ std::unique_ptr<ReadableFile> WinFileSystem::OpenRead(const std::string& path) {
     return std::make_unique<WinReadableFile>(file.Release(), length, path);
 }
 
+std::unique_ptr<ReadableFile> WinFileSystem::TryOpenRead(const std::string& path) {
+    if (HoldsNulByte(path)) {
+        return nullptr;
+    }
+    Handle file(OpenDiskFile(path));
+    if (!file.Valid()) {
+        return nullptr;
+    }
+    const std::uint64_t length = LengthOf(file.Get(), path);
+    return std::make_unique<WinReadableFile>(file.Release(), length, path);
+}
+
 std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
                                                      const std::string& target) {
-    const std::string tempPath = target + kStagingSuffix;
+    RefuseNulByte(source);
+    RefuseNulByte(target);
     const std::string copying = CannotCopy(source, target);
 
     Handle in(OpenDiskFile(source));
     if (!in.Valid()) {
         Fail(::GetLastError(), copying);
     }
-    ::DeleteFileA(tempPath.c_str());
-    // The copy is a plain file whatever the source's attributes: a read-only source must not give
-    // a copy that cannot be stamped or moved.
-    const HANDLE out =
-        ::CreateFileA(tempPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) {
-        Fail(::GetLastError(), copying);
+    const std::uint64_t length = LengthOf(in.Get(), source);
+    // A name of this process's own, made anew: a file that holds it already, left by a dead
+    // process with the same number or put there by anyone, is never written or removed. The copy
+    // is a plain file whatever the source's attributes: a read-only source must not give a copy
+    // that cannot be stamped or moved.
+    std::string tempPath;
+    HANDLE out = INVALID_HANDLE_VALUE;
+    for (int attempt = 1; out == INVALID_HANDLE_VALUE; ++attempt) {
+        tempPath = StagingPath(target, ::GetCurrentProcessId(), NextCopyNumber());
+        out = ::CreateFileA(tempPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = ::GetLastError();
+        if (out == INVALID_HANDLE_VALUE &&
+            ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
+             attempt == kNameAttempts)) {
+            Fail(error, copying);
+        }
     }
     auto staged = std::make_unique<WinStagedFile>(out, tempPath, target, source);
-    if (const DWORD error = CopyContents(in.Get(), out); error != 0) {
+    std::uint64_t copied = 0;
+    if (const DWORD error = CopyContents(in.Get(), out, copied, m_watch); error != 0) {
         Fail(error, copying);  // `staged` removes the partial copy.
+    }
+    // A source that another program shortened or lengthened while it was read gives a copy that
+    // is no whole file: the copy must hold as many bytes as the source had, and the source must
+    // still have that length.
+    if (copied != length || LengthOf(in.Get(), source) != length) {
+        throw FileError(FileFault::ChangedWhileCopied, copying);
     }
     return staged;
 }
 
-void WinFileSystem::RemoveStaleCopy(const std::string& target) {
-    ::DeleteFileA((target + kStagingSuffix).c_str());
+void WinFileSystem::RemoveStaleCopies(const std::string& target, const std::string& spare) {
+    RefuseNulByte(target);
+    RefuseNulByte(spare);
+    // The folder's part of the path, its separator or drive colon included.
+    const std::string folder = target.substr(0, target.find_last_of("\\/:") + 1);
+    const std::string name = AsciiLower(target.substr(folder.size()));
+    WIN32_FIND_DATAA entry{};
+    const HANDLE search = ::FindFirstFileA((folder + "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    const auto spared = spare.empty() ? std::nullopt : IdOf(spare);
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            !IsStagingName(AsciiLower(entry.cFileName), name)) {
+            continue;
+        }
+        const std::string path = folder + entry.cFileName;
+        if (spared) {
+            // A file that cannot be told apart from the one to spare is kept.
+            const auto id = IdOf(path);
+            if (!id || *id == *spared) {
+                continue;
+            }
+        }
+        ::DeleteFileA(path.c_str());
+    } while (::FindNextFileA(search, &entry));
+    ::FindClose(search);
+}
+
+std::unique_ptr<FolderLock> WinFileSystem::LockFolder(const std::string& folder,
+                                                      std::chrono::milliseconds bound) {
+    RefuseNulByte(folder);
+    const bool separated = folder.empty() || folder.back() == '\\' || folder.back() == '/';
+    const std::string path = (separated ? folder : folder + "\\") + kLockFileName;
+    // Reading is all LockFileEx asks. Others may open the file to wait for the lock, but no one
+    // may delete it while a run holds it open.
+    Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        Fail(::GetLastError(), CannotOpen(path));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        OVERLAPPED start{};
+        if (::LockFileEx(file.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                         &start)) {
+            return std::make_unique<WinFolderLock>(file.Release());
+        }
+        if (const DWORD error = ::GetLastError(); error != ERROR_LOCK_VIOLATION) {
+            Fail(error, CannotLock(path));
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            throw FileError(FileFault::AnotherChangeRunning);
+        }
+        ::Sleep(std::min<DWORD>(kLockPollMilliseconds, static_cast<DWORD>(left.count())));
+    }
 }
 
 void WinFileSystem::RequireFile(const std::string& path) {
+    RefuseNulByte(path);
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         Fail(::GetLastError(), CannotDelete(path));
@@ -256,6 +397,7 @@ void WinFileSystem::RequireFile(const std::string& path) {
 }
 
 void WinFileSystem::RemoveFile(const std::string& path) {
+    RefuseNulByte(path);
     if (!::DeleteFileA(path.c_str())) {
         Fail(::GetLastError(), CannotDelete(path));
     }
