@@ -3,9 +3,9 @@
 namespace host {
 
 std::string ReadInstallPath(SettingsStore& store) {
-    SettingValue result;
-    store.ReadSetting(kInstallLocation, kInstallKey, kInstallValueName, "S", std::string(), result);
-    return SettingText(result);
+    std::string folder;
+    ReadInstallPath(store, folder);
+    return folder;
 }
 
 std::int32_t ReadInstallPath(SettingsStore& store, std::string& folder) {
@@ -13,6 +13,12 @@ std::int32_t ReadInstallPath(SettingsStore& store, std::string& folder) {
     const std::int32_t code = store.ReadSetting(kInstallLocation, kInstallKey, kInstallValueName,
                                                 "S", std::string(), result);
     folder = code == 0 ? SettingText(result) : std::string();
+    // A text with a NUL byte names no folder: the system would read only the part before it, a
+    // file or folder other than the one stored.
+    if (folder.find('\0') != std::string::npos) {
+        folder.clear();
+        return RegistryApi::kErrorFileNotFound;
+    }
     return code;
 }
 

@@ -12,7 +12,7 @@ inline constexpr const char* kInstallKey = "Software\\Norvane\\GRVX3PC";
 inline constexpr const char* kInstallValueName = "InstallPath";
 
 // The game folder kept in the settings store, or empty text when none is stored or it cannot be
-// read; every way a read can fail counts as nothing stored.
+// read; every way a read can fail counts as nothing stored, and so does a text with a NUL byte.
 std::string ReadInstallPath(SettingsStore& store);
 
 // The same read, answering the store's code: 0 with the folder, 2 when none is stored (the key or
