@@ -43,8 +43,9 @@ public:
     virtual void Commit() = 0;
 };
 
-// The one layer through which the soundtrack logic touches the disk. Paths are the system's own
-// text; an implementation maps them to the platform's form (on Linux, "\" becomes "/").
+// The one layer through which the soundtrack logic touches the disk. Paths are the platform's own,
+// as the core builds and the user picks them, and are used as they are: nothing is rewritten, so
+// on Linux a "\" is part of a file name.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;

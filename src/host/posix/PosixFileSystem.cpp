@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "host/FailureText.h"
-#include "host/posix/NativePath.h"
 
 namespace host {
 
@@ -228,7 +227,7 @@ private:
 
 bool PosixFileSystem::FileExists(const std::string& path) {
     struct stat info {};
-    const int fd = OpenRegularFile(NativePath(path), info);
+    const int fd = OpenRegularFile(path, info);
     if (fd < 0) {
         return false;
     }
@@ -237,7 +236,7 @@ bool PosixFileSystem::FileExists(const std::string& path) {
 }
 
 std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
-    const std::string native = NativePath(path);
+    const std::string& native = path;
     struct stat info {};
     Descriptor fd(OpenRegularFile(native, info));
     if (!fd.Valid()) {
@@ -247,7 +246,7 @@ std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
 }
 
 std::unique_ptr<ReadableFile> PosixFileSystem::OpenRead(const std::string& path) {
-    const std::string native = NativePath(path);
+    const std::string& native = path;
     struct stat info {};
     const int fd = OpenRegularFile(native, info);
     if (fd < 0) {
@@ -259,8 +258,8 @@ std::unique_ptr<ReadableFile> PosixFileSystem::OpenRead(const std::string& path)
 
 std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source,
                                                        const std::string& target) {
-    const std::string nativeSource = NativePath(source);
-    const std::string nativeTarget = NativePath(target);
+    const std::string& nativeSource = source;
+    const std::string& nativeTarget = target;
     const std::string tempPath = nativeTarget + kStagingSuffix;
     const std::string copying = CannotCopy(nativeSource, nativeTarget);
 
@@ -283,11 +282,11 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
 }
 
 void PosixFileSystem::RemoveStaleCopy(const std::string& target) {
-    ::unlink((NativePath(target) + kStagingSuffix).c_str());
+    ::unlink((target + kStagingSuffix).c_str());
 }
 
 void PosixFileSystem::RequireFile(const std::string& path) {
-    const std::string native = NativePath(path);
+    const std::string& native = path;
     struct stat info {};
     if (::lstat(native.c_str(), &info) != 0) {
         Fail(errno, CannotDelete(native));
@@ -298,7 +297,7 @@ void PosixFileSystem::RequireFile(const std::string& path) {
 }
 
 void PosixFileSystem::RemoveFile(const std::string& path) {
-    const std::string native = NativePath(path);
+    const std::string& native = path;
     if (::unlink(native.c_str()) != 0) {
         Fail(errno, CannotDelete(native));
     }

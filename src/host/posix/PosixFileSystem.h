@@ -4,8 +4,9 @@
 
 namespace host {
 
-// The file-system layer on Linux. Copies go through the kernel (copy_file_range) and are flushed
-// to disk before they are renamed over their target.
+// The file-system layer on Linux. Paths are used exactly as given, a "\" in them too. Copies go
+// through the kernel (copy_file_range) and are flushed to disk before they are renamed over their
+// target.
 class PosixFileSystem : public FileSystem {
 public:
     bool FileExists(const std::string& path) override;
