@@ -32,12 +32,15 @@ const SplitCatalogue& Catalogue() {
     return catalogue;
 }
 
-// Windows reads "/" between folders as it reads "\\", and Linux paths reach the core with "/".
+// Windows reads "/" between folders as it reads "\"; on Linux "/" is the only separator.
 bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
+    return c == kPathSeparator || c == '/';
 }
 
 }  // namespace
+
+// GRVX3_WINDOWS_PATHS comes from the build, 1 for the Windows programs and 0 for the Linux ones.
+extern const char kPathSeparator = GRVX3_WINDOWS_PATHS ? '\\' : '/';
 
 std::vector<std::string> SplitList(std::string_view list) {
     std::vector<std::string> pieces;
@@ -65,16 +68,20 @@ std::uint64_t StockSizeOf(int slot) {
     return Catalogue().sizes.at(static_cast<std::size_t>(slot));
 }
 
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return folder + kPathSeparator + name;
+}
+
 std::string MusicFolder(const std::string& gameFolder) {
-    return gameFolder + "\\data\\music\\";
+    return JoinPath(JoinPath(gameFolder, "data"), "music") + kPathSeparator;
 }
 
 std::string MusicFile(const std::string& gameFolder, const std::string& stem) {
-    return gameFolder + "\\data\\music\\" + stem + ".mus";
+    return MusicFolder(gameFolder) + stem + ".mus";
 }
 
 std::string BackupFile(const std::string& gameFolder, const std::string& stem) {
-    return gameFolder + "\\data\\music\\" + stem + ".orig.mus";
+    return MusicFolder(gameFolder) + stem + ".orig.mus";
 }
 
 std::string FileNameOf(const std::string& path) {

@@ -1,9 +1,11 @@
 #include "core/GameFolder.h"
 
+#include "core/Catalogue.h"
+
 namespace core {
 
 std::string GameExecutable(const std::string& gameFolder) {
-    return gameFolder + "\\" + kGameExecutableName;
+    return JoinPath(gameFolder, kGameExecutableName);
 }
 
 bool HoldsGame(host::FileSystem& files, const std::string& gameFolder) {

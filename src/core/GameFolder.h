@@ -12,7 +12,7 @@ inline constexpr const char* kGameExecutableName = "vantor3.exe";
 // Told when a game folder does not hold the game's executable.
 inline constexpr const char* kGameNotInFolderMessage = "Gravix 3 was not found in this path.";
 
-// The game's executable in a game folder, by plain concatenation.
+// The game's executable in a game folder, joined by JoinPath.
 std::string GameExecutable(const std::string& gameFolder);
 
 // True when `gameFolder` is not empty and holds the game's executable as a file that can be read.

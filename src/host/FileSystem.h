@@ -57,10 +57,10 @@ public:
     virtual ~FolderLock() = default;
 };
 
-// The one layer through which the soundtrack logic touches the disk. Paths are the system's own
-// text; an implementation maps them to the platform's form (on Linux, "\" becomes "/"). A path
-// that holds a NUL byte names no file: FileExists answers false for it, and every other call
-// throws FileError before the system is asked anything.
+// The one layer through which the soundtrack logic touches the disk. Paths are the platform's own,
+// as the core builds and the user picks them, and are used as they are: nothing is rewritten, so
+// on Linux a "\" is part of a file name. A path that holds a NUL byte names no file: FileExists
+// answers false for it, and every other call throws FileError before the system is asked anything.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;

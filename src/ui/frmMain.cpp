@@ -168,11 +168,12 @@ void frmMain::PlayInWinamp(const std::string& FilePath) {
         if (folder.empty()) {
             return;
         }
-        if (!m_soundtrack.FileExists(folder + "\\winamp.exe")) {
+        const std::string player = core::JoinPath(folder, "winamp.exe");
+        if (!m_soundtrack.FileExists(player)) {
             m_services.Dialogs.MsgBox(kPlayerNotInFolderMessage);
             return;
         }
-        commandLine = host::Quoted(folder + "\\winamp.exe") + " " + host::Quoted("%1");
+        commandLine = host::Quoted(player) + " " + host::Quoted("%1");
         // A failed store is not reported: the player still starts, and the next hand-off asks
         // again.
         m_services.Settings.WriteSetting(kPlayerLocation, kPlayerKey, "", "S", commandLine);
@@ -203,7 +204,7 @@ void frmMain::mnuFile_Click(std::int16_t Index) {
 
 void frmMain::mnuHelp_Click(std::int16_t Index) {
     if (Index == 0) {
-        const std::string readme = m_services.Program.ToolFolder() + "\\readme.txt";
+        const std::string readme = core::JoinPath(m_services.Program.ToolFolder(), "readme.txt");
         if (!m_soundtrack.FileExists(readme)) {
             return;
         }

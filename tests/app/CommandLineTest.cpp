@@ -299,6 +299,69 @@ TEST_F(CommandLineTest, ARelativeGameFolderIsStoredAsItsAbsolutePath) {
     EXPECT_EQ(Run({"list"}, {}, picks.Path()).status, 0);
 }
 
+// On Linux a "\" is part of a name: the game folder "game\one" is one folder and the chosen file
+// "my\song.mp3" names itself "my\song". Beside them lie the game folder "game/one" and the file
+// "in/my/song.mp3" that the same texts would spell were "\" a separator; they stay as they are.
+TEST_F(CommandLineTest, ABackslashIsPartOfAFolderOrFileName) {
+    struct PathCase {
+        const char* name;
+        bool absolute;  // both paths given from the root, else relative to the working folder
+        bool stored;    // the game folder kept in the settings store, else given with each command
+    };
+    const PathCase cases[] = {
+        {.name = "relative paths", .absolute = false, .stored = false},
+        {.name = "absolute paths", .absolute = true, .stored = false},
+        {.name = "a stored game folder", .absolute = false, .stored = true},
+    };
+    const std::string stem = core::StemOf(0);
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::ScratchFolder root;
+        for (const char* gameFolder : {R"(game\one)", "game/one"}) {
+            std::filesystem::create_directories(root.In(gameFolder) + "/data/music");
+            TempGameFolder::Put(root.In(gameFolder) + "/vantor3.exe", "");
+            for (int slot = 0; slot < core::kSlotCount; ++slot) {
+                const std::string slotStem = core::StemOf(slot);
+                TempGameFolder::Put(root.In(gameFolder) + "/data/music/" + slotStem + ".mus",
+                                    TempGameFolder::Read(game.Music(slotStem)));
+            }
+        }
+        std::filesystem::create_directories(root.In("in/my"));
+        TempGameFolder::Put(root.In(R"(in/my\song.mp3)"), std::string(1500, 'h'));
+        TempGameFolder::Put(root.In("in/my/song.mp3"), std::string(1700, 'd'));
+
+        const std::string gameFolder = c.absolute ? root.In(R"(game\one)") : R"(game\one)";
+        const std::string chosen = c.absolute ? root.In(R"(in/my\song.mp3)") : R"(in/my\song.mp3)";
+        auto run = [&](std::vector<std::string> args) {
+            if (!c.stored) {
+                args.push_back("--game-folder=" + gameFolder);
+            }
+            return Run(args, {}, root.Path());
+        };
+        if (c.stored) {
+            const Result set = Run({"game-folder", gameFolder}, {}, root.Path());
+            ASSERT_EQ(set.status, 0) << set.err;
+            EXPECT_EQ(set.out, root.In(R"(game\one)") + "\n");
+        }
+        const auto before = fakes::ScratchFolder::Tree(root.Path());
+
+        const Result change = run({"change", "1", chosen});
+        EXPECT_EQ(change.status, 0) << change.err;
+        EXPECT_EQ(change.out, "my\\song\n");
+        const std::string music = std::string(R"(game\one/data/music/)") + stem + ".mus";
+        auto changed = before;
+        changed[music] = std::string(1500, 'h') + core::StampedTag(R"(my\song)");
+        changed[std::string(R"(game\one/data/music/)") + stem + ".orig.mus"] = before.at(music);
+        EXPECT_TRUE(fakes::ScratchFolder::Tree(root.Path()) == changed);
+        const Result list = run({"list"});
+        EXPECT_NE(list.out.find("01  2  my\\song\n"), std::string::npos) << list.out;
+
+        const Result restore = run({"restore", "1"});
+        EXPECT_EQ(restore.status, 0) << restore.err;
+        EXPECT_TRUE(fakes::ScratchFolder::Tree(root.Path()) == before);
+    }
+}
+
 // A settings file that is not a sound store of this tool is named as what it is, for a read and
 // for a write, and its bytes stay as they were.
 TEST_F(CommandLineTest, AStoreThatCannotBeUsedIsReportedAsWhatItIs) {
@@ -401,6 +464,7 @@ TEST_F(CommandLineTest, HostileNamesNameExactlyTheirFiles) {
         "new\nline\ttab",
         "bytes \xFF\xFE caf\xE9 \x81",
         "a.b; rm -rf ~",
+        "back\\slash\\",
     };
     const std::string stem = core::StemOf(0);
     for (const std::string& name : names) {

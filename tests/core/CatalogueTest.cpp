@@ -4,6 +4,9 @@
 
 #include <set>
 
+#include "core/GameFolder.h"
+#include "core/Soundtrack.h"
+
 namespace {
 
 TEST(CatalogueTest, EachListSplitsIntoTwentyElementsAndAnEmptyPiece) {
@@ -40,26 +43,132 @@ TEST(CatalogueTest, ElementsHaveTheirFixedForms) {
     EXPECT_EQ(stems.size(), 20u);
 }
 
+// The platforms a row of the path tables holds for.
+enum class On { Linux, Windows, Both };
+
+#ifdef _WIN32
+constexpr On kHere = On::Windows;
+#else
+constexpr On kHere = On::Linux;
+#endif
+
+bool HoldsHere(On on) {
+    return on == On::Both || on == kHere;
+}
+
 TEST(CatalogueTest, PathsArePlainConcatenations) {
-    EXPECT_EQ(core::MusicFolder("C:\\Games\\G3"), "C:\\Games\\G3\\data\\music\\");
-    EXPECT_EQ(core::MusicFile("C:\\Games\\G3", "abc"), "C:\\Games\\G3\\data\\music\\abc.mus");
-    EXPECT_EQ(core::BackupFile("C:\\Games\\G3", "abc"), "C:\\Games\\G3\\data\\music\\abc.orig.mus");
-    // Nothing removes the doubled separator of a folder that ends in one.
-    EXPECT_EQ(core::MusicFile("D:\\", "abc"), "D:\\\\data\\music\\abc.mus");
+    struct JoinCase {
+        On on;
+        const char* gameFolder;
+        const char* musicFolder;
+        const char* musicFile;  // of the stem "abc"
+        const char* backupFile;
+        const char* gameExecutable;
+    };
+    const JoinCase cases[] = {
+        {.on = On::Windows,
+         .gameFolder = "C:\\Games\\G3",
+         .musicFolder = "C:\\Games\\G3\\data\\music\\",
+         .musicFile = "C:\\Games\\G3\\data\\music\\abc.mus",
+         .backupFile = "C:\\Games\\G3\\data\\music\\abc.orig.mus",
+         .gameExecutable = "C:\\Games\\G3\\vantor3.exe"},
+        // Nothing removes the doubled separator of a folder that ends in one.
+        {.on = On::Windows,
+         .gameFolder = "D:\\",
+         .musicFolder = "D:\\\\data\\music\\",
+         .musicFile = "D:\\\\data\\music\\abc.mus",
+         .backupFile = "D:\\\\data\\music\\abc.orig.mus",
+         .gameExecutable = "D:\\\\vantor3.exe"},
+        {.on = On::Linux,
+         .gameFolder = "/home/u/GRVX3",
+         .musicFolder = "/home/u/GRVX3/data/music/",
+         .musicFile = "/home/u/GRVX3/data/music/abc.mus",
+         .backupFile = "/home/u/GRVX3/data/music/abc.orig.mus",
+         .gameExecutable = "/home/u/GRVX3/vantor3.exe"},
+        {.on = On::Linux,
+         .gameFolder = "/",
+         .musicFolder = "//data/music/",
+         .musicFile = "//data/music/abc.mus",
+         .backupFile = "//data/music/abc.orig.mus",
+         .gameExecutable = "//vantor3.exe"},
+        // On Linux a "\" is part of a folder's name: "game\one" is one folder.
+        {.on = On::Linux,
+         .gameFolder = "game\\one",
+         .musicFolder = "game\\one/data/music/",
+         .musicFile = "game\\one/data/music/abc.mus",
+         .backupFile = "game\\one/data/music/abc.orig.mus",
+         .gameExecutable = "game\\one/vantor3.exe"},
+        {.on = On::Linux,
+         .gameFolder = "C:\\Games\\G3",
+         .musicFolder = "C:\\Games\\G3/data/music/",
+         .musicFile = "C:\\Games\\G3/data/music/abc.mus",
+         .backupFile = "C:\\Games\\G3/data/music/abc.orig.mus",
+         .gameExecutable = "C:\\Games\\G3/vantor3.exe"},
+    };
+    for (const JoinCase& c : cases) {
+        if (!HoldsHere(c.on)) {
+            continue;
+        }
+        SCOPED_TRACE(c.gameFolder);
+        EXPECT_EQ(core::MusicFolder(c.gameFolder), c.musicFolder);
+        EXPECT_EQ(core::MusicFile(c.gameFolder, "abc"), c.musicFile);
+        EXPECT_EQ(core::BackupFile(c.gameFolder, "abc"), c.backupFile);
+        EXPECT_EQ(core::GameExecutable(c.gameFolder), c.gameExecutable);
+    }
 }
 
 TEST(CatalogueTest, FileNameIsTheTextAfterTheLastSeparator) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"C:\\Music\\My.Song.mp3", "My.Song.mp3"},
-        // Linux paths reach the core with "/" between folders, and Windows reads "/" as "\\".
-        {"/home/u/Music/my song.mp3", "my song.mp3"},
-        {"/home/u\\mixed/dir\\last.mus", "last.mus"},
-        {"plain.mus", "plain.mus"},
-        {"C:\\Music\\", ""},
-        {"", ""},
+    struct NameCase {
+        On on;
+        const char* path;
+        const char* fileName;
+        const char* baseName;  // the file name up to its last ".", as a stamped tag names it
     };
-    for (const auto& [path, name] : cases) {
-        EXPECT_EQ(core::FileNameOf(path), name) << path;
+    const NameCase cases[] = {
+        {.on = On::Both,
+         .path = "/home/u/Music/my song.mp3",
+         .fileName = "my song.mp3",
+         .baseName = "my song"},
+        {.on = On::Both, .path = "plain.mus", .fileName = "plain.mus", .baseName = "plain"},
+        {.on = On::Both, .path = "/home/u/a.b.mp3", .fileName = "a.b.mp3", .baseName = "a.b"},
+        {.on = On::Both, .path = "/home/u/", .fileName = "", .baseName = ""},
+        {.on = On::Both, .path = "", .fileName = "", .baseName = ""},
+        // Windows reads "/" between folders as it reads "\".
+        {.on = On::Windows,
+         .path = "C:\\Music\\My.Song.mp3",
+         .fileName = "My.Song.mp3",
+         .baseName = "My.Song"},
+        {.on = On::Windows,
+         .path = "/home/u\\mixed/dir\\last.mus",
+         .fileName = "last.mus",
+         .baseName = "last"},
+        {.on = On::Windows, .path = "C:\\Music\\", .fileName = "", .baseName = ""},
+        {.on = On::Windows, .path = "in/my\\song.mp3", .fileName = "song.mp3", .baseName = "song"},
+        // Linux separates at "/" only; a "\" stays in the name.
+        {.on = On::Linux,
+         .path = "C:\\Music\\My.Song.mp3",
+         .fileName = "C:\\Music\\My.Song.mp3",
+         .baseName = "C:\\Music\\My.Song"},
+        {.on = On::Linux,
+         .path = "/home/u\\mixed/dir\\last.mus",
+         .fileName = "dir\\last.mus",
+         .baseName = "dir\\last"},
+        {.on = On::Linux,
+         .path = "C:\\Music\\",
+         .fileName = "C:\\Music\\",
+         .baseName = "C:\\Music\\"},
+        {.on = On::Linux,
+         .path = "in/my\\song.mp3",
+         .fileName = "my\\song.mp3",
+         .baseName = "my\\song"},
+    };
+    for (const NameCase& c : cases) {
+        if (!HoldsHere(c.on)) {
+            continue;
+        }
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(core::FileNameOf(c.path), c.fileName);
+        EXPECT_EQ(core::BaseNameOf(c.path), c.baseName);
     }
 }
 

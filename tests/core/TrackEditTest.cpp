@@ -358,7 +358,8 @@ TEST_F(TrackEditTest, AFailingStepLeavesTheSlotWhole) {
         const core::TrackRow rowBefore = Row();
         const std::string musicBefore = Music();
 
-        files.FailAt(c.step, c.onMusicFile ? "\\" + kStem + ".mus" : ".orig.mus", ENOSPC);
+        files.FailAt(c.step, c.onMusicFile ? fakes::kSeparator + kStem + ".mus" : ".orig.mus",
+                     ENOSPC);
         dialogs.messages.clear();
         EXPECT_FALSE(
             Run(c.restore ? &core::Soundtrack::RestoreTrack : &core::Soundtrack::ChangeTrack));

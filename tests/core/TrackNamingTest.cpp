@@ -96,7 +96,7 @@ TEST_F(TrackNamingTest, AFileNameOfNoSlotGivesNothingAndTouchesNothing) {
     }
     for (const std::string& name : {stem + ".MUS", upper + ".mus", stem + ".orig.mus", stem}) {
         // The file is not even looked at: a missing one gives no message either.
-        EXPECT_EQ(soundtrack.GetTrackName(game.Path() + "\\data\\music\\" + name), "") << name;
+        EXPECT_EQ(soundtrack.GetTrackName(game.MusicDir() + fakes::kSeparator + name), "") << name;
     }
     EXPECT_TRUE(dialogs.messages.empty());
 }

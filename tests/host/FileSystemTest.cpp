@@ -135,7 +135,6 @@ protected:
         TempGameFolder::Put(In("empty.mus"), "");
         std::vector<std::pair<std::string, bool>> cases = {
             {In("empty.mus"), true},
-            {folder.Path() + "\\data\\music\\empty.mus", true},  // "\" is the system's separator
             {In("missing.mus"), false},
             {folder.MusicDir(), false},
             {"", false},
@@ -149,7 +148,12 @@ protected:
                                          FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
         cases.push_back({In("locked.mus"), true});
         cases.push_back({"NUL", false});
+        cases.push_back({folder.Path() + "\\data\\music\\empty.mus", true});  // "\" separates
 #else
+        // A "\" is part of a Linux file name: it names that file, and never a folder.
+        TempGameFolder::Put(In("back\\slash.mus"), "");
+        cases.push_back({In("back\\slash.mus"), true});
+        cases.push_back({folder.Path() + "\\data\\music\\empty.mus", false});
         EXPECT_EQ(::mkfifo(In("pipe.mus").c_str(), 0600), 0);
         cases.push_back({In("pipe.mus"), false});  // answered at once, never waiting for a writer
 #endif

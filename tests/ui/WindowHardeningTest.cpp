@@ -279,7 +279,7 @@ TEST(WindowHardeningTest, HostileGameFoldersReachTheNamedProgramsAsOneArgumentAn
         "sub $(touch injected) ",  "tick `touch injected` ",
         "pipe | touch injected #", "%1 and %2 %PATH% ",
         "line\nbreak\n",           "tab\there ",
-        "\xFF\xFE latin-1 \xE9 ",
+        "\xFF\xFE latin-1 \xE9 ",  "back\\slash\\ ",
     };
     for (const char* name : names) {
         SCOPED_TRACE(name);

@@ -65,7 +65,8 @@ protected:
     const core::TrackRow& Row(int i) const { return form.Rows()[static_cast<std::size_t>(i)]; }
     std::uint32_t Colour(int i) const { return form.ForeColor(i); }
     std::string Music(int slot) const { return game.Music(core::StemOf(slot)); }
-    // The music file as the window names it: the game folder and the "\" separated rest.
+    // The music file as the window names it: the game folder and the rest joined by the
+    // platform's separator.
     std::string WindowPath(int slot) const {
         return core::MusicFile(game.Path(), core::StemOf(slot));
     }
@@ -152,10 +153,10 @@ TEST_F(FormTest, StartUpFindsTheGameFolderOrEndsTheProgram) {
         {.name = "a picked folder with a trailing separator is kept as it is",
          .stored = std::nullopt,
          .answers = {MsgAnswer::Yes},
-         .picked = {right + "\\"},
+         .picked = {right + fakes::kSeparator},
          .goesOn = true,
          .messages = {question, "!"},
-         .storedAfter = right + "\\"},
+         .storedAfter = right + fakes::kSeparator},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -522,12 +523,12 @@ TEST_F(HandOffTest, WithoutAStoredCommandLineThePlayerFolderIsAskedFor) {
          {MsgAnswer::Yes},
          {right},
          {question},
-         "\"" + right + "\\winamp.exe\" \"%1\""},
+         "\"" + right + fakes::kSeparator + "winamp.exe\" \"%1\""},
         {"a folder with a trailing separator is used as it is",
          {MsgAnswer::Yes},
-         {right + "\\"},
+         {right + fakes::kSeparator},
          {question},
-         "\"" + right + "\\\\winamp.exe\" \"%1\""},
+         "\"" + right + fakes::kSeparator + fakes::kSeparator + "winamp.exe\" \"%1\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -605,9 +606,10 @@ TEST_F(FormTest, TheReadmeOpensInTheEditorOnlyWhenItIsThere) {
     fakes::TempGameFolder::Put(folder + fakes::kSeparator + "readme.txt", "Read me");
     form.mnuHelp_Click(0);
     ASSERT_EQ(starter.starts.size(), 1u);
-    EXPECT_EQ(starter.starts[0].commandLine, "notepad.exe \"" + folder + "\\readme.txt\"");
+    const std::string readme = folder + fakes::kSeparator + "readme.txt";
+    EXPECT_EQ(starter.starts[0].commandLine, "notepad.exe \"" + readme + "\"");
     EXPECT_EQ(starter.starts[0].windowStyle, host::kNormalFocus);
-    EXPECT_EQ(starter.starts[0].toolPaths, std::vector<std::string>{folder + "\\readme.txt"});
+    EXPECT_EQ(starter.starts[0].toolPaths, std::vector<std::string>{readme});
 }
 
 TEST_F(FormTest, TheAboutBoxHasTwoLinesWithAnEmptyLineBetween) {

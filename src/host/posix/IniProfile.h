@@ -9,7 +9,8 @@ namespace host {
 
 // INI files read and written with the behaviour of the Windows profile calls: sections "[name]"
 // and entries "name=value" are found without regard to ASCII letter case, and a write changes only
-// the one line it concerns, leaving every other byte of the file as it was. Paths may use "\".
+// the one line it concerns, leaving every other byte of the file as it was. A file is named as the
+// Windows profile calls name it, so "\" separates its folders as "/" does (NativePath).
 class IniProfile : public ProfileApi {
 public:
     IniProfile() = default;

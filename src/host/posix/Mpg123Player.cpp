@@ -16,8 +16,6 @@
 #include <system_error>
 #include <utility>
 
-#include "host/posix/NativePath.h"
-
 namespace host {
 
 struct Mpg123Player::Session {
@@ -236,8 +234,7 @@ std::uint32_t Mpg123Player::PlayPreview(const std::string& FileName) {
     }
     auto session = std::make_shared<Session>();
     try {
-        m_worker =
-            std::thread(&Mpg123Player::Play, session, NativePath(FileName), m_drivers, m_device);
+        m_worker = std::thread(&Mpg123Player::Play, session, FileName, m_drivers, m_device);
     } catch (const std::system_error&) {
         return kNoOutput;
     }

@@ -35,8 +35,9 @@ public:
     Mpg123Player(const Mpg123Player&) = delete;
     Mpg123Player& operator=(const Mpg123Player&) = delete;
 
-    // Closes any running preview, then plays `FileName` ("\" between folders) in a loop. Answers
-    // 0 once the output plays the file's first samples, otherwise one of the codes above.
+    // Closes any running preview, then plays `FileName`, a Linux path used as it is (a "\" in it
+    // belongs to a name), in a loop. Answers 0 once the output plays the file's first samples,
+    // otherwise one of the codes above.
     std::uint32_t PlayPreview(const std::string& FileName) override;
 
     // Silences the output at once and ends the preview's thread; harmless when nothing plays.

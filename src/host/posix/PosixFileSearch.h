@@ -6,9 +6,11 @@
 
 namespace host {
 
-// The directory search of the Linux build. A path names an ordinary file when it is a regular file
-// (a link to one counts) whose name does not start with "." (hidden on Linux). The wildcards * and
-// ? may stand in the last path component only; letter case is significant, as on the disk.
+// The directory search of the Linux build, which checks the settings store's INI locations. Those
+// are named the Windows way, so "\" separates folders as "/" does (NativePath). A path names an
+// ordinary file when it is a regular file (a link to one counts) whose name does not start with
+// "." (hidden on Linux). The wildcards * and ? may stand in the last path component only; letter
+// case is significant, as on the disk.
 class PosixFileSearch : public FileSearch {
 public:
     PosixFileSearch() = default;

@@ -17,7 +17,6 @@
 
 #include "host/FailureText.h"
 #include "host/PathRules.h"
-#include "host/posix/NativePath.h"
 
 namespace host {
 
@@ -353,7 +352,7 @@ bool PosixFileSystem::FileExists(const std::string& path) {
         return false;
     }
     struct stat info {};
-    const int fd = OpenRegularFile(NativePath(path), info);
+    const int fd = OpenRegularFile(path, info);
     if (fd < 0) {
         return false;
     }
@@ -362,7 +361,7 @@ bool PosixFileSystem::FileExists(const std::string& path) {
 }
 
 std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
-    const std::string native = NativePath(path);
+    const std::string& native = path;
     RefuseNulByte(native);
     struct stat info {};
     Descriptor fd(OpenRegularFile(native, info));
@@ -373,7 +372,7 @@ std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
 }
 
 std::unique_ptr<ReadableFile> PosixFileSystem::OpenRead(const std::string& path) {
-    const std::string native = NativePath(path);
+    const std::string& native = path;
     RefuseNulByte(native);
     std::unique_ptr<ReadableFile> file = OpenReadable(native);
     if (!file) {
@@ -386,13 +385,13 @@ std::unique_ptr<ReadableFile> PosixFileSystem::TryOpenRead(const std::string& pa
     if (HoldsNulByte(path)) {
         return nullptr;
     }
-    return OpenReadable(NativePath(path));
+    return OpenReadable(path);
 }
 
 std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source,
                                                        const std::string& target) {
-    const std::string nativeSource = NativePath(source);
-    const std::string nativeTarget = NativePath(target);
+    const std::string& nativeSource = source;
+    const std::string& nativeTarget = target;
     RefuseNulByte(nativeSource);
     RefuseNulByte(nativeTarget);
     const std::string copying = CannotCopy(nativeSource, nativeTarget);
@@ -433,8 +432,8 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
 }
 
 void PosixFileSystem::RemoveStaleCopies(const std::string& target, const std::string& spare) {
-    const std::string native = NativePath(target);
-    const std::string nativeSpare = NativePath(spare);
+    const std::string& native = target;
+    const std::string& nativeSpare = spare;
     RefuseNulByte(native);
     RefuseNulByte(nativeSpare);
     const std::string name = NameOf(native);
@@ -458,7 +457,7 @@ void PosixFileSystem::RemoveStaleCopies(const std::string& target, const std::st
 
 std::unique_ptr<FolderLock> PosixFileSystem::LockFolder(const std::string& folder,
                                                         std::chrono::milliseconds bound) {
-    const std::string native = NativePath(folder);
+    const std::string& native = folder;
     RefuseNulByte(native);
     const std::string path =
         (native.empty() || native.back() == '/' ? native : native + "/") + kLockFileName;
@@ -491,7 +490,7 @@ std::unique_ptr<FolderLock> PosixFileSystem::LockFolder(const std::string& folde
 }
 
 void PosixFileSystem::RequireFile(const std::string& path) {
-    const std::string native = NativePath(path);
+    const std::string& native = path;
     RefuseNulByte(native);
     struct stat info {};
     if (::lstat(native.c_str(), &info) != 0) {
@@ -503,7 +502,7 @@ void PosixFileSystem::RequireFile(const std::string& path) {
 }
 
 void PosixFileSystem::RemoveFile(const std::string& path) {
-    const std::string native = NativePath(path);
+    const std::string& native = path;
     RefuseNulByte(native);
     if (::unlink(native.c_str()) != 0) {
         Fail(errno, CannotDelete(native));

@@ -7,8 +7,9 @@
 
 namespace host {
 
-// The file-system layer on Linux. Copies go through the kernel (copy_file_range) and are flushed
-// to disk before they are renamed over their target.
+// The file-system layer on Linux. Paths are used exactly as given, a "\" in them too. Copies go
+// through the kernel (copy_file_range) and are flushed to disk before they are renamed over their
+// target.
 class PosixFileSystem : public FileSystem {
 public:
     // Told the bytes copied so far before each piece of a copy is read.

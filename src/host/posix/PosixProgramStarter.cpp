@@ -67,22 +67,32 @@ bool IsNotepad(const std::string& name) {
     return EqualsIgnoringAsciiCase(name, "notepad.exe");
 }
 
+bool IsToolPath(const std::string& text, const std::vector<std::string>& toolPaths) {
+    return std::find(toolPaths.begin(), toolPaths.end(), text) != toolPaths.end();
+}
+
+// The Linux path of a program word that is not one of the tool's own paths. A word without "/"
+// is written the Windows way, as a player's line stored in the settings may be, and "\" separates
+// its folders; a word with a "/" is a Linux path already, and a "\" in it belongs to a name.
+std::string ProgramPath(const std::string& word) {
+    return word.find('/') == std::string::npos ? NativePath(word) : word;
+}
+
 // The same file as a Windows program sees it through wine, whose drive Z: is the Linux root.
 std::string WineForm(const std::string& path) {
     std::error_code ignored;
-    const std::filesystem::path absolute = std::filesystem::absolute(NativePath(path), ignored);
-    std::string windows = absolute.empty() ? NativePath(path) : absolute.string();
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    std::string windows = absolute.empty() ? path : absolute.string();
     std::replace(windows.begin(), windows.end(), '/', '\\');
     return "Z:" + windows;
 }
 
-// The arguments with each of the tool's own paths in the form the started program opens.
-std::vector<std::string> HandedOn(std::vector<std::string> arguments,
-                                  const std::vector<std::string>& toolPaths,
-                                  std::string (*form)(const std::string&)) {
+// The arguments with each of the tool's own paths in its Windows form.
+std::vector<std::string> InWineForm(std::vector<std::string> arguments,
+                                    const std::vector<std::string>& toolPaths) {
     for (std::string& argument : arguments) {
-        if (std::find(toolPaths.begin(), toolPaths.end(), argument) != toolPaths.end()) {
-            argument = form(argument);
+        if (IsToolPath(argument, toolPaths)) {
+            argument = WineForm(argument);
         }
     }
     return arguments;
@@ -90,7 +100,7 @@ std::vector<std::string> HandedOn(std::vector<std::string> arguments,
 
 // The file test of an unquoted program path with blanks, on the path in its Linux form.
 bool NamesRegularFile(const std::string& path) {
-    return IsRegularFile(NativePath(path));
+    return IsRegularFile(ProgramPath(path));
 }
 
 // Collects the exit of a started program on a thread of its own, so that the tool never waits
@@ -219,11 +229,14 @@ void PosixProgramStarter::Start(const std::string& CommandLine, int /*WindowStyl
         Fail("", ENOENT);
     }
     ProgramWord word = ReadProgramWord(line, toolPaths);
-    // A bare name is looked for on the search path; only a path is read on over its blanks.
-    if (NativePath(word.text).find('/') != std::string::npos) {
-        word = ExtendOverBlanks(line, word, NamesRegularFile);
+    // One of the tool's own paths is the program exactly as given.
+    if (!IsToolPath(word.text, toolPaths)) {
+        // A bare name is looked for on the search path; only a path is read on over its blanks.
+        if (word.text.find_first_of("/\\") != std::string::npos) {
+            word = ExtendOverBlanks(line, word, NamesRegularFile);
+        }
+        word.text = ProgramPath(word.text);
     }
-    word.text = NativePath(word.text);
     const std::vector<std::string> arguments = SplitArguments(line.substr(word.end), toolPaths);
     const std::string& program = word.text;
 
@@ -238,7 +251,7 @@ void PosixProgramStarter::Start(const std::string& CommandLine, int /*WindowStyl
         }
         if (path.empty()) {
             if (IsNotepad(program)) {
-                OpenEach(program, HandedOn(arguments, toolPaths, NativePath));
+                OpenEach(program, arguments);
                 return;
             }
             Fail(program, Find(program, false).empty() ? ENOENT : EACCES);
@@ -248,7 +261,7 @@ void PosixProgramStarter::Start(const std::string& CommandLine, int /*WindowStyl
         StartThroughWine(path, arguments, toolPaths);
         return;
     }
-    std::vector<std::string> argv = HandedOn(arguments, toolPaths, NativePath);
+    std::vector<std::string> argv = arguments;
     argv.insert(argv.begin(), program);
     Spawn(path, argv, program);
 }
@@ -261,7 +274,7 @@ void PosixProgramStarter::StartThroughWine(const std::string& program,
         Fail(program, ::access(program.c_str(), X_OK) == 0 ? ENOEXEC : EACCES,
              "; a Windows program needs wine, which is not on the search path");
     }
-    std::vector<std::string> argv = HandedOn(arguments, toolPaths, WineForm);
+    std::vector<std::string> argv = InWineForm(arguments, toolPaths);
     argv.insert(argv.begin(), {"wine", program});
     Spawn(wine, argv, wine);
 }

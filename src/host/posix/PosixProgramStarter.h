@@ -8,10 +8,13 @@
 namespace host {
 
 // Starts programs on Linux from the Windows command lines the tool builds, never through a shell:
-// nothing in a path can run a command. The line is split as Windows splits it (SplitCommandLine),
-// and the program path is read with "\" as a folder separator. An unquoted program path with
-// blanks in it names, as on Windows, the shortest text up to a blank that is a file; a path the
-// tool passes in `toolPaths` stays whole wherever it stands, the program included.
+// nothing in a path can run a command. The line is split as Windows splits it (SplitCommandLine).
+// A path the tool passes in `toolPaths` is a Linux path already: it stays whole and unchanged
+// wherever it stands, the program included, a "\" in it too. Any other program word that holds
+// no "/" is written the Windows way, as a player's line stored in the settings may be
+// (`"C:\Players\play.exe" "%1"`), and is read with "\" between folders; a word with a "/" in it
+// is a Linux path, whose "\" belong to names. An unquoted program path with blanks in it names,
+// as on Windows, the shortest text up to a blank that is a file.
 //
 // - A name without "/" is searched for in the folders of the search path, as execvp does.
 // - A Windows program (".exe", any case) that the kernel cannot run, because it has no execute
@@ -20,7 +23,7 @@ namespace host {
 //   form of the same file, "Z:" and the absolute path with "\" between folders.
 // - "notepad.exe" without a folder, when the search path has no such program, becomes one
 //   `xdg-open FILE` per argument, so the desktop's own viewer shows each file.
-// - Any other program gets the tool's paths among its arguments with "/" between folders.
+// - Any other program gets its arguments as they stand, the tool's paths among them unchanged.
 //
 // The program runs in a session of its own with standard input from /dev/null and no descriptor
 // of the tool beyond standard output and standard error, and it outlives the tool. Start returns

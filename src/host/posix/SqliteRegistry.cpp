@@ -12,7 +12,6 @@
 
 #include "host/AsciiCase.h"
 #include "host/Quoted.h"
-#include "host/posix/NativePath.h"
 
 namespace host {
 
@@ -379,7 +378,7 @@ std::string SqliteRegistry::Describe(std::int32_t code) const {
 }
 
 SqliteRegistry::SqliteRegistry(std::string databasePath, int busyTimeoutMilliseconds)
-    : m_path(NativePath(databasePath)),
+    : m_path(std::move(databasePath)),
       m_busyTimeout(busyTimeoutMilliseconds),
       m_nextHandle(kFirstHandle) {}
 

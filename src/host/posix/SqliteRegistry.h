@@ -38,7 +38,8 @@ public:
     // How long a call waits for another process's write before it answers 170.
     static constexpr int kBusyTimeoutMilliseconds = 5000;
 
-    // `busyTimeoutMilliseconds` is for tests that must see a busy store answer quickly.
+    // `databasePath` is a Linux path, used as it is. `busyTimeoutMilliseconds` is for tests that
+    // must see a busy store answer quickly.
     explicit SqliteRegistry(std::string databasePath,
                             int busyTimeoutMilliseconds = kBusyTimeoutMilliseconds);
     ~SqliteRegistry() override;

@@ -65,12 +65,6 @@ std::vector<std::int16_t> Samples(const std::string& rawFile) {
     return samples;
 }
 
-// The tool writes its paths with "\" between folders.
-std::string ToolPath(std::string path) {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
 // The preview played through libout123's raw file output, which writes the samples as fast as
 // they are decoded.
 class Mpg123PlayerTest : public ::testing::Test {
@@ -114,11 +108,11 @@ protected:
 };
 
 TEST_F(Mpg123PlayerTest, LoopsTheFileFromItsStartUntilClosed) {
-    // A music file's path holds blanks and is written with "\" between folders.
-    std::filesystem::create_directory(folder.In("my music"));
-    std::filesystem::copy_file(kTone, folder.In("my music/slot one.mus"));
+    // A music file's path holds blanks, and a "\" that is part of a folder's name.
+    std::filesystem::create_directory(folder.In("my\\music"));
+    std::filesystem::copy_file(kTone, folder.In("my\\music/slot one.mus"));
 
-    ASSERT_EQ(player.PlayPreview(ToolPath(folder.In("my music/slot one.mus"))), 0u);
+    ASSERT_EQ(player.PlayPreview(folder.In("my\\music/slot one.mus")), 0u);
     ASSERT_TRUE(WaitUntil([&] { return SizeOf(output) > 3 * kPassBytes; }));
     CloseAndExpectSilence();
     ExpectLoopsOfTheTone();

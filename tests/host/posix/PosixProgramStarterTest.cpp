@@ -44,6 +44,10 @@ TEST_F(ProgramStarterTest, StartsTheProgramTheCommandLineNames) {
     const std::string game = folder.In("My Games/GRVX3/vantor3.exe");
     programs.Make(game, "game");
     programs.Make(bin + "/tool", "tool");
+    // A "\" in a Linux path is part of a folder's name.
+    const std::string player = folder.In("my\\apps/play er");
+    programs.Make(player, "player");
+    const std::string song = folder.In("my\\music/01.mus");
     struct Case {
         std::string line;
         Words toolPaths;
@@ -54,14 +58,18 @@ TEST_F(ProgramStarterTest, StartsTheProgramTheCommandLineNames) {
         {"\"" + game + "\"", {}, "game", {game}},
         // Unquoted, the path holds blanks: the shortest text up to a blank that is a file.
         {game, {}, "game", {game}},
+        // A program written the Windows way, without "/", has "\" between folders.
         {Backslashed(game), {}, "game", {game}},
+        {"\"" + player + "\" x", {}, "player", {player, "x"}},
+        {"\"" + player + "\" x", {player}, "player", {player, "x"}},
         {game + " -window \"a b\"", {}, "game", {game, "-window", "a b"}},
         {"tool x \"y z\" \"\"", {}, "tool", {bin + "/tool", "x", "y z", ""}},
-        // The tool's own paths get "/" between folders; other arguments pass unchanged.
+        // The tool's own paths and the other arguments pass unchanged, every "\" kept.
         {R"(tool C:\music\01.mus C:\keep\me)",
          {R"(C:\music\01.mus)"},
          "tool",
-         {bin + "/tool", "C:/music/01.mus", R"(C:\keep\me)"}},
+         {bin + "/tool", R"(C:\music\01.mus)", R"(C:\keep\me)"}},
+        {"tool \"" + song + "\" " + song, {song}, "tool", {bin + "/tool", song, song}},
     };
     for (const Case& test : cases) {
         starter.Start(test.line, host::kNormalFocus, test.toolPaths);
@@ -120,29 +128,26 @@ TEST_F(ProgramStarterTest, AWindowsProgramStartsThroughWineWithItsPathsInWindows
 
 TEST_F(ProgramStarterTest, NotepadMissingShowsEachFileWithTheDesktopOpener) {
     programs.Make(bin + "/xdg-open", "opener");
-    const std::string readme = folder.Path() + R"(\My Tools\readme.txt)";
+    const std::string readme = folder.In(R"(My\Tools/readme.txt)");
     const std::string other = folder.In("b.txt");
 
     starter.Start("notepad.exe \"" + readme + "\"", host::kNormalFocus, {readme});
-    EXPECT_EQ(programs.Records("opener"),
-              (std::vector<Words>{{bin + "/xdg-open", folder.In("My Tools/readme.txt")}}));
+    EXPECT_EQ(programs.Records("opener"), (std::vector<Words>{{bin + "/xdg-open", readme}}));
 
     programs.Clear();
     starter.Start("NotePad.EXE \"" + readme + "\" " + other, host::kNormalFocus, {readme, other});
     EXPECT_EQ(programs.Records("opener", 2),
-              (std::vector<Words>{{bin + "/xdg-open", folder.In("My Tools/readme.txt")},
-                                  {bin + "/xdg-open", other}}));
+              (std::vector<Words>{{bin + "/xdg-open", readme}, {bin + "/xdg-open", other}}));
 }
 
 TEST_F(ProgramStarterTest, NotepadOnTheSearchPathIsStartedItself) {
     programs.Make(bin + "/xdg-open", "opener");
     programs.Make(bin + "/notepad.exe", "notepad");
-    const std::string readme = folder.Path() + R"(\readme.txt)";
+    const std::string readme = folder.In(R"(back\slash readme.txt)");
 
     starter.Start("notepad.exe \"" + readme + "\"", host::kNormalFocus, {readme});
 
-    EXPECT_EQ(programs.Records("notepad"),
-              (std::vector<Words>{{bin + "/notepad.exe", folder.In("readme.txt")}}));
+    EXPECT_EQ(programs.Records("notepad"), (std::vector<Words>{{bin + "/notepad.exe", readme}}));
 }
 
 TEST_F(ProgramStarterTest, AProgramThatCannotStartThrowsStartErrorWithTheReason) {
@@ -156,15 +161,23 @@ TEST_F(ProgramStarterTest, AProgramThatCannotStartThrowsStartErrorWithTheReason)
     ::mkdir(folder.In("folder").c_str(), 0700);
     const std::string missing = folder.In("gone/vantor3.exe");
     const std::string missingWithBlanks = folder.In("My Games/gone.exe");
+    const std::string missingWithBackslash = folder.In(R"(game\one/vantor3.exe)");
     struct Case {
         std::string line;
         std::string message;
+        std::vector<std::string> toolPaths = {};
     };
     const Case cases[] = {
         {missing, "Cannot start \"" + missing + "\": No such file or directory"},
         {Backslashed(missing), "Cannot start \"" + missing + "\": No such file or directory"},
         {missingWithBlanks,
          "Cannot start \"" + missingWithBlanks + "\": No such file or directory"},
+        // The tool's own path is the program whole, not read on over the blank that follows it.
+        {missingWithBlanks + " x",
+         "Cannot start \"" + missingWithBlanks + "\": No such file or directory",
+         {missingWithBlanks}},
+        {"\"" + missingWithBackslash + "\"",
+         "Cannot start \"" + missingWithBackslash + "\": No such file or directory"},
         {"\"" + folder.In("no program") + "\" x",
          "Cannot start \"" + folder.In("no program") + "\": No such file or directory"},
         {"nosuchtool x", "Cannot start \"nosuchtool\": No such file or directory"},
@@ -185,7 +198,7 @@ TEST_F(ProgramStarterTest, AProgramThatCannotStartThrowsStartErrorWithTheReason)
     };
     for (const Case& test : cases) {
         try {
-            starter.Start(test.line, host::kNormalFocus);
+            starter.Start(test.line, host::kNormalFocus, test.toolPaths);
             ADD_FAILURE() << "started: " << test.line;
         } catch (const host::StartError& error) {
             EXPECT_EQ(error.what(), test.message);

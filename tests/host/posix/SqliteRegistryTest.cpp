@@ -112,6 +112,18 @@ TEST_F(SqliteRegistryTest, TheFirstWriteCreatesAPrivateFileInAPrivateFolder) {
     EXPECT_EQ(ScratchFolder::Names(folder.In("store")), std::vector<std::string>{"registry.db"});
 }
 
+TEST_F(SqliteRegistryTest, ThePathIsUsedAsItIsABackslashIncluded) {
+    // A home folder may hold a "\" in a name; it is no separator on Linux.
+    const std::string path = folder.In(R"(my\home/registry.db)");
+    SqliteRegistry store(path);
+    Put(store, kHkcu, "Software\\GRVX3", "v", 1, {'x', 0});
+
+    EXPECT_EQ(ScratchFolder::Names(folder.Path()), std::vector<std::string>{R"(my\home)"});
+    EXPECT_EQ(ScratchFolder::Names(folder.In(R"(my\home)")),
+              std::vector<std::string>{"registry.db"});
+    EXPECT_EQ(Get(store, kHkcu, "Software\\GRVX3", "v").bytes, (Bytes{'x', 0}));
+}
+
 TEST_F(SqliteRegistryTest, ValuesOutliveTheObjectThatWroteThem) {
     Put(registry, kHklm, "Software\\Norvane\\GRVX3PC", "InstallPath", 1, BytesOf("D:\\G\0"));
     SqliteRegistry later(DatabasePath());
