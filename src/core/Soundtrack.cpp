@@ -107,29 +107,37 @@ std::string Soundtrack::GetTrackName(const std::string& path) {
 }
 
 std::string Soundtrack::NameSlotFile(int slot, const std::string& path) {
-    if (!FileExists(path)) {
-        m_dialogs.MsgBox(kMissingFilesMessage);
-        return {};
-    }
     try {
-        // A file of the stock size is the stock track, whatever its tags say.
-        if (m_files.FileLength(path) == StockSizeOf(slot)) {
-            return TitleOf(slot);
+        // Whether the file is there, its length and its tags all come from this one open file, so
+        // a file renamed over the path meanwhile gives the old file's name or the new one's, never
+        // one made of both.
+        if (const std::unique_ptr<host::ReadableFile> file = m_files.TryOpenRead(path)) {
+            return NameOpenFile(slot, *file);
         }
-        id3::TagInfo v1;
-        id3::TagInfo v2;
-        ReadID3Tags(path, v1, v2);
-        // A recognised ID3v2 tag wins, even when its artist and title are empty.
-        const id3::TagInfo* chosen = v2.Found ? &v2 : (v1.Found ? &v1 : nullptr);
-        if (chosen == nullptr) {
-            return kUnknownName;
-        }
-        return ComposeName(Clean(chosen->Artist), Clean(chosen->Title));
     } catch (const std::exception& failure) {
         m_dialogs.MsgBox(std::string("err_GetTrackName: \r\n\r\n") + failure.what() + "\r\n\r\n" +
                          path);
         return {};
     }
+    m_dialogs.MsgBox(kMissingFilesMessage);
+    return {};
+}
+
+std::string Soundtrack::NameOpenFile(int slot, host::ReadableFile& file) {
+    // A file of the stock size is the stock track, whatever its tags say.
+    if (file.Length() == StockSizeOf(slot)) {
+        return TitleOf(slot);
+    }
+    id3::TagInfo v1;
+    id3::TagInfo v2;
+    ReadableFileSource source(file);
+    m_reader.ReadID3Tags(source, v1, v2);
+    // A recognised ID3v2 tag wins, even when its artist and title are empty.
+    const id3::TagInfo* chosen = v2.Found ? &v2 : (v1.Found ? &v1 : nullptr);
+    if (chosen == nullptr) {
+        return kUnknownName;
+    }
+    return ComposeName(Clean(chosen->Artist), Clean(chosen->Title));
 }
 
 void Soundtrack::LoadTrack(int slot) {

@@ -82,6 +82,7 @@ public:
 private:
     TrackRow& RowAt(int index) { return m_rows.at(static_cast<std::size_t>(index)); }
     std::string NameSlotFile(int slot, const std::string& path);
+    std::string NameOpenFile(int slot, host::ReadableFile& file);
     void StampInto(host::StagedFile& copy, const std::string& chosenFile);
     void MarkReplaced(TrackRow& row, const std::string& musicFile);
 
