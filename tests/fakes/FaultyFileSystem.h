@@ -93,6 +93,10 @@ public:
     // it, so that a test can change the folder between the open and the reads.
     std::function<void(const std::string& path)> afterOpen;
 
+    // Called before every step above with the path it acts on, the target for a copy's steps, so
+    // that a test can see what holds at each step.
+    std::function<void(Step step, const std::string& path)> beforeStep;
+
 private:
     class Readable : public host::ReadableFile {
     public:
@@ -135,6 +139,9 @@ private:
     // Throws the error of `step`, worded as the real file system words it, when that step is to
     // fail on `path`.
     void Check(Step step, const std::string& path, const std::string& operation) const {
+        if (beforeStep) {
+            beforeStep(step, path);
+        }
         if (step == m_step && path.size() >= m_suffix.size() &&
             path.compare(path.size() - m_suffix.size(), m_suffix.size(), m_suffix) == 0) {
             throw host::FileError(std::error_code(m_error, std::generic_category()), operation);
