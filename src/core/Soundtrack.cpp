@@ -166,6 +166,12 @@ std::unique_ptr<host::FolderLock> Soundtrack::LockMusicFolder() {
     return m_files.LockFolder(MusicFolder(m_gameFolder), m_lockBound);
 }
 
+void Soundtrack::ReachDecision() {
+    if (m_decisionHook) {
+        m_decisionHook();
+    }
+}
+
 void Soundtrack::LoadTrackList() {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         LoadTrack(slot);
@@ -190,7 +196,9 @@ bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
     // restored the slot since; what decides is the slot as it is now. The backup is made only from
     // a stock slot, so it keeps the stock file through any number of later replacements, whoever
     // made them.
-    if (slot && HoldsStockTrack(*slot, musicFile)) {
+    const bool stock = slot && HoldsStockTrack(*slot, musicFile);
+    ReachDecision();
+    if (stock) {
         m_files.StageCopy(musicFile, backupFile)->Commit();
     }
 
@@ -247,7 +255,9 @@ bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
     m_files.RemoveStaleCopies(backupFile, backupFile);
     // Whether there is a backup is read under the lock: another run may have restored the slot
     // since its row was named.
-    if (!FileExists(backupFile)) {
+    const bool backedUp = FileExists(backupFile);
+    ReachDecision();
+    if (!backedUp) {
         // Nothing is changed; the lock is let go before the box, which waits for the user, so that
         // no other run waits on it.
         lock.reset();

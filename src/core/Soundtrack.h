@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/Catalogue.h"
@@ -53,6 +54,11 @@ public:
 
     void SetLockBound(std::chrono::milliseconds bound) { m_lockBound = bound; }
 
+    // A test hook, so that a test can start a second run while the first has decided: called by
+    // ChangeTrack and RestoreTrack once they hold the folder's lock and have read the slot's state,
+    // before they act on it. The window never sets it.
+    void SetDecisionHook(std::function<void()> hook) { m_decisionHook = std::move(hook); }
+
     const std::string& GameFolder() const { return m_gameFolder; }
     void SetGameFolder(std::string gameFolder) { m_gameFolder = std::move(gameFolder); }
 
@@ -95,6 +101,7 @@ private:
     std::string NameOpenFile(int slot, host::ReadableFile& file);
     bool HoldsStockTrack(int slot, const std::string& musicFile);
     std::unique_ptr<host::FolderLock> LockMusicFolder();
+    void ReachDecision();
     void StampInto(host::StagedFile& copy, const std::string& chosenFile);
     void MarkReplaced(TrackRow& row, const std::string& musicFile);
 
@@ -104,6 +111,7 @@ private:
     std::string m_gameFolder;
     std::array<TrackRow, kSlotCount> m_rows = DesignRows();
     std::chrono::milliseconds m_lockBound = kDefaultLockBound;
+    std::function<void()> m_decisionHook;
 };
 
 }  // namespace core
