@@ -161,22 +161,34 @@ TEST_F(TrackNamingTest, AFileRenamedOverThePathWhileItIsNamedGivesTheOpenedFiles
     };
     const std::string music = game.Music(core::StemOf(kSlot));
     const std::string next = game.In("next.mus");
+    bool attempted = false;
     bool renamed = false;
     files.afterOpen = [&](const std::string& path) {
-        if (path == MusicPath() && !renamed) {
-            renamed = true;
-            std::filesystem::rename(next, music);
+        if (path == MusicPath() && !attempted) {
+            attempted = true;
+            std::error_code refused;
+            std::filesystem::rename(next, music, refused);
+            renamed = !refused;
         }
     };
     for (const SwapCase& c : cases) {
         SCOPED_TRACE(c.name);
         fakes::TempGameFolder::Put(next, c.renamed);
-        renamed = false;
+        attempted = false;
         EXPECT_EQ(Name(c.opened), c.expected);
-        // The other file did take the path, and is named as itself from then on.
+        ASSERT_TRUE(attempted);
+#ifndef _WIN32
+        // Here a file's name is replaced while the file is open; Windows may refuse that, as Wine
+        // does, and the path then keeps the opened file.
         ASSERT_TRUE(renamed);
-        EXPECT_EQ(fakes::TempGameFolder::Read(music), c.renamed);
-        EXPECT_EQ(soundtrack.GetTrackName(MusicPath()), c.renamedName);
+#endif
+        if (renamed) {
+            // The other file did take the path, and is named as itself from then on.
+            EXPECT_EQ(fakes::TempGameFolder::Read(music), c.renamed);
+            EXPECT_EQ(soundtrack.GetTrackName(MusicPath()), c.renamedName);
+        } else {
+            EXPECT_EQ(fakes::TempGameFolder::Read(music), c.opened);
+        }
     }
     EXPECT_TRUE(dialogs.messages.empty());
 }
