@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/Catalogue.h"
@@ -52,6 +53,7 @@ public:
 
     Soundtrack(host::FileSystem& files, host::Dialogs& dialogs);
 
+    // Sets how long the operations wait for the folder's lock; tests shorten it.
     void SetLockBound(std::chrono::milliseconds bound) { m_lockBound = bound; }
 
     // A test hook, so that a test can start a second run while the first has decided: called by
