@@ -1,10 +1,14 @@
 #include "app/Commands.h"
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include "app/Json.h"
 #include "core/Catalogue.h"
@@ -135,10 +139,39 @@ const char* StateDigit(core::SlotState state) {
     return state == core::SlotState::Stock ? "1" : "2";
 }
 
+// Test hooks, read by the command-line program only, so that tests can run two operations on one
+// slot at once: GRVX3_TEST_PAUSE_AT_DECISION_MS holds a change or restore that many milliseconds
+// once it has the folder's lock and has read the slot's state, and GRVX3_TEST_LOCK_BOUND_MS is
+// how long it waits for the lock instead of the usual bound. A value that is no whole number of
+// milliseconds is ignored.
+constexpr const char* kTestPauseVariable = "GRVX3_TEST_PAUSE_AT_DECISION_MS";
+constexpr const char* kTestLockBoundVariable = "GRVX3_TEST_LOCK_BOUND_MS";
+
+std::optional<std::chrono::milliseconds> TestMilliseconds(const char* variable) {
+    const char* text = std::getenv(variable);
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    const std::string value = text;
+    unsigned int count = 0;
+    const auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), count);
+    if (value.empty() || failed != std::errc() || end != value.data() + value.size()) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(count);
+}
+
 class Program {
 public:
     explicit Program(std::string settingsDatabase)
-        : m_settingsDatabase(std::move(settingsDatabase)) {}
+        : m_settingsDatabase(std::move(settingsDatabase)) {
+        if (const auto pause = TestMilliseconds(kTestPauseVariable)) {
+            m_soundtrack.SetDecisionHook([pause = *pause] { std::this_thread::sleep_for(pause); });
+        }
+        if (const auto bound = TestMilliseconds(kTestLockBoundVariable)) {
+            m_soundtrack.SetLockBound(*bound);
+        }
+    }
 
     // The commands. Each answers its exit status, kExitUsage when its arguments do not fit it.
     int Catalogue(const Arguments& args);
@@ -324,7 +357,8 @@ int Program::Change(const Arguments& args) {
         return kExitFailed;
     }
     m_soundtrack.SetGameFolder(*folder);
-    // Whether the slot is stock, and so gets its backup, comes from its name as at start-up.
+    // The row is named as at start-up, which tells of a missing music file; whether the slot gets
+    // its backup is decided again under the folder's lock, from the slot as the change finds it.
     m_soundtrack.LoadTrack(slot);
 
     m_dialogs.SetChosenFile(file);

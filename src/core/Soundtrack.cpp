@@ -7,6 +7,12 @@ namespace core {
 
 namespace {
 
+// The rule by which a slot's name gives its state: stock when the name is exactly the slot's stock
+// title, so a replacement whose tags give that title counts as stock too.
+SlotState StateOfName(int slot, const std::string& name) {
+    return name == TitleOf(slot) ? SlotState::Stock : SlotState::Replaced;
+}
+
 // Lets the tag reader read a file opened through the file-system layer.
 class ReadableFileSource : public id3::ByteSource {
 public:
@@ -107,36 +113,63 @@ std::string Soundtrack::GetTrackName(const std::string& path) {
 }
 
 std::string Soundtrack::NameSlotFile(int slot, const std::string& path) {
-    if (!FileExists(path)) {
-        m_dialogs.MsgBox(kMissingFilesMessage);
-        return {};
-    }
     try {
-        // A file of the stock size is the stock track, whatever its tags say.
-        if (m_files.FileLength(path) == StockSizeOf(slot)) {
-            return TitleOf(slot);
+        // Whether the file is there, its length and its tags all come from this one open file, so
+        // a file renamed over the path meanwhile gives the old file's name or the new one's, never
+        // one made of both.
+        if (const std::unique_ptr<host::ReadableFile> file = m_files.TryOpenRead(path)) {
+            return NameOpenFile(slot, *file);
         }
-        id3::TagInfo v1;
-        id3::TagInfo v2;
-        ReadID3Tags(path, v1, v2);
-        // A recognised ID3v2 tag wins, even when its artist and title are empty.
-        const id3::TagInfo* chosen = v2.Found ? &v2 : (v1.Found ? &v1 : nullptr);
-        if (chosen == nullptr) {
-            return kUnknownName;
-        }
-        return ComposeName(Clean(chosen->Artist), Clean(chosen->Title));
     } catch (const std::exception& failure) {
         m_dialogs.MsgBox(std::string("err_GetTrackName: \r\n\r\n") + failure.what() + "\r\n\r\n" +
                          path);
         return {};
     }
+    m_dialogs.MsgBox(kMissingFilesMessage);
+    return {};
+}
+
+std::string Soundtrack::NameOpenFile(int slot, host::ReadableFile& file) {
+    // A file of the stock size is the stock track, whatever its tags say.
+    if (file.Length() == StockSizeOf(slot)) {
+        return TitleOf(slot);
+    }
+    id3::TagInfo v1;
+    id3::TagInfo v2;
+    ReadableFileSource source(file);
+    m_reader.ReadID3Tags(source, v1, v2);
+    // A recognised ID3v2 tag wins, even when its artist and title are empty.
+    const id3::TagInfo* chosen = v2.Found ? &v2 : (v1.Found ? &v1 : nullptr);
+    if (chosen == nullptr) {
+        return kUnknownName;
+    }
+    return ComposeName(Clean(chosen->Artist), Clean(chosen->Title));
 }
 
 void Soundtrack::LoadTrack(int slot) {
     TrackRow& row = RowAt(slot);
     row.Caption = GetTrackName(MusicFile(m_gameFolder, StemOf(slot)));
-    // A replacement whose tags give exactly the stock title counts as stock.
-    row.State = row.Caption == TitleOf(slot) ? SlotState::Stock : SlotState::Replaced;
+    row.State = StateOfName(slot, row.Caption);
+}
+
+bool Soundtrack::HoldsStockTrack(int slot, const std::string& musicFile) {
+    // Named as start-up names it, but without its messages: a slot without a readable music file
+    // simply holds no stock track.
+    const std::unique_ptr<host::ReadableFile> file = m_files.TryOpenRead(musicFile);
+    return file && StateOfName(slot, NameOpenFile(slot, *file)) == SlotState::Stock;
+}
+
+std::unique_ptr<host::FolderLock> Soundtrack::LockMusicFolder() {
+    // Every run of the tool, the window's and the command-line program's, takes this one lock
+    // before it reads a slot's files and keeps it past its last rename, so two operations on the
+    // game's music never interleave: each finds the slot as the one before it left it.
+    return m_files.LockFolder(MusicFolder(m_gameFolder), m_lockBound);
+}
+
+void Soundtrack::ReachDecision() {
+    if (m_decisionHook) {
+        m_decisionHook();
+    }
 }
 
 void Soundtrack::LoadTrackList() {
@@ -154,12 +187,18 @@ bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
     TrackRow& row = RowAt(SelectedIndex);
     const std::string musicFile = MusicFile(m_gameFolder, row.Stem);
     const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
+    const std::optional<int> slot = SlotOfFileName(FileNameOf(musicFile));
+    const std::unique_ptr<host::FolderLock> lock = LockMusicFolder();
     m_files.RemoveStaleCopies(musicFile, chosenFile);
     m_files.RemoveStaleCopies(backupFile, chosenFile);
 
-    // The backup is made only from a stock slot, so it keeps the stock file through any number of
-    // later replacements.
-    if (row.State == SlotState::Stock && FileExists(musicFile)) {
+    // The row's state was read before the lock was taken, and another run may have replaced or
+    // restored the slot since; what decides is the slot as it is now. The backup is made only from
+    // a stock slot, so it keeps the stock file through any number of later replacements, whoever
+    // made them.
+    const bool stock = slot && HoldsStockTrack(*slot, musicFile);
+    ReachDecision();
+    if (stock) {
         m_files.StageCopy(musicFile, backupFile)->Commit();
     }
 
@@ -167,7 +206,6 @@ bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
     // choosing the slot's own music file loses nothing. A name that cannot be read from the copy
     // is stamped into it before the rename, so the music file is never seen without its tag.
     std::unique_ptr<host::StagedFile> copy = m_files.StageCopy(chosenFile, musicFile);
-    const std::optional<int> slot = SlotOfFileName(FileNameOf(musicFile));
     if (slot && NameSlotFile(*slot, copy->Path()) == kUnknownName) {
         try {
             StampInto(*copy, chosenFile);
@@ -212,9 +250,17 @@ bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
     TrackRow& row = RowAt(SelectedIndex);
     const std::string musicFile = MusicFile(m_gameFolder, row.Stem);
     const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
+    std::unique_ptr<host::FolderLock> lock = LockMusicFolder();
     m_files.RemoveStaleCopies(musicFile, backupFile);
     m_files.RemoveStaleCopies(backupFile, backupFile);
-    if (!FileExists(backupFile)) {
+    // Whether there is a backup is read under the lock: another run may have restored the slot
+    // since its row was named.
+    const bool backedUp = FileExists(backupFile);
+    ReachDecision();
+    if (!backedUp) {
+        // Nothing is changed; the lock is let go before the box, which waits for the user, so that
+        // no other run waits on it.
+        lock.reset();
         m_dialogs.MsgBox(kNoBackupMessage);
         return false;
     }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "core/Catalogue.h"
@@ -44,7 +47,19 @@ std::string BaseNameOf(const std::string& path);
 // the open-file dialog go through `dialogs`, every disk access through `files`.
 class Soundtrack {
 public:
+    // How long ChangeTrack and RestoreTrack wait for an operation of another run on the same game
+    // folder to end; a copy of a large track by another process may take a few seconds.
+    static constexpr std::chrono::milliseconds kDefaultLockBound{10'000};
+
     Soundtrack(host::FileSystem& files, host::Dialogs& dialogs);
+
+    // Sets how long the operations wait for the folder's lock; tests shorten it.
+    void SetLockBound(std::chrono::milliseconds bound) { m_lockBound = bound; }
+
+    // A test hook, so that a test can start a second run while the first has decided: called by
+    // ChangeTrack and RestoreTrack once they hold the folder's lock and have read the slot's state,
+    // before they act on it. The window never sets it.
+    void SetDecisionHook(std::function<void()> hook) { m_decisionHook = std::move(hook); }
 
     const std::string& GameFolder() const { return m_gameFolder; }
     void SetGameFolder(std::string gameFolder) { m_gameFolder = std::move(gameFolder); }
@@ -71,17 +86,24 @@ public:
     void LoadTrackList();
 
     // Puts a file chosen in the open-file dialog in the slot's place, keeping the stock file as the
-    // backup. Answers false when nothing was chosen or the choice is no readable file. Throws
-    // host::FileError when a file operation fails; the slot's music file is then as it was.
+    // backup when the slot holds its stock track as found under the folder's lock. Answers false
+    // when nothing was chosen or the choice is no readable file. Throws host::FileError when a file
+    // operation fails or the lock cannot be had within the bound; the slot's music file is then as
+    // it was.
     bool ChangeTrack(std::int16_t SelectedIndex);
 
-    // Puts the backup back in the slot's place. Answers false, after telling the user, when there
-    // is no backup. Throws host::FileError when a file operation fails.
+    // Puts the backup back in the slot's place. Answers false, after telling the user, when the
+    // folder's lock finds no backup. Throws host::FileError when a file operation fails or the
+    // lock cannot be had within the bound.
     bool RestoreTrack(std::int16_t SelectedIndex);
 
 private:
     TrackRow& RowAt(int index) { return m_rows.at(static_cast<std::size_t>(index)); }
     std::string NameSlotFile(int slot, const std::string& path);
+    std::string NameOpenFile(int slot, host::ReadableFile& file);
+    bool HoldsStockTrack(int slot, const std::string& musicFile);
+    std::unique_ptr<host::FolderLock> LockMusicFolder();
+    void ReachDecision();
     void StampInto(host::StagedFile& copy, const std::string& chosenFile);
     void MarkReplaced(TrackRow& row, const std::string& musicFile);
 
@@ -90,6 +112,8 @@ private:
     id3::ID3v1v2 m_reader;
     std::string m_gameFolder;
     std::array<TrackRow, kSlotCount> m_rows = DesignRows();
+    std::chrono::milliseconds m_lockBound = kDefaultLockBound;
+    std::function<void()> m_decisionHook;
 };
 
 }  // namespace core

@@ -12,6 +12,7 @@
 #include "core/Catalogue.h"
 #include "core/DisplayText.h"
 #include "core/Soundtrack.h"
+#include "host/FileSystem.h"
 
 #include "fakes/ChildProgram.h"
 #include "fakes/ID3Builder.h"
@@ -449,7 +450,8 @@ TEST_F(CommandLineTest, AUserWhoCannotWriteTheGameFolderIsToldWhyAndNothingChang
     EXPECT_EQ(TempGameFolder::Read(game.Backup(core::StemOf(0))),
               before.at("data/music/" + core::StemOf(0) + ".mus"));
     EXPECT_EQ(TempGameFolder::Read(game.Music(stem2)), std::string(3000, 'b'));
-    EXPECT_EQ(game.MusicFolderNames().size(), 21u);  // the 20 music files and one backup
+    // The 20 music files, one backup and the folder's lock file, which the first command made.
+    EXPECT_EQ(game.MusicFolderNames().size(), 22u);
 }
 
 // Folder and file names that a shell, a format string or a text decoder would take apart: the
@@ -497,13 +499,19 @@ TEST_F(CommandLineTest, HostileNamesNameExactlyTheirFiles) {
         const std::string music = hostile.Music(stem).substr(root.Path().size() + 1);
         changed[music] = std::string(1500, 'h') + core::StampedTag(name);
         changed[music.substr(0, music.size() - 4) + ".orig.mus"] = before.at(music);
+        // The change made the folder's lock file, which stays.
+        const std::string lock =
+            hostile.MusicDir().substr(root.Path().size() + 1) + "/" + host::kLockFileName;
+        changed[lock] = "";
         EXPECT_TRUE(fakes::ScratchFolder::Tree(root.Path()) == changed);
         EXPECT_TRUE(listed("01  2  " + core::DecodeForDisplay(name) + "\n"));
 
         const Result restore = run({"restore", "1"});
         EXPECT_EQ(restore.status, 0) << restore.err;
         EXPECT_EQ(restore.out, core::TitleOf(0) + "\n");
-        EXPECT_TRUE(fakes::ScratchFolder::Tree(root.Path()) == before);
+        auto restored = before;
+        restored[lock] = "";
+        EXPECT_TRUE(fakes::ScratchFolder::Tree(root.Path()) == restored);
     }
 }
 

@@ -142,8 +142,9 @@ TEST(KillSafeTest, AKilledChangeOrRestoreLeavesTheSlotWholeAndItsLeftoversHarmle
     const std::string stem = core::StemOf(kSlot);
     const std::string music = game.Music(stem);
     const std::string backup = game.Backup(stem);
-    // Every other slot has a file, so that `list` reports nothing missing.
-    std::set<std::string> allowedNames = {stem + ".orig.mus"};
+    // Every other slot has a file, so that `list` reports nothing missing. The first command
+    // makes the folder's lock file, which stays.
+    std::set<std::string> allowedNames = {stem + ".orig.mus", host::kLockFileName};
     for (int slot = 0; slot < core::kSlotCount; ++slot) {
         allowedNames.insert(core::StemOf(slot) + ".mus");
         if (slot != kSlot) {
@@ -267,7 +268,7 @@ TEST(KillSafeTest, AKilledChangeOrRestoreLeavesTheSlotWholeAndItsLeftoversHarmle
             EXPECT_EQ(next.status, backupThere ? 0 : 1) << next.err;
             ASSERT_TRUE(stock.HeldBy(music));
             ASSERT_FALSE(TempGameFolder::Exists(backup));
-            ASSERT_EQ(game.MusicFolderNames().size(), std::size_t{core::kSlotCount});
+            ASSERT_EQ(game.MusicFolderNames().size(), std::size_t{core::kSlotCount} + 1);
         }
         std::cout << "[ kills    ] " << operation.name << " (an uninterrupted run takes "
                   << Seconds(operation.time) << " s):";

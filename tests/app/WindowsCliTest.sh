@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows command-line program under Wine, end to end on a game folder reached through Wine's
 # Z: drive: it names the 20 slots, replaces one keeping the stock file as its backup, restores it,
-# and keeps the game folder in the system's registry, where a Windows tool reads it back.
+# refuses a change while another holds the music folder's lock, and keeps the game folder in the
+# system's registry, where a Windows tool reads it back.
 # Usage: WindowsCliTest.sh WINE CLI.exe SOURCE-FOLDER WORK-FOLDER   (exit 77: skipped)
 set -uo pipefail
 wine=$1 cli=$2 source=$3 work=$4
@@ -32,6 +33,37 @@ ls "$music" | grep -q grvx3tmp && fail "a temporary copy was left: $(ls "$music"
 out=$(run restore 5 --game-folder "$(windows "$game")") || fail "restore: $out"
 [ "$(md5sum <"$music/$stem.mus")" = "$stock" ] || fail "restore did not put the stock file back"
 [ -e "$music/$stem.orig.mus" ] && fail "the backup was not taken back"
+
+# Two runs on one slot at once, in a game folder of their own: a change held at its decision by
+# the test hook keeps the music folder's lock, so a second change that may wait only briefly is
+# refused, says why and changes nothing, and the slot ends as the first change alone leaves it.
+other="$work/other game"
+"$source/scripts/make-game-folder.sh" "$other" --size 5000 >/dev/null || fail "no second game folder"
+otherMusic="$other/data/music"
+otherStock=$(md5sum <"$otherMusic/$stem.mus")
+head -c 2000 /dev/zero | tr '\0' 'B' >"$work/second.mp3"
+GRVX3_TEST_PAUSE_AT_DECISION_MS=6000 timeout 60 "$wine" "$cli" change 5 \
+    "$(windows "$work/new song.mp3")" --game-folder "$(windows "$other")" >"$work/held.out" 2>&1 &
+held=$!
+# The folder's lock file is made by the first operation in it, just before the lock is taken.
+for ((i = 0; i < 300; i++)); do
+    [ -e "$otherMusic/grvx3-soundtrack.lock" ] && break
+    sleep 0.1
+done
+[ -e "$otherMusic/grvx3-soundtrack.lock" ] || fail "the held change never took the folder's lock"
+sleep 0.5
+GRVX3_TEST_LOCK_BOUND_MS=200 timeout 60 "$wine" "$cli" change 5 "$(windows "$work/second.mp3")" \
+    --game-folder "$(windows "$other")" >"$work/refused.out" 2>"$work/refused.err"
+refusedStatus=$?
+wait $held || fail "the held change failed: $(tr -d '\r' <"$work/held.out")"
+[ $refusedStatus -eq 1 ] || fail "the refused change exited $refusedStatus"
+[ "$(tr -d '\r' <"$work/refused.err")" = \
+    "Another change or restore of this game is running. Try again when it has ended." ] ||
+    fail "the refused change said '$(tr -d '\r' <"$work/refused.err")'"
+[ -s "$work/refused.out" ] && fail "the refused change printed '$(cat "$work/refused.out")'"
+[ "$(md5sum <"$otherMusic/$stem.orig.mus")" = "$otherStock" ] || fail "the backup is not the stock file"
+head -c 3010 "$otherMusic/$stem.mus" | cmp -s - "$work/new song.mp3" ||
+    fail "the slot is not the held change's file"
 
 run game-folder "$(windows "$game")" >/dev/null || fail "game-folder could not store the folder"
 stored=$(timeout 60 "$wine" reg.exe query 'HKLM\Software\Norvane\GRVX3PC' /v InstallPath 2>/dev/null |

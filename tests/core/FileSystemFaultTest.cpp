@@ -81,14 +81,19 @@ void CheckScenario(Checks& checks, const std::string& folder, const std::string&
     // The row is named as start-up names it, from a file that gives the stock title when the
     // slot has no backup and a name of its own when it has one; the command's music file then
     // takes that file's place. A row the command leaves alone keeps that name, so a row read again
-    // from the music file shows.
+    // from an untagged music file shows.
     TempGameFolder::Put(
         game.Music(kStem),
         fakes::ID3v1TagNaming(scenario.backup == 0 ? core::TitleOf(kSlot) : "Band - Name"));
     soundtrack.LoadTrack(kSlot);
     const core::TrackRow row = soundtrack.Rows()[kSlot];
 
-    const std::string music(scenario.music, 'M');
+    // The command decides from the music file as it finds it under the folder's lock: without a
+    // backup the slot holds its stock track, a file whose tags give the stock title; with one it
+    // holds an untagged replacement.
+    const std::string music = scenario.backup == 0 ? std::string(scenario.music - 128, 'M') +
+                                                         fakes::ID3v1TagNaming(core::TitleOf(kSlot))
+                                                   : std::string(scenario.music, 'M');
     const std::string backup(scenario.backup, 'B');
     const std::string chosen(scenario.chosen, 'C');
     TempGameFolder::Put(game.Music(kStem), music);
@@ -130,6 +135,10 @@ void CheckScenario(Checks& checks, const std::string& folder, const std::string&
         expected[kStem + ".mus"] = backup;
     }
     const Files after = TempGameFolder::Tree(game.MusicDir());
+    // The folder's lock file is made by the first command that can make a file there, and stays.
+    if (after.count(host::kLockFileName) != 0) {
+        expected[host::kLockFileName] = "";
+    }
     checks.Expect(after == expected, label +
                                          "the folder holds what the failed step leaves; differ:" +
                                          Differences(after, expected));
@@ -145,7 +154,7 @@ void CheckScenario(Checks& checks, const std::string& folder, const std::string&
     dialogs.messages.clear();
     checks.Expect(runCommand(), label + "the command succeeds once the fault is gone");
     checks.Expect(dialogs.messages.empty(), label + "and reports nothing");
-    Files done;
+    Files done = {{host::kLockFileName, ""}};
     if (scenario.restore) {
         done[kStem + ".mus"] = backup;
     } else {

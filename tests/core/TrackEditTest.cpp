@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "core/Catalogue.h"
 #include "core/ErrorFrame.h"
@@ -64,8 +67,9 @@ protected:
                                      [&] { (soundtrack.*command)(kSlot); });
     }
 
+    // The slot's files and the folder's lock file, which the first command made.
     std::vector<std::string> OnlySlotFiles(bool withBackup) const {
-        std::vector<std::string> names = {kStem + ".mus"};
+        std::vector<std::string> names = {kStem + ".mus", host::kLockFileName};
         if (withBackup) {
             names.insert(names.begin(), kStem + ".orig.mus");
         }
@@ -99,7 +103,8 @@ TEST_F(TrackEditTest, NoReadableChoiceChangesNothingAndSaysNothing) {
         EXPECT_FALSE(soundtrack.ChangeTrack(kSlot)) << choice;
     }
     EXPECT_EQ(Music(), kStockFile);
-    EXPECT_EQ(game.MusicFolderNames(), OnlySlotFiles(false));
+    // Without a file to put in, not even the folder's lock is taken.
+    EXPECT_EQ(game.MusicFolderNames(), std::vector<std::string>{kStem + ".mus"});
     EXPECT_EQ(Row().Caption, kStockName);
     EXPECT_EQ(Row().State, core::SlotState::Stock);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -143,6 +148,127 @@ TEST_F(TrackEditTest, AStockSlotWithoutMusicFileIsFilledWithoutBackup) {
     ASSERT_TRUE(soundtrack.ChangeTrack(kSlot));
     EXPECT_FALSE(TempGameFolder::Exists(game.Backup(kStem)));
     EXPECT_EQ(Music(), kTaggedChoice);
+}
+
+// The slot as another run may leave it between the naming of the row and the command: the
+// command decides from what it finds.
+struct FoundCase {
+    const char* name;
+    std::string named;                       // the music file when the row was named
+    std::optional<std::string> musicFound;   // the music file when the command runs, if any
+    std::optional<std::string> backupFound;  // the backup then, if any
+    std::optional<std::string> backupAfter;  // the backup once the slot is replaced, if any
+};
+
+TEST_F(TrackEditTest, AChangeMakesTheBackupOnlyWhenItFindsTheStockTrack) {
+    const std::string otherRun = Audio('O') + ID3v1Tag("Other", "Run");
+    const FoundCase cases[] = {
+        {"named stock, replaced since", kStockFile, otherRun, kStockFile, kStockFile},
+        {"named replaced, restored since", otherRun, kStockFile, std::nullopt, kStockFile},
+        {"named stock, its music file gone since", kStockFile, std::nullopt, std::nullopt,
+         std::nullopt},
+        {"named stock, still stock", kStockFile, kStockFile, std::nullopt, kStockFile},
+    };
+    for (const FoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(game.Backup(kStem));
+        LoadSlot(c.named);
+        std::filesystem::remove(game.Music(kStem));
+        if (c.musicFound) {
+            TempGameFolder::Put(game.Music(kStem), *c.musicFound);
+        }
+        if (c.backupFound) {
+            TempGameFolder::Put(game.Backup(kStem), *c.backupFound);
+        }
+        Choose("tagged.mp3", kTaggedChoice);
+        ASSERT_TRUE(soundtrack.ChangeTrack(kSlot));
+        EXPECT_EQ(Music(), kTaggedChoice);
+        EXPECT_EQ(TempGameFolder::Exists(game.Backup(kStem)), c.backupAfter.has_value());
+        if (c.backupAfter) {
+            EXPECT_EQ(Backup(), *c.backupAfter);
+        }
+        EXPECT_EQ(Row().Caption, "Band - Song");
+        EXPECT_EQ(Row().State, core::SlotState::Replaced);
+        // The slot's state is read again without a word, even where its music file is missing.
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+}
+
+TEST_F(TrackEditTest, TheFolderStaysLockedFromTheSlotsStateToTheCommandsLastStep) {
+    host::NativeFileSystem probe;
+    const std::string folder = core::MusicFolder(game.Path());
+    auto locked = [&] {
+        try {
+            probe.LockFolder(folder, std::chrono::milliseconds(0));
+            return false;
+        } catch (const host::FileError&) {
+            return true;
+        }
+    };
+    std::vector<Step> stepsUnlocked;
+    int commits = 0;
+    files.beforeStep = [&](Step step, const std::string&) {
+        commits += step == Step::Commit;
+        if (step != Step::LockFolder && !locked()) {
+            stepsUnlocked.push_back(step);
+        }
+    };
+    Choose("untagged.mp3", Audio('U'));
+    ASSERT_TRUE(soundtrack.ChangeTrack(kSlot));
+    EXPECT_EQ(commits, 2);  // the backup and the stamped replacement
+    ASSERT_TRUE(soundtrack.RestoreTrack(kSlot));
+    EXPECT_EQ(commits, 3);
+    EXPECT_TRUE(stepsUnlocked.empty()) << stepsUnlocked.size() << " steps ran unlocked";
+    // Each command lets the lock go when it ends.
+    files.beforeStep = nullptr;
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(Music(), kStockFile);
+}
+
+struct LockCase {
+    const char* name;
+    std::function<std::unique_ptr<host::FolderLock>()> stand;  // makes the lock unobtainable
+    std::string message;  // the error frame's text, or a part of it
+};
+
+TEST_F(TrackEditTest, ALockThatCannotBeHadFailsTheCommandAndChangesNothing) {
+    Choose("tagged.mp3", kTaggedChoice);
+    ASSERT_TRUE(soundtrack.ChangeTrack(kSlot));
+    const core::TrackRow rowBefore = Row();
+    const auto treeBefore = TempGameFolder::Tree(game.MusicDir());
+    soundtrack.SetLockBound(std::chrono::milliseconds(50));
+    host::NativeFileSystem other;
+    const LockCase cases[] = {
+        {"another operation holds it",
+         [&] {
+             return other.LockFolder(core::MusicFolder(game.Path()), std::chrono::milliseconds(0));
+         },
+         "Another change or restore of this game is running. Try again when it has ended."},
+        {"its lock file fails",
+         [&] {
+             files.FailAt(Step::LockFolder, "\\music\\", EACCES);
+             return nullptr;
+         },
+         host::kLockFileName + std::string("\": ") + std::strerror(EACCES)},
+    };
+    for (const LockCase& c : cases) {
+        for (bool (core::Soundtrack::*command)(std::int16_t) :
+             {&core::Soundtrack::ChangeTrack, &core::Soundtrack::RestoreTrack}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (command == &core::Soundtrack::ChangeTrack ? ", change" : ", restore"));
+            Choose("second.mp3", Audio('D') + ID3v1Tag("Two", "Second"));
+            dialogs.messages.clear();
+            const std::unique_ptr<host::FolderLock> held = c.stand();
+            EXPECT_FALSE(Run(command));
+            files.FailAt(Step::None, "");
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].title, "err_mnuContext");
+            EXPECT_TRUE(dialogs.messages[0].text.ends_with(c.message)) << dialogs.messages[0].text;
+            EXPECT_TRUE(TempGameFolder::Tree(game.MusicDir()) == treeBefore);
+            EXPECT_EQ(Row().Caption, rowBefore.Caption);
+            EXPECT_EQ(Row().State, rowBefore.State);
+        }
+    }
 }
 
 struct StampCase {
@@ -242,7 +368,9 @@ TEST_F(TrackEditTest, RestoringWithoutMusicFileFailsAndChangesNothing) {
     EXPECT_NE(dialogs.messages[0].text.find(fakes::NoSuchFileReason()), std::string::npos)
         << dialogs.messages[0].text;
     EXPECT_EQ(Backup(), kStockFile);
-    EXPECT_EQ(game.MusicFolderNames(), std::vector<std::string>{kStem + ".orig.mus"});
+    std::vector<std::string> left = {kStem + ".orig.mus", host::kLockFileName};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(game.MusicFolderNames(), left);
     EXPECT_EQ(Row().State, core::SlotState::Replaced);
 }
 

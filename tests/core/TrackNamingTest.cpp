@@ -115,18 +115,81 @@ TEST_F(TrackNamingTest, MissingOrUnopenableFileGivesTheMissingFilesMessage) {
 }
 
 TEST_F(TrackNamingTest, AFailureWhileNamingIsReportedWithItsDescriptionAndPath) {
-    files.FailAt(fakes::FaultyFileSystem::Step::FileLength, ".mus", EACCES);
+    // The file opens, but its length cannot be read.
+    files.FailAt(fakes::FaultyFileSystem::Step::TryOpenRead, ".mus", EACCES);
     EXPECT_EQ(Name(kAudio + ID3v1Tag("Song", "Band")), "");
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    const std::string description = "Cannot open \"" + MusicPath() + "\": " + std::strerror(EACCES);
+    const std::string description = "Cannot read \"" + MusicPath() + "\": " + std::strerror(EACCES);
     EXPECT_EQ(dialogs.messages[0].text,
               "err_GetTrackName: \r\n\r\n" + description + "\r\n\r\n" + MusicPath());
     EXPECT_EQ(dialogs.messages[0].title, "Gravix 3 Soundtrack Editor");
 }
 
 TEST_F(TrackNamingTest, AnUnreadableTagCountsAsNoTag) {
-    files.FailAt(fakes::FaultyFileSystem::Step::OpenRead, ".mus");
+    files.FailAt(fakes::FaultyFileSystem::Step::ReadAt, ".mus");
     EXPECT_EQ(Name(kAudio + ID3v1Tag("Song", "Band")), "Unknown");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Bytes of the slot's stock size that end in a tag of their own.
+std::string StockSized(const std::string& tag) {
+    std::string bytes = tag;
+    bytes.insert(0, core::StockSizeOf(kSlot) - bytes.size(), '\x55');
+    return bytes;
+}
+
+struct SwapCase {
+    const char* name;
+    std::string opened;   // the music file when the naming opens it
+    std::string renamed;  // the file renamed over the path once it is open
+    std::string expected;
+    std::string renamedName;  // the name of the renamed file, named on its own
+};
+
+TEST_F(TrackNamingTest, AFileRenamedOverThePathWhileItIsNamedGivesTheOpenedFilesName) {
+    const std::string tagged = kAudio + ID3v1Tag("One", "First");
+    const std::string otherTagged = kAudio + kAudio + ID3v1Tag("Two", "Second");
+    const std::string stockSized = StockSized(ID3v1Tag("Other", "Name"));
+    const SwapCase cases[] = {
+        {"tagged, another tagged file renamed over it", tagged, otherTagged, "First - One",
+         "Second - Two"},
+        {"stock size, a tagged file renamed over it", stockSized, tagged, core::TitleOf(kSlot),
+         "First - One"},
+        {"tagged, a file of the stock size renamed over it", tagged, stockSized, "First - One",
+         core::TitleOf(kSlot)},
+        {"untagged, a tagged file renamed over it", kAudio, tagged, "Unknown", "First - One"},
+    };
+    const std::string music = game.Music(core::StemOf(kSlot));
+    const std::string next = game.In("next.mus");
+    bool attempted = false;
+    bool renamed = false;
+    files.afterOpen = [&](const std::string& path) {
+        if (path == MusicPath() && !attempted) {
+            attempted = true;
+            std::error_code refused;
+            std::filesystem::rename(next, music, refused);
+            renamed = !refused;
+        }
+    };
+    for (const SwapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::TempGameFolder::Put(next, c.renamed);
+        attempted = false;
+        EXPECT_EQ(Name(c.opened), c.expected);
+        ASSERT_TRUE(attempted);
+#ifndef _WIN32
+        // Here a file's name is replaced while the file is open; Windows may refuse that, as Wine
+        // does, and the path then keeps the opened file.
+        ASSERT_TRUE(renamed);
+#endif
+        if (renamed) {
+            // The other file did take the path, and is named as itself from then on.
+            EXPECT_EQ(fakes::TempGameFolder::Read(music), c.renamed);
+            EXPECT_EQ(soundtrack.GetTrackName(MusicPath()), c.renamedName);
+        } else {
+            EXPECT_EQ(fakes::TempGameFolder::Read(music), c.opened);
+        }
+    }
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

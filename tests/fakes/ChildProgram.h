@@ -80,6 +80,9 @@ public:
         }
     }
 
+    // The child's process id; -1 once it has been waited for.
+    pid_t Pid() const { return m_pid; }
+
     void Kill(int signal) {
         if (m_pid > 0) {
             ::kill(m_pid, signal);

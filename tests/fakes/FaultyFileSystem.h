@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ public:
         FileLength,
         OpenRead,
         TryOpenRead,
+        ReadAt,
         StageCopy,
         WriteAt,
         Commit,
@@ -42,13 +44,20 @@ public:
 
     std::unique_ptr<host::ReadableFile> OpenRead(const std::string& path) override {
         Check(Step::OpenRead, path, host::CannotOpen(path));
-        return m_real.OpenRead(path);
+        return std::make_unique<Readable>(*this, m_real.OpenRead(path), path);
     }
 
     // A failing TryOpenRead throws as the real one does for a file whose length cannot be read.
     std::unique_ptr<host::ReadableFile> TryOpenRead(const std::string& path) override {
         Check(Step::TryOpenRead, path, host::CannotRead(path));
-        return m_real.TryOpenRead(path);
+        std::unique_ptr<host::ReadableFile> real = m_real.TryOpenRead(path);
+        if (!real) {
+            return nullptr;
+        }
+        if (afterOpen) {
+            afterOpen(path);
+        }
+        return std::make_unique<Readable>(*this, std::move(real), path);
     }
 
     std::unique_ptr<host::StagedFile> StageCopy(const std::string& source,
@@ -80,7 +89,32 @@ public:
         m_real.RemoveFile(path);
     }
 
+    // Called with the path each time TryOpenRead has opened a file, before the caller reads any of
+    // it, so that a test can change the folder between the open and the reads.
+    std::function<void(const std::string& path)> afterOpen;
+
+    // Called before every step above with the path it acts on, the target for a copy's steps, so
+    // that a test can see what holds at each step.
+    std::function<void(Step step, const std::string& path)> beforeStep;
+
 private:
+    class Readable : public host::ReadableFile {
+    public:
+        Readable(FaultyFileSystem& owner, std::unique_ptr<host::ReadableFile> real,
+                 std::string path)
+            : m_owner(owner), m_real(std::move(real)), m_path(std::move(path)) {}
+        std::uint64_t Length() override { return m_real->Length(); }
+        std::size_t ReadAt(std::uint64_t offset, char* out, std::size_t count) override {
+            m_owner.Check(Step::ReadAt, m_path, host::CannotRead(m_path));
+            return m_real->ReadAt(offset, out, count);
+        }
+
+    private:
+        FaultyFileSystem& m_owner;
+        std::unique_ptr<host::ReadableFile> m_real;
+        std::string m_path;
+    };
+
     class Staged : public host::StagedFile {
     public:
         Staged(FaultyFileSystem& owner, std::unique_ptr<host::StagedFile> real, std::string target)
@@ -105,6 +139,9 @@ private:
     // Throws the error of `step`, worded as the real file system words it, when that step is to
     // fail on `path`.
     void Check(Step step, const std::string& path, const std::string& operation) const {
+        if (beforeStep) {
+            beforeStep(step, path);
+        }
         if (step == m_step && path.size() >= m_suffix.size() &&
             path.compare(path.size() - m_suffix.size(), m_suffix.size(), m_suffix) == 0) {
             throw host::FileError(std::error_code(m_error, std::generic_category()), operation);

@@ -18,6 +18,7 @@
 #include "fakes/PrivateTmpfs.h"
 #include "fakes/RecordingPrograms.h"
 #include "fakes/WindowTestHost.h"
+#include "host/FileSystem.h"
 #include "host/GameLocation.h"
 #include "host/NativeHost.h"
 #include "host/posix/PosixProgramStarter.h"
@@ -136,8 +137,15 @@ void CheckCommand(fakes::Checks& checks, const std::string& gameBase, const fake
                       messages[0].buttons == host::MsgButtons::OK &&
                       messages[0].text.ends_with(": " + reason),
                   label + "the error frame ends with \"" + reason + "\"; shown: " + shown);
-    checks.Expect(ScratchFolder::Tree(rig.game.Path()) == treeBefore,
-                  label + "the game folder is as it was");
+    // The command takes the folder's lock before anything else, which leaves the lock file where
+    // the file system lets it be made.
+    auto treeAfter = ScratchFolder::Tree(rig.game.Path());
+    auto treeExpected = treeBefore;
+    if (const std::string lock = std::string("data/music/") + host::kLockFileName;
+        treeAfter.count(lock) != 0) {
+        treeExpected[lock] = "";
+    }
+    checks.Expect(treeAfter == treeExpected, label + "the game folder is as it was");
     checks.Expect(Shown(window.form) == rowsBefore, label + "the rows are as they were");
 
     window.RightClick(command.row, ui::kPreviewItem);
