@@ -353,13 +353,18 @@ TEST_F(CommandLineTest, ABackslashIsPartOfAFolderOrFileName) {
         auto changed = before;
         changed[music] = std::string(1500, 'h') + core::StampedTag(R"(my\song)");
         changed[std::string(R"(game\one/data/music/)") + stem + ".orig.mus"] = before.at(music);
+        // The music folder's lock file is made by the first operation and stays.
+        const std::string lock = std::string(R"(game\one/data/music/)") + host::kLockFileName;
+        changed[lock] = "";
         EXPECT_TRUE(fakes::ScratchFolder::Tree(root.Path()) == changed);
         const Result list = run({"list"});
         EXPECT_NE(list.out.find("01  2  my\\song\n"), std::string::npos) << list.out;
 
         const Result restore = run({"restore", "1"});
         EXPECT_EQ(restore.status, 0) << restore.err;
-        EXPECT_TRUE(fakes::ScratchFolder::Tree(root.Path()) == before);
+        auto restored = before;
+        restored[lock] = "";
+        EXPECT_TRUE(fakes::ScratchFolder::Tree(root.Path()) == restored);
     }
 }
 

@@ -246,7 +246,8 @@ TEST_F(TrackEditTest, ALockThatCannotBeHadFailsTheCommandAndChangesNothing) {
          "Another change or restore of this game is running. Try again when it has ended."},
         {"its lock file fails",
          [&] {
-             files.FailAt(Step::LockFolder, "\\music\\", EACCES);
+             files.FailAt(Step::LockFolder,
+                          fakes::kSeparator + std::string("music") + fakes::kSeparator, EACCES);
              return nullptr;
          },
          host::kLockFileName + std::string("\": ") + std::strerror(EACCES)},
