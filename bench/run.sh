@@ -58,7 +58,8 @@ gcc -O2 -o "$floor" bench/floor.c
 # Each command is run once before timing, so a failure shows up as a failure and not as a
 # suspiciously fast time.
 rows=$("$bin" list --game-folder "$game") || die "list failed (exit status $?)"
-[ "$(printf '%s\n' "$rows" | grep -c .)" -ge 20 ] || die "list printed fewer than 20 rows"
+# The first line is the table's header.
+[ "$(printf '%s\n' "$rows" | tail -n +2 | grep -c .)" -ge 20 ] || die "list printed fewer than 20 rows"
 # shellcheck disable=SC2086 # the 20 paths are meant to become 20 words
 id3v2 -l $paths >/dev/null || die "id3v2 -l failed"
 # shellcheck disable=SC2086

@@ -25,6 +25,9 @@ namespace app {
 namespace {
 
 constexpr const char* kProgram = "grvx3-soundtrack";
+// GRVX3_VERSION comes from the build: the project's version, as the Windows version resource
+// carries it.
+constexpr const char* kVersion = GRVX3_VERSION;
 
 void Out(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -98,25 +101,24 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, bool accept
     return parsed;
 }
 
+// Tells what was wrong with a command's arguments; the usage printed after it tells the rest.
+int UsageError(const std::string& reason) {
+    Err(std::string(kProgram) + ": " + reason + "\n");
+    return kExitUsage;
+}
+
+// The slot index that `text` names as a number from 1 to 20; none, told as a usage error, when it
+// names none.
 std::optional<int> ParseSlot(const std::string& text) {
-    if (text.empty() || text.size() > 2 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-    }
-    const int slot = std::stoi(text);
+    const bool digits = !text.empty() && text.size() <= 2 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    const int slot = digits ? std::stoi(text) : 0;
     if (slot < 1 || slot > core::kSlotCount) {
+        UsageError("slot must be a number from 1 to " + std::to_string(core::kSlotCount) +
+                   ", not '" + text + "'");
         return std::nullopt;
     }
     return slot - 1;
-}
-
-// The slot that a command of `count` arguments names first; none when it is given another number
-// of arguments or names no slot.
-std::optional<int> SlotArgument(const Arguments& args, std::size_t count) {
-    if (args.positional.size() != count) {
-        return std::nullopt;
-    }
-    return ParseSlot(args.positional[0]);
 }
 
 // `folder` as an absolute path: a relative one is taken from the current folder.
@@ -173,7 +175,8 @@ public:
         }
     }
 
-    // The commands. Each answers its exit status, kExitUsage when its arguments do not fit it.
+    // The commands, run with as many positional arguments as they take. Each answers its exit
+    // status, kExitUsage when an argument names nothing it can use, once it has told why.
     int Catalogue(const Arguments& args);
     int Tags(const Arguments& args);
     int List(const Arguments& args);
@@ -212,9 +215,6 @@ private:
 };
 
 int Program::Catalogue(const Arguments& args) {
-    if (!args.positional.empty()) {
-        return kExitUsage;
-    }
     std::string out;
     if (args.json) {
         out = "[";
@@ -269,9 +269,6 @@ std::string RecordText(const char* name, const id3::TagInfo& tag) {
 }
 
 int Program::Tags(const Arguments& args) {
-    if (args.positional.size() != 1) {
-        return kExitUsage;
-    }
     const std::string& file = args.positional[0];
     if (!m_files.FileExists(file)) {
         Err(std::string(kProgram) + ": " + file + ": no readable file\n");
@@ -311,16 +308,14 @@ std::optional<std::string> Program::ResolveGameFolder(const Arguments& args) {
 }
 
 int Program::List(const Arguments& args) {
-    if (!args.positional.empty()) {
-        return kExitUsage;
-    }
     const std::optional<std::string> folder = ResolveGameFolder(args);
     if (!folder) {
         return kExitFailed;
     }
     m_soundtrack.SetGameFolder(*folder);
     m_soundtrack.LoadTrackList();
-    std::string out = args.json ? "[" : "";
+    // The table's header names its columns, each above the column's first character.
+    std::string out = args.json ? "[" : "#   st name\n";
     for (int slot = 0; slot < core::kSlotCount; ++slot) {
         const core::TrackRow& row = m_soundtrack.Rows()[static_cast<std::size_t>(slot)];
         if (args.json) {
@@ -342,7 +337,7 @@ int Program::List(const Arguments& args) {
 }
 
 int Program::Change(const Arguments& args) {
-    const std::optional<int> named = SlotArgument(args, 2);
+    const std::optional<int> named = ParseSlot(args.positional[0]);
     if (!named) {
         return kExitUsage;
     }
@@ -375,7 +370,7 @@ int Program::Change(const Arguments& args) {
 }
 
 int Program::Restore(const Arguments& args) {
-    const std::optional<int> named = SlotArgument(args, 1);
+    const std::optional<int> named = ParseSlot(args.positional[0]);
     if (!named) {
         return kExitUsage;
     }
@@ -397,9 +392,6 @@ int Program::Restore(const Arguments& args) {
 }
 
 int Program::GameFolder(const Arguments& args) {
-    if (args.positional.size() > 1) {
-        return kExitUsage;
-    }
     if (args.positional.empty()) {
         std::string folder;
         if (!ReadStoredFolder(folder)) {
@@ -428,12 +420,15 @@ int Program::GameFolder(const Arguments& args) {
     return kExitOk;
 }
 
-// One command of the program: how it is called, what it does, the options it accepts and the
-// member of Program that runs it.
+// One command of the program: how it is called, what it does, the arguments and options it
+// accepts and the member of Program that runs it.
 struct Command {
     const char* name;
     const char* synopsis;
     const char* detail;
+    const char* arguments;  // its positional arguments as the reasons name them, "" for none
+    std::size_t required;   // how many of them it needs
+    std::size_t most;       // how many it takes
     bool acceptsJson;
     bool acceptsGameFolder;
     int (Program::*run)(const Arguments& args);
@@ -444,6 +439,9 @@ constexpr Command kCommands[] = {
     {.name = "catalogue",
      .synopsis = "catalogue [--json]",
      .detail = "Lists the 20 slots: number, stem, stock size and stock title.",
+     .arguments = "",
+     .required = 0,
+     .most = 0,
      .acceptsJson = true,
      .acceptsGameFolder = false,
      .run = &Program::Catalogue},
@@ -451,6 +449,9 @@ constexpr Command kCommands[] = {
      .synopsis = "change SLOT FILE [--game-folder DIR]",
      .detail = "Replaces slot SLOT (1-20) with the MP3 file FILE, keeping the stock file as the\n"
                "slot's backup, and prints the slot's new name.",
+     .arguments = "SLOT and FILE",
+     .required = 2,
+     .most = 2,
      .acceptsJson = false,
      .acceptsGameFolder = true,
      .run = &Program::Change},
@@ -459,6 +460,9 @@ constexpr Command kCommands[] = {
      .detail =
          "Prints the game folder kept in the settings store; with DIR, checks that the game's\n"
          "executable lies there and stores DIR.",
+     .arguments = "DIR",
+     .required = 0,
+     .most = 1,
      .acceptsJson = false,
      .acceptsGameFolder = false,
      .run = &Program::GameFolder},
@@ -466,19 +470,29 @@ constexpr Command kCommands[] = {
      .synopsis = "list [--game-folder DIR] [--json]",
      .detail =
          "Names the 20 slots of the game folder as the editor's start-up does: number, state\n"
-         "(1 stock, 2 replaced) and name. Exits 1 when a message was reported.",
+         "(1 stock, 2 replaced) and name, under a header line. Exits 1 when a message was "
+         "reported.",
+     .arguments = "",
+     .required = 0,
+     .most = 0,
      .acceptsJson = true,
      .acceptsGameFolder = true,
      .run = &Program::List},
     {.name = "restore",
      .synopsis = "restore SLOT [--game-folder DIR]",
      .detail = "Puts the backup of slot SLOT (1-20) back in its place and prints the slot's name.",
+     .arguments = "SLOT",
+     .required = 1,
+     .most = 1,
      .acceptsJson = false,
      .acceptsGameFolder = true,
      .run = &Program::Restore},
     {.name = "tags",
      .synopsis = "tags FILE [--json]",
      .detail = "Shows the ID3v1 and ID3v2 records read from FILE, field by field.",
+     .arguments = "FILE",
+     .required = 1,
+     .most = 1,
      .acceptsJson = true,
      .acceptsGameFolder = false,
      .run = &Program::Tags},
@@ -490,8 +504,23 @@ const Command* FindCommand(const std::string& name) {
     return found == std::end(kCommands) ? nullptr : found;
 }
 
+// Why the positional arguments do not fit `command`, by their number; empty when they fit.
+std::string CountMismatch(const Command& command, const std::vector<std::string>& positional) {
+    const std::string name = command.name;
+    if (positional.size() < command.required) {
+        return name + " needs " + command.arguments;
+    }
+    if (positional.size() > command.most) {
+        return command.most == 0 ? name + " takes no arguments"
+                                 : name + " takes " + command.arguments + " only, not '" +
+                                       positional[command.most] + "'";
+    }
+    return {};
+}
+
 void PrintUsage(std::FILE* to) {
-    std::string text = std::string("Usage: ") + kProgram + " COMMAND [ARGS]\n\nCommands:\n";
+    std::string text = std::string("Usage: ") + kProgram + " COMMAND [ARGS]\n       " + kProgram +
+                       " --version\n\nCommands:\n";
     for (const Command& command : kCommands) {
         text += std::string("  ") + kProgram + " " + command.synopsis + "\n";
     }
@@ -512,12 +541,17 @@ void PrintCommandUsage(const Command& command, std::FILE* to) {
 
 int RunCommand(const std::vector<std::string>& args, const std::string& settingsDatabase) {
     if (args.empty()) {
+        UsageError("a command is needed");
         PrintUsage(stderr);
         return kExitUsage;
     }
     const std::string& name = args[0];
     if (name == "--help" || name == "-h" || name == "help") {
         PrintUsage(stdout);
+        return kExitOk;
+    }
+    if (name == "--version" || name == "-V") {
+        Out(std::string(kProgram) + " " + kVersion + "\n");
         return kExitOk;
     }
     const Command* command = FindCommand(name);
@@ -536,6 +570,12 @@ int RunCommand(const std::vector<std::string>& args, const std::string& settings
     if (parsed->help) {
         PrintCommandUsage(*command, stdout);
         return kExitOk;
+    }
+    if (const std::string mismatch = CountMismatch(*command, parsed->positional);
+        !mismatch.empty()) {
+        UsageError(mismatch);
+        PrintCommandUsage(*command, stderr);
+        return kExitUsage;
     }
 
     Program program(settingsDatabase);

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace core {
+
+// The length in bytes of the well-formed UTF-8 character that begins at byte `at` of `bytes`
+// (`at` < its size); 0 when none begins there.
+std::size_t Utf8CharacterLength(const std::string& bytes, std::size_t at);
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
 bool IsValidUtf8(const std::string& bytes);

@@ -1,7 +1,10 @@
 #include "core/Soundtrack.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+
+#include "core/DisplayText.h"
 
 namespace core {
 
@@ -57,6 +60,32 @@ std::string ComposeName(const std::string& artist, const std::string& title) {
 
 const std::string kOpenDialogFilter("MP3 Files\0*.mp3", 15);
 
+// GRVX3_UTF8_NAMES comes from the build: 1 where file names are UTF-8 (Linux), 0 where they are
+// single bytes of the system code page (Windows), so that any byte is a whole character.
+constexpr bool kUtf8Names = GRVX3_UTF8_NAMES;
+
+// How many leading bytes of `baseName` the artist field takes: at most its width. A UTF-8 name is
+// cut before a character that would not fit whole, since half a character would show as a wrong
+// one; a name that is not valid UTF-8 up to the cut is cut at the width, as single bytes.
+std::size_t ArtistLength(const std::string& baseName) {
+    const std::size_t width = id3::TagInfo::kTextWidth;
+    if (baseName.size() <= width || !kUtf8Names) {
+        return std::min(baseName.size(), width);
+    }
+    std::size_t at = 0;
+    while (at < width) {
+        const std::size_t length = Utf8CharacterLength(baseName, at);
+        if (length == 0) {
+            return width;
+        }
+        if (at + length > width) {
+            return at;
+        }
+        at += length;
+    }
+    return width;
+}
+
 }  // namespace
 
 std::array<TrackRow, kSlotCount> DesignRows() {
@@ -69,7 +98,7 @@ std::array<TrackRow, kSlotCount> DesignRows() {
 }
 
 std::string StampedTag(const std::string& baseName) {
-    std::string artist = baseName.substr(0, id3::TagInfo::kTextWidth);
+    std::string artist = baseName.substr(0, ArtistLength(baseName));
     artist.resize(id3::TagInfo::kTextWidth, ' ');
     std::string tag = "TAG";
     tag += std::string(30, '\0');  // title

@@ -37,7 +37,8 @@ struct TrackRow {
 std::array<TrackRow, kSlotCount> DesignRows();
 
 // The ID3v1 record stamped into a replacement from which no name can be read: the base name in the
-// artist field, everything else zero.
+// artist field, cut to 30 bytes (on Linux before a UTF-8 character that would not fit whole) and
+// padded with blanks, everything else zero.
 std::string StampedTag(const std::string& baseName);
 
 // The chosen file's name before its last "."; the whole name when it holds no ".".

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -151,6 +152,10 @@ TEST_F(CommandLineTest, ListNamesTheRowsAndReportsMissingFiles) {
     // JSON keeps the byte; the table decodes it for the terminal.
     EXPECT_NE(json.out.find("\"caption\": \"Caf\xC3\xA9 - Song\""), std::string::npos);
     const Result table = Run(WithGame({"list"}));
+    // A header line over the rows, each column's name above its first character.
+    EXPECT_TRUE(table.out.starts_with("#   st name\n01  1  " + core::TitleOf(0) + "\n"))
+        << table.out;
+    EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), core::kSlotCount + 1);
     EXPECT_NE(table.out.find("04  2  Caf\xC3\xA9 - Song\n"), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("01  1  " + core::TitleOf(0) + "\n"), std::string::npos);
 
@@ -216,34 +221,66 @@ TEST_F(CommandLineTest, AChangeOfASlotWhoseMusicFileWasMissingReportsItAndExitsO
               std::string(500, 'b'));
 }
 
-TEST_F(CommandLineTest, UsageErrorsExitTwoAndHelpExitsZero) {
-    const std::vector<std::vector<std::string>> misuses = {
-        {},
-        {"unknown"},
-        {"change", "0", "x.mp3"},
-        {"change", "21", "x.mp3"},
-        {"change", "x", "x.mp3"},
-        {"change", "1"},
-        {"restore"},
-        {"list", "--bogus"},
-        {"list", "--game-folder"},
-        {"tags"},
-        {"catalogue", "extra"},
-        {"game-folder", "a", "b"},
+TEST_F(CommandLineTest, UsageErrorsSayWhatWasWrongExitTwoAndHelpExitsZero) {
+    const struct {
+        std::vector<std::string> args;
+        const char* reason;  // the first line on standard error, before the usage
+    } misuses[] = {
+        {{}, "a command is needed"},
+        {{"unknown"}, "unknown command unknown"},
+        {{"change", "0", "x.mp3"}, "slot must be a number from 1 to 20, not '0'"},
+        {{"change", "21", "x.mp3"}, "slot must be a number from 1 to 20, not '21'"},
+        {{"change", "x", "x.mp3"}, "slot must be a number from 1 to 20, not 'x'"},
+        {{"change", "abc", "x.mp3"}, "slot must be a number from 1 to 20, not 'abc'"},
+        {{"change", "", "x.mp3"}, "slot must be a number from 1 to 20, not ''"},
+        {{"change", "+1", "x.mp3"}, "slot must be a number from 1 to 20, not '+1'"},
+        {{"change", "001", "x.mp3"}, "slot must be a number from 1 to 20, not '001'"},
+        {{"change"}, "change needs SLOT and FILE"},
+        {{"change", "1"}, "change needs SLOT and FILE"},
+        {{"change", "1", "x.mp3", "y.mp3"}, "change takes SLOT and FILE only, not 'y.mp3'"},
+        {{"restore"}, "restore needs SLOT"},
+        {{"restore", "x"}, "slot must be a number from 1 to 20, not 'x'"},
+        {{"restore", "1", "x"}, "restore takes SLOT only, not 'x'"},
+        {{"list", "x"}, "list takes no arguments"},
+        {{"list", "--bogus"}, "unknown option --bogus"},
+        {{"list", "--game-folder"}, "--game-folder needs a folder"},
+        {{"tags"}, "tags needs FILE"},
+        {{"tags", "a.mp3", "b.mp3"}, "tags takes FILE only, not 'b.mp3'"},
+        {{"tags", "a.mp3", "--game-folder", "x"}, "unknown option --game-folder"},
+        {{"catalogue", "extra"}, "catalogue takes no arguments"},
+        {{"game-folder", "a", "b"}, "game-folder takes DIR only, not 'b'"},
     };
-    for (const auto& args : misuses) {
-        const Result result = Run(args);
-        EXPECT_EQ(result.status, 2) << (args.empty() ? "" : args[0]);
-        EXPECT_NE(result.err.find("Usage"), std::string::npos);
+    for (const auto& misuse : misuses) {
+        SCOPED_TRACE(misuse.reason);
+        const Result result = Run(misuse.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        // One line of reason, then the usage of the command, or of the program without one.
+        const bool ofProgram = misuse.args.empty() || misuse.args[0] == "unknown";
+        const std::string usage =
+            "Usage: grvx3-soundtrack " +
+            (ofProgram ? std::string("COMMAND [ARGS]\n") : misuse.args[0] + " ");
+        EXPECT_TRUE(result.err.starts_with(std::string("grvx3-soundtrack: ") + misuse.reason +
+                                           "\n" + usage))
+            << result.err;
     }
-    EXPECT_NE(Run({"list", "--game-folder"}).err.find("--game-folder needs a folder"),
-              std::string::npos);
     for (const char* command : {"catalogue", "tags", "list", "change", "restore", "game-folder"}) {
         const Result help = Run({command, "--help"});
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_NE(help.out.find(std::string("Usage: grvx3-soundtrack ") + command),
                   std::string::npos);
     }
+}
+
+TEST_F(CommandLineTest, TheVersionIsTheBuildsAndTheUsageTellsHowToAskForIt) {
+    for (const char* option : {"--version", "-V"}) {
+        SCOPED_TRACE(option);
+        const Result version = Run({option});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, std::string("grvx3-soundtrack ") + GRVX3_PROJECT_VERSION + "\n");
+        EXPECT_EQ(version.err, "");
+    }
+    EXPECT_NE(Run({"--help"}).out.find("\n       grvx3-soundtrack --version\n"), std::string::npos);
 }
 
 TEST_F(CommandLineTest, TheUsageListsEveryCommandInOrderAsItsOwnHelpShowsIt) {

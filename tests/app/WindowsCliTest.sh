@@ -21,7 +21,8 @@ stock=$(md5sum <"$music/$stem.mus")
 printf 'ID3\x03\x00\x00\x00\x00\x00\x00%s' "$(head -c 3000 /dev/zero | tr '\0' 'A')" >"$work/new song.mp3"
 
 rows=$(run list --game-folder "$(windows "$game")") || fail "list: $rows"
-[ "$(grep -c . <<<"$rows")" -eq 20 ] || fail "list gave not 20 rows: $rows"
+[ "$(head -n 1 <<<"$rows")" = "#   st name" ] || fail "list gave no header line: $rows"
+[ "$(tail -n +2 <<<"$rows" | grep -c .)" -eq 20 ] || fail "list gave not 20 rows: $rows"
 
 out=$(run change 5 "$(windows "$work/new song.mp3")" --game-folder "$(windows "$game")") ||
     fail "change: $out"

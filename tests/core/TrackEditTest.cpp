@@ -313,6 +313,70 @@ TEST_F(TrackEditTest, AnUnnamedReplacementIsStampedWithItsBaseName) {
     EXPECT_EQ(Backup(), kStockFile);
 }
 
+// Linux file names are UTF-8, so the stamped name is cut before a character that would not fit
+// whole; Windows names are single bytes of the system code page, cut at the 30th byte.
+TEST_F(TrackEditTest, AStampedNameIsCutOnACharacterWhereNamesAreUtf8) {
+    const std::string euro = "\xE2\x82\xAC";       // 3 bytes
+    const std::string smile = "\xF0\x9F\x98\x80";  // 4 bytes
+    auto times = [](int count, const std::string& text) {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            out += text;
+        }
+        return out;
+    };
+    const std::string euros9 = times(9, euro);
+    const std::string euros30 = times(30, euro);
+    const struct {
+        const char* name;
+        std::string baseName;
+        std::string linuxField;    // the 30 artist bytes where names are UTF-8
+        std::string windowsField;  // the 30 artist bytes where names are single bytes
+    } cases[] = {
+        {.name = "40 ASCII characters",
+         .baseName = "abcdefghij0123456789ABCDEFGHIJklmnopqrst",
+         .linuxField = "abcdefghij0123456789ABCDEFGHIJ",
+         .windowsField = "abcdefghij0123456789ABCDEFGHIJ"},
+        {.name = "29 ASCII and a 2-byte character",
+         .baseName = std::string(29, 'a') + "\xC3\xA9",
+         .linuxField = std::string(29, 'a') + " ",
+         .windowsField = std::string(29, 'a') + "\xC3"},
+        {.name = "30 3-byte characters",
+         .baseName = euros30,
+         .linuxField = euros30.substr(0, 30),
+         .windowsField = euros30.substr(0, 30)},
+        {.name = "9 3-byte characters and a 4-byte one",
+         .baseName = euros9 + smile,
+         .linuxField = euros9 + "   ",
+         .windowsField = euros9 + smile.substr(0, 3)},
+        {.name = "a byte that is no UTF-8 before a character across the cut",
+         .baseName = "\xE9" + std::string(28, 'a') + euro,
+         .linuxField = "\xE9" + std::string(28, 'a') + "\xE2",
+         .windowsField = "\xE9" + std::string(28, 'a') + "\xE2"},
+        {.name = "a UTF-8 sequence broken off across the cut",
+         .baseName = std::string(29, 'a') + "\xE2\x82" + "b",
+         .linuxField = std::string(29, 'a') + "\xE2",
+         .windowsField = std::string(29, 'a') + "\xE2"},
+    };
+#ifdef _WIN32
+    constexpr bool kUtf8Names = false;
+#else
+    constexpr bool kUtf8Names = true;
+#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& field = kUtf8Names ? c.linuxField : c.windowsField;
+        ASSERT_EQ(field.size(), 30u);
+        Choose(c.baseName + ".mp3", Audio('U'));
+        ASSERT_TRUE(soundtrack.ChangeTrack(kSlot));
+        const std::string music = Music();
+        ASSERT_EQ(music.size(), Audio('U').size() + 128);
+        EXPECT_EQ(music.substr(music.size() - 128),
+                  "TAG" + std::string(30, '\0') + field + std::string(65, '\0'));
+        EXPECT_EQ(Row().Caption, field.substr(0, field.find_last_not_of(' ') + 1));
+    }
+}
+
 TEST_F(TrackEditTest, ANamedReplacementIsNotStamped) {
     const std::string named = Audio('N') + ID3v1Tag("", "Band");
     Choose("named.mp3", named);
