@@ -60,7 +60,9 @@ void WinProgramStarter::Start(const std::string& CommandLine, int WindowStyle,
     if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder,
                          &startup, &started) == FALSE) {
         const DWORD error = ::GetLastError();
-        throw StartError(CannotStart(ProgramNamed(CommandLine), WindowsErrorText(error)));
+        // The system's texts name the program as their insert, as its own messages do.
+        const std::string program = ProgramNamed(CommandLine);
+        throw StartError(CannotStart(program, WindowsErrorText(error, program)));
     }
     // The tool neither waits for the program nor looks at it again.
     ::CloseHandle(started.hThread);

@@ -15,7 +15,8 @@ namespace host {
 // the show command of the program's first window. The tool's paths are Windows paths already and
 // pass as they stand. The working folder becomes the program's current folder; the system still
 // finds the program from the tool's. A working folder that is missing or no folder fails the
-// start before any program runs, the message naming it.
+// start before any program runs, the message naming it. A failure's text is the system's, its
+// insert filled with the program the line named.
 class WinProgramStarter : public ProgramStarter {
 public:
     WinProgramStarter() = default;

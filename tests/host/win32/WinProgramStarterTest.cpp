@@ -195,6 +195,29 @@ TEST_F(WinProgramStarterTest, AWorkingFolderThatCannotBeEnteredFailsTheStartNami
     EXPECT_EQ(ScratchFolder::Names(records), std::vector<std::string>{});
 }
 
+TEST_F(WinProgramStarterTest, TheSystemsReasonNamesTheFileThatIsNoProgram) {
+    std::filesystem::create_directories(folder.Path() + "\\My Games");
+    const std::string files[] = {
+        folder.Path() + "\\x.exe",
+        folder.Path() + "\\My Games\\vantor3.exe",
+    };
+    for (const std::string& file : files) {
+        ScratchFolder::Put(file, "just text, no program");
+        try {
+            starter.Start("\"" + file + "\"", host::kNormalFocus, {file});
+            ADD_FAILURE() << "started: " << file;
+        } catch (const host::StartError& error) {
+            const std::string message = error.what();
+            const std::string named = "Cannot start \"" + file + "\": ";
+            ASSERT_EQ(message.rfind(named, 0), 0u) << message;
+            const std::string reason = message.substr(named.size());
+            EXPECT_EQ(reason.find("%1"), std::string::npos) << message;
+            EXPECT_NE(reason.find(file), std::string::npos) << message;
+        }
+    }
+    EXPECT_EQ(ScratchFolder::Names(records), std::vector<std::string>{});
+}
+
 TEST_F(WinProgramStarterTest, HostileFileNamesArriveExactlyAndRunNothing) {
     const std::string marker = folder.Path() + "\\injected";
     const std::string names[] = {
@@ -261,8 +284,9 @@ TEST_F(WinProgramStarterTest, AProgramThatCannotStartThrowsStartErrorWithTheSyst
             starter.Start(test.line, host::kNormalFocus);
             ADD_FAILURE() << "started: " << test.line;
         } catch (const host::StartError& error) {
-            const std::string reason = host::WindowsErrorText(test.error);
+            const std::string reason = host::WindowsErrorText(test.error, test.named);
             ASSERT_FALSE(reason.empty());
+            EXPECT_EQ(reason.find("%1"), std::string::npos) << reason;
             EXPECT_EQ(error.what(), "Cannot start \"" + test.named + "\": " + reason);
         }
     }
