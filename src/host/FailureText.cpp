@@ -40,6 +40,11 @@ std::string CannotStart(const std::string& program, const std::string& reason) {
     return "Cannot start " + Quoted(program) + ": " + reason;
 }
 
+std::string CannotStartIn(const std::string& program, const std::string& folder,
+                          const std::string& reason) {
+    return "Cannot start " + Quoted(program) + " in " + Quoted(folder) + ": " + reason;
+}
+
 namespace {
 
 class FaultCategory : public std::error_category {

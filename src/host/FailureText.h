@@ -21,6 +21,10 @@ std::string CannotUsePath(const std::string& path);
 
 // The whole text of a StartError: `Cannot start "program": ` and the system's reason.
 std::string CannotStart(const std::string& program, const std::string& reason);
+// A start that failed at its working folder: `Cannot start "program" in "folder": ` and the
+// reason.
+std::string CannotStartIn(const std::string& program, const std::string& folder,
+                          const std::string& reason);
 
 // The failures that the file-system layer finds itself, beside those the system reports. Their
 // codes are of FileFaultCategory(), whose messages are the reasons below, the same on every

@@ -184,10 +184,11 @@ void frmMain::PlayInWinamp(const std::string& FilePath) {
 }
 
 void frmMain::StartProgram(const std::string& commandLine, int windowStyle,
-                           const std::vector<std::string>& toolPaths) {
+                           const std::vector<std::string>& toolPaths,
+                           const std::string& workingFolder) {
     // A program that cannot be started is reported, and the tool goes on.
     try {
-        m_services.Starter.Start(commandLine, windowStyle, toolPaths);
+        m_services.Starter.Start(commandLine, windowStyle, toolPaths, workingFolder);
     } catch (const host::StartError& failure) {
         m_services.Dialogs.MsgBox(failure.what());
     }
@@ -196,7 +197,8 @@ void frmMain::StartProgram(const std::string& commandLine, int windowStyle,
 void frmMain::mnuFile_Click(std::int16_t Index) {
     if (Index == 0) {
         const std::string game = core::GameExecutable(GameFolder());
-        StartProgram(host::Quoted(game), host::kNormalFocus, {game});
+        // The game finds its own files from its current folder, so it runs in its folder.
+        StartProgram(host::Quoted(game), host::kNormalFocus, {game}, GameFolder());
     } else if (Index == 2 && m_view != nullptr) {
         m_view->Unload();
     }

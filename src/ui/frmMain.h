@@ -118,7 +118,8 @@ public:
 private:
     std::string SelectedMusicFile() const;
     void StartProgram(const std::string& commandLine, int windowStyle,
-                      const std::vector<std::string>& toolPaths);
+                      const std::vector<std::string>& toolPaths,
+                      const std::string& workingFolder = {});
 
     WindowServices m_services;
     core::Soundtrack m_soundtrack;

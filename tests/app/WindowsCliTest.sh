@@ -67,7 +67,8 @@ head -c 3010 "$otherMusic/$stem.mus" | cmp -s - "$work/new song.mp3" ||
     fail "the slot is not the held change's file"
 
 run game-folder "$(windows "$game")" >/dev/null || fail "game-folder could not store the folder"
-stored=$(timeout 60 "$wine" reg.exe query 'HKLM\Software\Norvane\GRVX3PC' /v InstallPath 2>/dev/null |
+# The folder is stored in the 32-bit view, where the game reads it.
+stored=$(timeout 60 "$wine" reg.exe query 'HKLM\Software\Norvane\GRVX3PC' /v InstallPath /reg:32 2>/dev/null |
     tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p')
 [ "$stored" = "$(windows "$game")" ] || fail "the registry holds '$stored'"
 [ "$(run game-folder)" = "$(windows "$game")" ] || fail "game-folder does not read it back"

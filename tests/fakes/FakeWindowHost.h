@@ -42,13 +42,15 @@ public:
         std::string commandLine;
         int windowStyle;
         std::vector<std::string> toolPaths;
+        std::string workingFolder;
     };
     void Start(const std::string& CommandLine, int WindowStyle,
-               const std::vector<std::string>& toolPaths) override {
+               const std::vector<std::string>& toolPaths,
+               const std::string& workingFolder) override {
         if (!failure.empty()) {
             throw host::StartError(failure);
         }
-        starts.push_back({CommandLine, WindowStyle, toolPaths});
+        starts.push_back({CommandLine, WindowStyle, toolPaths, workingFolder});
     }
 
     std::string failure;

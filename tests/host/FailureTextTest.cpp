@@ -32,6 +32,8 @@ TEST(FailureTextTest, EachOperationNamesItsPathsInDoubleQuotes) {
         {host::CannotStart("vantor3.exe", "No such file or directory"),
          R"(Cannot start "vantor3.exe": No such file or directory)"},
         {host::CannotStart("", "Access is denied."), R"(Cannot start "": Access is denied.)"},
+        {host::CannotStartIn("vantor3.exe", "/games/GRVX3", "Permission denied"),
+         R"(Cannot start "vantor3.exe" in "/games/GRVX3": Permission denied)"},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(test.text, test.expected);

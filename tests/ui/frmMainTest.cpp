@@ -495,6 +495,7 @@ TEST_F(HandOffTest, AStoredCommandLineGetsTheFileInEveryPlaceOfItsPlaceholder) {
               "\"C:\\Players\\play.exe\" /add \"" + file + "\" /then \"" + file + "\"");
     EXPECT_EQ(starter.starts[0].windowStyle, host::kMinimizedFocus);
     EXPECT_EQ(starter.starts[0].toolPaths, std::vector<std::string>{file});
+    EXPECT_EQ(starter.starts[0].workingFolder, "");
     EXPECT_EQ(Texts(), std::vector<std::string>{ui::kCannotPlayQuestion});
     EXPECT_EQ(form.PlayingIndex(), -1);
 }
@@ -577,7 +578,9 @@ TEST_F(FormTest, LaunchTheGameStartsItsExecutableEachTime) {
         EXPECT_EQ(start.commandLine, "\"" + game + "\"");
         EXPECT_EQ(start.windowStyle, host::kNormalFocus);
         EXPECT_EQ(start.toolPaths, std::vector<std::string>{game});
+        EXPECT_EQ(start.workingFolder, form.GameFolder());
     }
+    EXPECT_FALSE(form.GameFolder().empty());
     EXPECT_EQ(program.ended, 0);
 }
 
@@ -610,6 +613,8 @@ TEST_F(FormTest, TheReadmeOpensInTheEditorOnlyWhenItIsThere) {
     EXPECT_EQ(starter.starts[0].commandLine, "notepad.exe \"" + readme + "\"");
     EXPECT_EQ(starter.starts[0].windowStyle, host::kNormalFocus);
     EXPECT_EQ(starter.starts[0].toolPaths, std::vector<std::string>{readme});
+    // The readme opens from the tool's own working folder, as the player hand-off does.
+    EXPECT_EQ(starter.starts[0].workingFolder, "");
 }
 
 TEST_F(FormTest, TheAboutBoxHasTwoLinesWithAnEmptyLineBetween) {

@@ -30,6 +30,37 @@ constexpr const char* kBlanks = " \t";
     throw StartError(CannotStart(program, std::generic_category().message(error) + more));
 }
 
+// Fails the start of `program` unless `folder`, when one is given, is a folder the program can
+// enter: the check comes first, so that the reason names the folder rather than the program.
+void CheckEnterable(const std::string& program, const std::string& folder) {
+    if (folder.empty()) {
+        return;
+    }
+    struct stat status {};
+    int error = 0;
+    if (::stat(folder.c_str(), &status) != 0) {
+        error = errno;
+    } else if (!S_ISDIR(status.st_mode)) {
+        error = ENOTDIR;
+    } else if (::access(folder.c_str(), X_OK) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        throw StartError(CannotStartIn(program, folder, std::generic_category().message(error)));
+    }
+}
+
+// A program's path as the tool sees it, fixed before the program changes folder: a relative path
+// would otherwise be read from the working folder.
+std::string FixedPath(const std::string& path, const std::string& workingFolder) {
+    if (workingFolder.empty() || path.empty() || path.front() == '/') {
+        return path;
+    }
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    return absolute.empty() ? path : absolute.string();
+}
+
 bool IsRegularFile(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
@@ -120,7 +151,7 @@ void Reap(pid_t pid) {
 // The spawn settings of every started program, released on every path out.
 class SpawnSettings {
 public:
-    SpawnSettings() {
+    explicit SpawnSettings(const std::string& workingFolder) {
         m_error = ::posix_spawn_file_actions_init(&m_actions);
         if (m_error != 0) {
             return;
@@ -136,6 +167,10 @@ public:
         Check(
             ::posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
         Check(::posix_spawn_file_actions_addclosefrom_np(&m_actions, STDERR_FILENO + 1));
+        // The child enters the working folder just before it executes the program.
+        if (!workingFolder.empty()) {
+            Check(::posix_spawn_file_actions_addchdir_np(&m_actions, workingFolder.c_str()));
+        }
         // Ignored signals and a blocked signal mask would survive the exec; the program starts
         // with neither, in a session of its own, as independent of the tool as on Windows.
         sigset_t none;
@@ -176,10 +211,11 @@ private:
     int m_error = 0;
 };
 
-// Starts the program file `path` with `argv` (its name first) and returns at once; throws
-// StartError naming `shown` when it does not start, with the reason the exec gave.
-void Spawn(const std::string& path, const std::vector<std::string>& argv,
-           const std::string& shown) {
+// Starts the program file `path` with `argv` (its name first) in `workingFolder` (the tool's own
+// when empty) and returns at once; throws StartError naming `shown` when it does not start, with
+// the reason the exec gave.
+void Spawn(const std::string& path, const std::vector<std::string>& argv, const std::string& shown,
+           const std::string& workingFolder) {
     std::vector<char*> pointers;
     pointers.reserve(argv.size() + 1);
     for (const std::string& argument : argv) {
@@ -187,11 +223,12 @@ void Spawn(const std::string& path, const std::vector<std::string>& argv,
     }
     pointers.push_back(nullptr);
 
-    const SpawnSettings settings;
+    const SpawnSettings settings(workingFolder);
+    const std::string fixed = FixedPath(path, workingFolder);
     int error = settings.Error();
     pid_t pid = 0;
     if (error == 0) {
-        error = ::posix_spawn(&pid, path.c_str(), settings.Actions(), settings.Attributes(),
+        error = ::posix_spawn(&pid, fixed.c_str(), settings.Actions(), settings.Attributes(),
                               pointers.data(), environ);
     }
     if (error != 0) {
@@ -223,7 +260,8 @@ std::string PosixProgramStarter::Find(const std::string& name, bool executable) 
 }
 
 void PosixProgramStarter::Start(const std::string& CommandLine, int /*WindowStyle*/,
-                                const std::vector<std::string>& toolPaths) {
+                                const std::vector<std::string>& toolPaths,
+                                const std::string& workingFolder) {
     const std::string_view line = CommandLine;
     if (line.find_first_not_of(kBlanks) == std::string_view::npos) {
         Fail("", ENOENT);
@@ -239,6 +277,7 @@ void PosixProgramStarter::Start(const std::string& CommandLine, int /*WindowStyl
     }
     const std::vector<std::string> arguments = SplitArguments(line.substr(word.end), toolPaths);
     const std::string& program = word.text;
+    CheckEnterable(program, workingFolder);
 
     std::string path = program;
     if (program.find('/') == std::string::npos) {
@@ -251,36 +290,38 @@ void PosixProgramStarter::Start(const std::string& CommandLine, int /*WindowStyl
         }
         if (path.empty()) {
             if (IsNotepad(program)) {
-                OpenEach(program, arguments);
+                OpenEach(program, arguments, workingFolder);
                 return;
             }
             Fail(program, Find(program, false).empty() ? ENOENT : EACCES);
         }
     }
     if (NeedsWine(path)) {
-        StartThroughWine(path, arguments, toolPaths);
+        StartThroughWine(path, arguments, toolPaths, workingFolder);
         return;
     }
     std::vector<std::string> argv = arguments;
     argv.insert(argv.begin(), program);
-    Spawn(path, argv, program);
+    Spawn(path, argv, program, workingFolder);
 }
 
 void PosixProgramStarter::StartThroughWine(const std::string& program,
                                            const std::vector<std::string>& arguments,
-                                           const std::vector<std::string>& toolPaths) const {
+                                           const std::vector<std::string>& toolPaths,
+                                           const std::string& workingFolder) const {
     const std::string wine = Find("wine", true);
     if (wine.empty()) {
         Fail(program, ::access(program.c_str(), X_OK) == 0 ? ENOEXEC : EACCES,
              "; a Windows program needs wine, which is not on the search path");
     }
     std::vector<std::string> argv = InWineForm(arguments, toolPaths);
-    argv.insert(argv.begin(), {"wine", program});
-    Spawn(wine, argv, wine);
+    argv.insert(argv.begin(), {"wine", FixedPath(program, workingFolder)});
+    Spawn(wine, argv, wine, workingFolder);
 }
 
 void PosixProgramStarter::OpenEach(const std::string& program,
-                                   const std::vector<std::string>& files) const {
+                                   const std::vector<std::string>& files,
+                                   const std::string& workingFolder) const {
     const std::string opener = Find("xdg-open", true);
     if (opener.empty()) {
         Fail(program, ENOENT,
@@ -290,7 +331,7 @@ void PosixProgramStarter::OpenEach(const std::string& program,
         Fail(program, ENOENT);
     }
     for (const std::string& file : files) {
-        Spawn(opener, {"xdg-open", file}, opener);
+        Spawn(opener, {"xdg-open", file}, opener, workingFolder);
     }
 }
 

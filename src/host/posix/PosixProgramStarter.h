@@ -29,6 +29,11 @@ namespace host {
 // of the tool beyond standard output and standard error, and it outlives the tool. Start returns
 // as soon as the program runs; a thread of its own collects the program's exit, so none stays a
 // zombie. The window style means nothing to a Linux program; it is accepted and ignored.
+//
+// A working folder is a Linux path, entered by the started program itself (wine with it) just
+// before it executes; a program path relative to the tool's folder is made absolute first, so
+// that it still names the same file. A folder that is missing, is no folder or cannot be
+// searched fails the start before any program runs, the message naming the folder.
 class PosixProgramStarter : public ProgramStarter {
 public:
     // `searchPath` lists the folders searched for a program named without "/", separated by ":",
@@ -37,15 +42,18 @@ public:
     explicit PosixProgramStarter(std::string searchPath);
 
     void Start(const std::string& CommandLine, int WindowStyle,
-               const std::vector<std::string>& toolPaths = {}) override;
+               const std::vector<std::string>& toolPaths = {},
+               const std::string& workingFolder = {}) override;
 
 private:
     // The first file of that name in the search path's folders that is a regular file and, when
     // `executable`, has execute permission; "" when there is none.
     std::string Find(const std::string& name, bool executable) const;
     void StartThroughWine(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& toolPaths) const;
-    void OpenEach(const std::string& program, const std::vector<std::string>& files) const;
+                          const std::vector<std::string>& toolPaths,
+                          const std::string& workingFolder) const;
+    void OpenEach(const std::string& program, const std::vector<std::string>& files,
+                  const std::string& workingFolder) const;
 
     std::string m_searchPath;
 };

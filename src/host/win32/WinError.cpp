@@ -18,6 +18,36 @@ std::string WindowsErrorText(std::uint32_t code) {
     return message.empty() ? "Error " + std::to_string(code) : message;
 }
 
+std::string WindowsErrorText(std::uint32_t code, const std::string& insert) {
+    // The text is asked for with its inserts left alone and the first is filled here: handing
+    // the system an argument array of one would let a text with a "%2" read past it.
+    const std::string text = WindowsErrorText(code);
+    std::string filled;
+    std::size_t start = 0;
+    for (std::size_t mark; (mark = text.find("%1", start)) != std::string::npos;) {
+        std::size_t end = mark + 2;
+        // "%10" is the tenth insert, not the first followed by a "0".
+        if (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+            filled.append(text, start, end - start);
+            start = end;
+            continue;
+        }
+        // An insert may carry a printf format between "!" marks ("%1!s!"); the value replaces
+        // it all.
+        if (end < text.size() && text[end] == '!') {
+            const std::size_t close = text.find('!', end + 1);
+            if (close != std::string::npos) {
+                end = close + 1;
+            }
+        }
+        filled.append(text, start, mark - start);
+        filled += insert;
+        start = end;
+    }
+    filled.append(text, start, std::string::npos);
+    return filled;
+}
+
 namespace {
 
 class Category : public std::error_category {

@@ -13,13 +13,17 @@ namespace host {
 // found by the system's own program search (the tool's folder, the current folder, the system
 // folders, then PATH) with ".exe" added to a name that has no extension. The window style is
 // the show command of the program's first window. The tool's paths are Windows paths already and
-// pass as they stand.
+// pass as they stand. The working folder becomes the program's current folder; the system still
+// finds the program from the tool's. A working folder that is missing or no folder fails the
+// start before any program runs, the message naming it. A failure's text is the system's, its
+// insert filled with the program the line named.
 class WinProgramStarter : public ProgramStarter {
 public:
     WinProgramStarter() = default;
 
     void Start(const std::string& CommandLine, int WindowStyle,
-               const std::vector<std::string>& toolPaths = {}) override;
+               const std::vector<std::string>& toolPaths = {},
+               const std::string& workingFolder = {}) override;
 };
 
 }  // namespace host

@@ -4,9 +4,14 @@
 
 #include <vector>
 
+#include "host/AsciiCase.h"
+#include "host/GameLocation.h"
+
 namespace host {
 
 namespace {
+
+constexpr RegistryApi::Key kLocalMachine = 0x80000002;
 
 // The store names a root by its 32-bit value; the system's own predefined keys are those values
 // widened with their sign, and a 64-bit build must hand them over in that form.
@@ -22,13 +27,25 @@ RegistryApi::Key FromHandle(HKEY key) {
     return reinterpret_cast<RegistryApi::Key>(key);
 }
 
+// The game's 32-bit installer writes its key in the 32-bit view of the machine's software keys,
+// which a 64-bit program sees only when it asks for that view; a 32-bit program sees it anyway,
+// so the same access serves both builds. Every other key keeps the view the build sees by default.
+// Keys opened below an open key keep that key's view, so only a path from the root is looked at.
+std::uint32_t WithView(RegistryApi::Key root, const std::string& subKey, std::uint32_t access) {
+    const std::string gameKey = kInstallKey;
+    const bool underGameKey = EqualsIgnoringAsciiCase(subKey.substr(0, gameKey.size()), gameKey) &&
+                              (subKey.size() == gameKey.size() || subKey[gameKey.size()] == '\\');
+    return root == kLocalMachine && underGameKey ? access | KEY_WOW64_32KEY : access;
+}
+
 }  // namespace
 
 std::int32_t WinRegistryApi::RegOpenKeyExA(Key root, const std::string& subKey,
                                            std::uint32_t options, std::uint32_t access,
                                            Key& result) {
     HKEY opened = nullptr;
-    const LONG answer = ::RegOpenKeyExA(ToHandle(root), subKey.c_str(), options, access, &opened);
+    const LONG answer = ::RegOpenKeyExA(ToHandle(root), subKey.c_str(), options,
+                                        WithView(root, subKey, access), &opened);
     if (answer == ERROR_SUCCESS) {
         result = FromHandle(opened);
     }
@@ -65,9 +82,9 @@ std::int32_t WinRegistryApi::RegCreateKeyExA(Key root, const std::string& subKey
     keyClass.push_back('\0');
     HKEY created = nullptr;
     DWORD systemDisposition = disposition != nullptr ? *disposition : 0;
-    const LONG answer = ::RegCreateKeyExA(ToHandle(root), subKey.c_str(), 0, keyClass.data(),
-                                          options, access, &security, &created,
-                                          disposition != nullptr ? &systemDisposition : nullptr);
+    const LONG answer = ::RegCreateKeyExA(
+        ToHandle(root), subKey.c_str(), 0, keyClass.data(), options, WithView(root, subKey, access),
+        &security, &created, disposition != nullptr ? &systemDisposition : nullptr);
     if (disposition != nullptr) {
         *disposition = systemDisposition;
     }

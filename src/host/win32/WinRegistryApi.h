@@ -9,7 +9,9 @@ namespace host {
 
 // The registry of the Windows build: each call goes straight to advapi32 with the arguments the
 // store gives, and its answer comes back unchanged. A key is the system's key handle; the root
-// values the store names (0x80000000 and up) are the system's predefined keys.
+// values the store names (0x80000000 and up) are the system's predefined keys. The game's own key
+// (kInstallKey under HKLM) and the keys below it are opened in the 32-bit view, where the game's
+// installer keeps them, in the 64-bit build too.
 class WinRegistryApi : public RegistryApi {
 public:
     WinRegistryApi() = default;

@@ -78,6 +78,86 @@ TEST_F(ProgramStarterTest, StartsTheProgramTheCommandLineNames) {
     }
 }
 
+// The body of a fake program that records the folder it runs in, with symbolic links resolved,
+// and then what it was started as.
+std::string FolderRecordingBody() {
+    return RecordingBody(R"sh("$(pwd -P)" "$0" "$@")sh");
+}
+
+TEST_F(ProgramStarterTest, TheProgramRunsInTheWorkingFolderItIsGiven) {
+    const std::string gameFolder = folder.In("My Games/GRVX3");
+    const std::string game = gameFolder + "/vantor3.exe";
+    programs.Make(game, "game", FolderRecordingBody());
+    const std::string own = std::filesystem::current_path().string();
+    const std::string relativeGame = std::filesystem::relative(game).string();
+    const std::string canonicalGameFolder = std::filesystem::canonical(gameFolder).string();
+    struct Case {
+        std::string line;
+        std::string workingFolder;
+        Words run;
+    };
+    const Case cases[] = {
+        {"\"" + game + "\"", gameFolder, {canonicalGameFolder, game}},
+        // Without a working folder the program shares the tool's.
+        {"\"" + game + "\"", "", {std::filesystem::canonical(own).string(), game}},
+        // A program named relative to the tool's folder is still found once the folder changes.
+        {"\"" + relativeGame + "\" x",
+         gameFolder,
+         {canonicalGameFolder, own + "/" + relativeGame, "x"}},
+    };
+    for (const Case& test : cases) {
+        starter.Start(test.line, host::kNormalFocus, {game}, test.workingFolder);
+        EXPECT_EQ(programs.Records("game"), std::vector<Words>{test.run}) << test.line;
+        programs.Clear();
+    }
+}
+
+TEST_F(ProgramStarterTest, AWindowsProgramRunsThroughWineInTheWorkingFolder) {
+    programs.Make(bin + "/wine", "wine", FolderRecordingBody());
+    const std::string gameFolder = folder.In("Windows Game");
+    const std::string game = gameFolder + "/vantor3.exe";
+    std::filesystem::create_directories(gameFolder);
+    ScratchFolder::Put(game, std::string("MZ\x90\0\3\0", 6));
+
+    starter.Start("\"" + game + "\"", host::kNormalFocus, {game}, gameFolder);
+
+    EXPECT_EQ(programs.Records("wine"),
+              (std::vector<Words>{
+                  {std::filesystem::canonical(gameFolder).string(), bin + "/wine", game}}));
+}
+
+TEST_F(ProgramStarterTest, AWorkingFolderThatCannotBeEnteredFailsTheStartNamingIt) {
+    const std::string game = folder.In("game/vantor3.exe");
+    programs.Make(game, "game");
+    ScratchFolder::Put(folder.In("a file"), "");
+    const std::string locked = folder.In("locked");
+    ::mkdir(locked.c_str(), 0600);
+    struct Case {
+        std::string workingFolder;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {folder.In("gone"), "No such file or directory"},
+        {folder.In("gone/deeper"), "No such file or directory"},
+        {folder.In("a file"), "Not a directory"},
+    };
+    // The superuser enters any folder, so only another user meets a folder without search
+    // permission.
+    if (::geteuid() != 0) {
+        cases.push_back({locked, "Permission denied"});
+    }
+    for (const Case& test : cases) {
+        try {
+            starter.Start("\"" + game + "\"", host::kNormalFocus, {game}, test.workingFolder);
+            ADD_FAILURE() << "started in: " << test.workingFolder;
+        } catch (const host::StartError& error) {
+            EXPECT_EQ(error.what(), "Cannot start \"" + game + "\" in \"" + test.workingFolder +
+                                        "\": " + test.reason);
+        }
+    }
+    EXPECT_EQ(ScratchFolder::Names(folder.In("records")), std::vector<std::string>{});
+}
+
 TEST_F(ProgramStarterTest, HostileFileNamesArriveWholeAndRunNothing) {
     const std::string player = folder.In("player dir/play er");
     programs.Make(player, "player");

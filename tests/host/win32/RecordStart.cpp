@@ -2,8 +2,9 @@
 // handed it over and the show command its first window was given, so that a test can see what
 // the starter passed. The record lands whole, by a rename, as "<process id>.record" in the folder
 // named by GRVX3_RECORD_FOLDER: the command line, a NUL, the show command in decimal ("none" when
-// the starter gave none), a NUL. When GRVX3_GO_FILE names a file, the program first waits until
-// that file exists, for at most 20 s, so that a test can tell that the starter did not wait.
+// the starter gave none), a NUL, the current folder it started in, a NUL. When GRVX3_GO_FILE names
+// a file, the program first waits until that file exists, for at most 20 s, so that a test can tell
+// that the starter did not wait.
 #include <windows.h>
 
 #include <string>
@@ -51,6 +52,13 @@ int main() {
     std::string record = ::GetCommandLineA();
     record += '\0';
     record += show;
+    record += '\0';
+    char current[MAX_PATH] = {};
+    const DWORD currentLength = ::GetCurrentDirectoryA(sizeof current, current);
+    if (currentLength == 0 || currentLength >= sizeof current) {
+        return 1;
+    }
+    record.append(current, currentLength);
     record += '\0';
 
     const std::string name = folder + "\\" + std::to_string(::GetCurrentProcessId());

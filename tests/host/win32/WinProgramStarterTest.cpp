@@ -20,18 +20,29 @@ namespace {
 using fakes::ScratchFolder;
 using std::chrono::steady_clock;
 
-// What one run of the recording program got: its command line and its window's show command.
+// The test's own current folder, which a program started without a working folder shares.
+std::string CurrentFolder() {
+    char path[MAX_PATH] = {};
+    const DWORD length = ::GetCurrentDirectoryA(sizeof path, path);
+    return std::string(path, length < sizeof path ? length : 0);
+}
+
+// What one run of the recording program got: its command line, its window's show command and
+// the folder it started in.
 struct Started {
     std::string commandLine;
     std::string show;
+    std::string folder = CurrentFolder();
     bool operator<(const Started& other) const {
-        return std::tie(commandLine, show) < std::tie(other.commandLine, other.show);
+        return std::tie(commandLine, show, folder) <
+               std::tie(other.commandLine, other.show, other.folder);
     }
     bool operator==(const Started& other) const = default;
 };
 
 void PrintTo(const Started& run, std::ostream* out) {
-    *out << "{" << ::testing::PrintToString(run.commandLine) << ", show " << run.show << "}";
+    *out << "{" << ::testing::PrintToString(run.commandLine) << ", show " << run.show << ", in "
+         << ::testing::PrintToString(run.folder) << "}";
 }
 
 // The folder of the test program, where the recording program is built beside it.
@@ -81,12 +92,15 @@ protected:
         for (const std::string& file : files) {
             const std::string text = ScratchFolder::Read(records + "\\" + file);
             const std::size_t end = text.find('\0');
-            const std::size_t showEnd = text.find('\0', end + 1);
-            if (end == std::string::npos || showEnd == std::string::npos) {
-                runs.push_back({text, "<cut short>"});
+            const std::size_t showEnd = end == std::string::npos ? end : text.find('\0', end + 1);
+            const std::size_t folderEnd =
+                showEnd == std::string::npos ? showEnd : text.find('\0', showEnd + 1);
+            if (folderEnd == std::string::npos) {
+                runs.push_back({text, "<cut short>", ""});
                 continue;
             }
-            runs.push_back({text.substr(0, end), text.substr(end + 1, showEnd - end - 1)});
+            runs.push_back({text.substr(0, end), text.substr(end + 1, showEnd - end - 1),
+                            text.substr(showEnd + 1, folderEnd - showEnd - 1)});
         }
         std::sort(runs.begin(), runs.end());
         return runs;
@@ -134,6 +148,74 @@ TEST_F(WinProgramStarterTest, TheProgramGetsTheCommandLineUnchangedAndTheWindowS
             << test.line;
         ClearRecords();
     }
+}
+
+TEST_F(WinProgramStarterTest, TheProgramRunsInTheWorkingFolderItIsGiven) {
+    const std::string gameFolder = folder.Path() + "\\My Games\\GRVX3";
+    const std::string game = gameFolder + "\\vantor3.exe";
+    std::filesystem::create_directories(gameFolder);
+    std::filesystem::copy_file(program, game);
+    const std::string line = "\"" + game + "\"";
+    struct Case {
+        std::string workingFolder;
+        std::string startedIn;
+    };
+    const Case cases[] = {
+        {gameFolder, gameFolder},
+        {folder.Path(), folder.Path()},
+        // Without a working folder the program shares the tool's.
+        {"", CurrentFolder()},
+    };
+    ASSERT_NE(CurrentFolder(), gameFolder);
+    for (const Case& test : cases) {
+        starter.Start(line, host::kNormalFocus, {game}, test.workingFolder);
+        EXPECT_EQ(Records(), (std::vector<Started>{{line, "1", test.startedIn}}))
+            << test.workingFolder;
+        ClearRecords();
+    }
+}
+
+TEST_F(WinProgramStarterTest, AWorkingFolderThatCannotBeEnteredFailsTheStartNamingIt) {
+    const std::string aFile = folder.Path() + "\\a file";
+    ScratchFolder::Put(aFile, "");
+    const std::string line = "\"" + program + "\"";
+    for (const std::string& workingFolder :
+         {folder.Path() + "\\gone", folder.Path() + "\\gone\\deeper", aFile}) {
+        try {
+            starter.Start(line, host::kNormalFocus, {}, workingFolder);
+            ADD_FAILURE() << "started in: " << workingFolder;
+        } catch (const host::StartError& error) {
+            const std::string message = error.what();
+            const std::string named =
+                "Cannot start \"" + program + "\" in \"" + workingFolder + "\": ";
+            EXPECT_EQ(message.rfind(named, 0), 0u) << message;
+            EXPECT_GT(message.size(), named.size()) << message;
+        }
+    }
+    EXPECT_EQ(ScratchFolder::Names(records), std::vector<std::string>{});
+}
+
+TEST_F(WinProgramStarterTest, TheSystemsReasonNamesTheFileThatIsNoProgram) {
+    std::filesystem::create_directories(folder.Path() + "\\My Games");
+    const std::string files[] = {
+        folder.Path() + "\\x.exe",
+        folder.Path() + "\\My Games\\vantor3.exe",
+    };
+    for (const std::string& file : files) {
+        ScratchFolder::Put(file, "just text, no program");
+        try {
+            starter.Start("\"" + file + "\"", host::kNormalFocus, {file});
+            ADD_FAILURE() << "started: " << file;
+        } catch (const host::StartError& error) {
+            const std::string message = error.what();
+            const std::string named = "Cannot start \"" + file + "\": ";
+            ASSERT_EQ(message.rfind(named, 0), 0u) << message;
+            const std::string reason = message.substr(named.size());
+            EXPECT_EQ(reason.find("%1"), std::string::npos) << message;
+            EXPECT_NE(reason.find(file), std::string::npos) << message;
+        }
+    }
+    EXPECT_EQ(ScratchFolder::Names(records), std::vector<std::string>{});
 }
 
 TEST_F(WinProgramStarterTest, HostileFileNamesArriveExactlyAndRunNothing) {
@@ -202,8 +284,9 @@ TEST_F(WinProgramStarterTest, AProgramThatCannotStartThrowsStartErrorWithTheSyst
             starter.Start(test.line, host::kNormalFocus);
             ADD_FAILURE() << "started: " << test.line;
         } catch (const host::StartError& error) {
-            const std::string reason = host::WindowsErrorText(test.error);
+            const std::string reason = host::WindowsErrorText(test.error, test.named);
             ASSERT_FALSE(reason.empty());
+            EXPECT_EQ(reason.find("%1"), std::string::npos) << reason;
             EXPECT_EQ(error.what(), "Cannot start \"" + test.named + "\": " + reason);
         }
     }

@@ -16,10 +16,11 @@ trap 'rm -rf "$work"' EXIT
 # Linux paths as the Windows programs name them: Wine's drive Z: is the Linux root.
 windows_path() { timeout 60 "$wine" winepath.exe -w "$1" | tr -d '\r'; }
 
-# The game folder is where the game's installer leaves it, in the machine's registry.
+# The game folder is where the game's 32-bit installer leaves it, in the 32-bit view of the
+# machine's registry.
 folder=$(windows_path "$work/My Game")
 timeout 60 "$wine" reg.exe add 'HKLM\Software\Norvane\GRVX3PC' /v InstallPath /t REG_SZ \
-    /d "$folder" /f >/dev/null
+    /d "$folder" /f /reg:32 >/dev/null
 
 rm -f "$shot"
 # The probe's lines end with CR LF.
