@@ -53,14 +53,9 @@ private:
     int m_fd;
 };
 
-// Opens a regular file for reading. O_NONBLOCK keeps a FIFO or device of that name from stalling
-// the tool; anything that is not a regular file counts as no file.
-int OpenRegularFile(const std::string& nativePath, struct stat& info) {
-    if (nativePath.empty()) {
-        errno = ENOENT;
-        return -1;
-    }
-    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+// Answers `fd` when it is open on a regular file, whose status it leaves in `info`; otherwise
+// closes it and answers -1 with errno telling why (a folder is EISDIR, anything else EINVAL).
+int KeepIfRegularFile(int fd, struct stat& info) {
     if (fd < 0) {
         return -1;
     }
@@ -76,6 +71,17 @@ int OpenRegularFile(const std::string& nativePath, struct stat& info) {
         return -1;
     }
     return fd;
+}
+
+// Opens a regular file for reading. O_NONBLOCK keeps a FIFO or device of that name from stalling
+// the tool; anything that is not a regular file counts as no file.
+int OpenRegularFile(const std::string& nativePath, struct stat& info) {
+    if (nativePath.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return KeepIfRegularFile(
+        ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK), info);
 }
 
 class PosixReadableFile : public ReadableFile {
@@ -313,25 +319,11 @@ int OpenLockFile(const std::string& path) {
             return -1;
         }
         fd = ::open(path.c_str(), kFlags);
-        if (fd < 0) {
-            if (errno == ENOENT) {
-                continue;  // removed since; made anew
-            }
-            return -1;
+        if (fd < 0 && errno == ENOENT) {
+            continue;  // removed since; made anew
         }
         struct stat info {};
-        if (::fstat(fd, &info) != 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return -1;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            ::close(fd);
-            errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-            return -1;
-        }
-        return fd;
+        return KeepIfRegularFile(fd, info);
     }
 }
 
