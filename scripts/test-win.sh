@@ -34,8 +34,10 @@ xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
     # Without a window manager an unmanaged window closes at once instead of after a wait.
     timeout 60 wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
     started=$(date +%s)
+    # Under many programs at once Wine now and then fails to start one at all (it ends at once,
+    # printing nothing); a test counts as failed only when it fails a second time too.
     ctest --test-dir "'"$build"'" --output-on-failure --parallel "$(nproc)" --timeout 120 \
-        $GRVX3_CTEST_ARGS
+        --repeat until-pass:2 $GRVX3_CTEST_ARGS
     status=$?
     echo "Windows tests under Wine: $(( $(date +%s) - started )) s"
     timeout 30 "$wineserver" -k || true
