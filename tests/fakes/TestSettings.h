@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,16 +21,27 @@
 
 namespace fakes {
 
+// The predefined roots as the settings store names them.
+inline constexpr host::RegistryApi::Key kCurrentUserRoot = 0x80000001;
+inline constexpr host::RegistryApi::Key kLocalMachineRoot = 0x80000002;
+
 // A registry held in memory with the Windows calls' answers: a missing key or value answers 2, a
 // small buffer 234 with the size needed, a write through a key opened for reading only 5. Key
 // paths are compared without regard to letter case, as Windows compares them.
 class MemoryRegistryApi : public host::RegistryApi {
 public:
+    // From now on every write below `root` answers 5, as Windows answers a standard user below
+    // HKEY_LOCAL_MACHINE: creating a key, opening one for writing and setting a value.
+    void RefuseWritesBelow(Key root) { m_refusedRoots.insert(root); }
+
     std::int32_t RegOpenKeyExA(Key root, const std::string& subKey, std::uint32_t,
                                std::uint32_t access, Key& result) override {
         const std::string path = PathOf(root, subKey);
         if (m_keys.count(path) == 0) {
             return kErrorFileNotFound;
+        }
+        if ((access & (kKeySetValue | kKeyCreateSubKey)) != 0 && m_refusedRoots.count(root) > 0) {
+            return kErrorAccessDenied;
         }
         result = Open(path, access);
         return kErrorSuccess;
@@ -67,6 +79,9 @@ public:
     std::int32_t RegCreateKeyExA(Key root, const std::string& subKey, const std::string&,
                                  std::uint32_t, std::uint32_t access, Key& result,
                                  std::uint32_t*) override {
+        if (m_refusedRoots.count(root) > 0) {
+            return kErrorAccessDenied;
+        }
         // Every key on the way is made, as the system makes them.
         std::string path = PathOf(root, "");
         m_keys[path];
@@ -87,7 +102,7 @@ public:
         if (handle == m_handles.end()) {
             return kErrorInvalidHandle;
         }
-        if ((handle->second.second & kKeySetValue) == 0) {
+        if ((handle->second.second & kKeySetValue) == 0 || Refused(handle->second.first)) {
             return kErrorAccessDenied;
         }
         m_keys[handle->second.first][host::AsciiLower(valueName)] = {
@@ -104,6 +119,18 @@ private:
         return std::to_string(root) + (subKey.empty() ? "" : "\\" + host::AsciiLower(subKey));
     }
 
+    // Whether the key at `path` lies below a root whose writes are refused.
+    bool Refused(const std::string& path) const {
+        for (const Key root : m_refusedRoots) {
+            const std::string prefix = PathOf(root, "");
+            if (path.compare(0, prefix.size(), prefix) == 0 &&
+                (path.size() == prefix.size() || path[prefix.size()] == '\\')) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     Key Open(const std::string& path, std::uint32_t access) {
         const Key handle = m_nextHandle++;
         m_handles[handle] = {path, access};
@@ -115,6 +142,25 @@ private:
         m_keys;
     std::map<Key, std::pair<std::string, std::uint32_t>> m_handles;
     Key m_nextHandle = 0x1000;
+    std::set<Key> m_refusedRoots;
+};
+
+// A settings store over the memory registry, for a test that makes the registry refuse writes;
+// it answers as the store on Windows answers.
+class MemorySettings {
+public:
+    MemorySettings() = default;
+    MemorySettings(const MemorySettings&) = delete;
+    MemorySettings& operator=(const MemorySettings&) = delete;
+
+    MemoryRegistryApi& Registry() { return m_registry; }
+    host::SettingsStore& Store() { return m_store; }
+
+private:
+    MemoryRegistryApi m_registry;
+    RecordingProfileApi m_profile;
+    FakeFileSearch m_search;
+    host::SettingsStore m_store{m_registry, m_profile, m_search};
 };
 
 // A settings store of a test's own, which no other test sees. On Linux it is the real store over
