@@ -6,20 +6,25 @@
 
 namespace host {
 
-// Where the game keeps its folder in the settings store.
+// Where the game keeps its folder in the settings store: the machine's entry, which the game's
+// installer writes, and the user's own entry, which keeps a folder the machine's entry refused.
 inline constexpr const char* kInstallLocation = "HKLM";
+inline constexpr const char* kUserInstallLocation = "HKCU";
 inline constexpr const char* kInstallKey = "Software\\Norvane\\GRVX3PC";
 inline constexpr const char* kInstallValueName = "InstallPath";
 
 // The game folder kept in the settings store, or empty text when none is stored or it cannot be
-// read; every way a read can fail counts as nothing stored, and so does a text with a NUL byte.
+// read; the machine's entry wins, and the user's is read only when the machine's gives no folder.
+// Every way a read can fail counts as nothing stored, and so does a text with a NUL byte.
 std::string ReadInstallPath(SettingsStore& store);
 
 // The same read, answering the store's code: 0 with the folder, 2 when none is stored (the key or
-// the value is missing), another code when the store itself failed; `folder` is then empty.
+// the value is missing in both entries), another code when the store itself failed; `folder` is
+// then empty. A failure of the machine's entry is answered as it is, without the user's entry.
 std::int32_t ReadInstallPath(SettingsStore& store, std::string& folder);
 
-// Stores the game folder; answers the store's return code.
+// Stores the game folder in the machine's entry or, when that is refused, in the user's; answers
+// 0 when either took it, else the machine's entry's code.
 std::int32_t SaveInstallPath(SettingsStore& store, const std::string& gameFolder);
 
 }  // namespace host

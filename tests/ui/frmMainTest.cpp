@@ -200,6 +200,120 @@ TEST_F(FormTest, StartUpFindsTheGameFolderOrEndsTheProgram) {
     }
 }
 
+// A standard user may not write below the machine's keys: the folder then lives in the user's
+// own entry, and the next start finds it there without a question.
+TEST_F(FormTest, StartUpReadsTheMachineEntryThenTheUserEntry) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> machine;           // nullopt: no value in the machine's entry
+        std::optional<std::string> user;              // nullopt: no value in the user's entry
+        std::vector<host::RegistryApi::Key> refused;  // the roots whose writes are refused
+        std::vector<MsgAnswer> answers;
+        std::vector<std::string> picked;
+        std::vector<std::string> messages;
+        bool nextStartAsks;
+    };
+    const std::string right = game.Path();
+    const std::string empty = config.Path();  // a folder without the game's executable
+    const std::string question = ui::kGameNotFoundQuestion;
+    MakeSoundtrack();
+    const Case cases[] = {
+        {.name = "in the machine's entry only",
+         .machine = right,
+         .user = std::nullopt,
+         .refused = {},
+         .answers = {},
+         .picked = {},
+         .messages = {},
+         .nextStartAsks = false},
+        {.name = "in the user's entry only",
+         .machine = std::nullopt,
+         .user = right,
+         .refused = {},
+         .answers = {},
+         .picked = {},
+         .messages = {},
+         .nextStartAsks = false},
+        {.name = "in both: the machine's wins",
+         .machine = right,
+         .user = empty,
+         .refused = {},
+         .answers = {},
+         .picked = {},
+         .messages = {},
+         .nextStartAsks = false},
+        {.name = "the machine's save refused: kept in the user's",
+         .machine = std::nullopt,
+         .user = std::nullopt,
+         .refused = {fakes::kLocalMachineRoot},
+         .answers = {MsgAnswer::Yes},
+         .picked = {right},
+         .messages = {question, "!"},
+         .nextStartAsks = false},
+        {.name = "both saves refused: not reported, asked again",
+         .machine = std::nullopt,
+         .user = std::nullopt,
+         .refused = {fakes::kLocalMachineRoot, fakes::kCurrentUserRoot},
+         .answers = {MsgAnswer::Yes},
+         .picked = {right},
+         .messages = {question, "!"},
+         .nextStartAsks = true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::MemorySettings caseStore;
+        host::SettingsStore& caseSettings = caseStore.Store();
+        if (c.machine) {
+            ASSERT_EQ(caseSettings.WriteSetting("HKLM", host::kInstallKey, host::kInstallValueName,
+                                                "S", *c.machine),
+                      0);
+        }
+        if (c.user) {
+            ASSERT_EQ(caseSettings.WriteSetting("HKCU", host::kInstallKey, host::kInstallValueName,
+                                                "S", *c.user),
+                      0);
+        }
+        for (const host::RegistryApi::Key root : c.refused) {
+            caseStore.Registry().RefuseWritesBelow(root);
+        }
+
+        fakes::RecordingDialogs caseDialogs;
+        caseDialogs.answers.assign(c.answers.begin(), c.answers.end());
+        caseDialogs.chosenFolders.assign(c.picked.begin(), c.picked.end());
+        fakes::FakeProgram caseProgram;
+        ui::frmMain caseForm({files, caseDialogs, caseSettings, player, starter, caseProgram});
+        ASSERT_NO_THROW(caseForm.Form_Load());
+        std::vector<std::string> texts;
+        for (const auto& message : caseDialogs.messages) {
+            texts.push_back(message.text);
+        }
+        EXPECT_EQ(texts, c.messages);
+        EXPECT_EQ(caseForm.GameFolder(), right);
+
+        // The next start, whose question is answered No.
+        fakes::RecordingDialogs nextDialogs;
+        nextDialogs.answers = {MsgAnswer::No};
+        fakes::FakeProgram nextProgram;
+        ui::frmMain nextForm({files, nextDialogs, caseSettings, player, starter, nextProgram});
+        bool wentOn = true;
+        try {
+            nextForm.Form_Load();
+        } catch (const ProgramEnded&) {
+            wentOn = false;
+        }
+        EXPECT_EQ(wentOn, !c.nextStartAsks);
+        std::vector<std::string> nextTexts;
+        for (const auto& message : nextDialogs.messages) {
+            nextTexts.push_back(message.text);
+        }
+        EXPECT_EQ(nextTexts, c.nextStartAsks ? std::vector<std::string>{question}
+                                             : std::vector<std::string>{});
+        if (wentOn) {
+            EXPECT_EQ(nextForm.GameFolder(), right);
+        }
+    }
+}
+
 TEST_F(FormTest, StartUpNamesEveryRowWithItsStateAndColour) {
     MakeSoundtrack();
     std::filesystem::remove(Music(kMissingRow));
