@@ -58,7 +58,15 @@ std::string ComposeName(const std::string& artist, const std::string& title) {
     return artist + " - " + title;
 }
 
-const std::string kOpenDialogFilter("MP3 Files\0*.mp3", 15);
+// GRVX3_WINDOWS_PATHS comes from the build, 1 for the Windows programs and 0 for the Linux ones.
+// Windows' open-file dialog takes "*.*" for every name, one without an extension too; on Linux
+// that pattern would hide such names, and "*" matches them all.
+constexpr const char* kAllFilesPattern = GRVX3_WINDOWS_PATHS ? "*.*" : "*";
+
+// Pairs of description and pattern, each ended by NUL. MP3 files come first, so the dialog
+// starts with them; every file comes second, for an MP3 file whose name has another extension.
+const std::string kOpenDialogFilter =
+    std::string("MP3 Files") + '\0' + "*.mp3" + '\0' + "All files" + '\0' + kAllFilesPattern + '\0';
 
 // GRVX3_UTF8_NAMES comes from the build: 1 where file names are UTF-8 (Linux), 0 where they are
 // single bytes of the system code page (Windows), so that any byte is a whole character.

@@ -91,7 +91,11 @@ TEST_F(TrackEditTest, TheOpenFileDialogIsAskedForAnMp3) {
     EXPECT_EQ(request.mode, 1);
     EXPECT_EQ(request.title, "Select A File");
     EXPECT_EQ(request.initialName, "*.mp3");
-    EXPECT_EQ(request.filter, std::string("MP3 Files\0*.mp3", 15));
+#ifdef _WIN32
+    EXPECT_EQ(request.filter, std::string("MP3 Files\0*.mp3\0All files\0*.*\0", 30));
+#else
+    EXPECT_EQ(request.filter, std::string("MP3 Files\0*.mp3\0All files\0*\0", 28));
+#endif
     EXPECT_EQ(request.initialDir, "");
     EXPECT_EQ(request.defaultExt, "*.mp3");
 }

@@ -67,6 +67,55 @@ std::string QtNameFilter(const std::string& filter) {
     return result;
 }
 
+QString WithDefaultSuffix(const QString& path, const QString& suffix) {
+    // A folder's name is left alone, so typing it still opens the folder.
+    const QFileInfo typed(path);
+    if (suffix.isEmpty() || !typed.suffix().isEmpty() || typed.isDir()) {
+        return path;
+    }
+    const QString withSuffix = path + QLatin1Char('.') + suffix;
+    return QFileInfo(withSuffix).isFile() ? withSuffix : path;
+}
+
+namespace {
+
+// The file dialog for opening, which adds the default extension only where that names an
+// existing file: Qt's own default suffix is added to every name without one, so "song" would be
+// refused when only "song" exists.
+class OpenFileDialog : public QFileDialog {
+public:
+    OpenFileDialog(QWidget* owner, const QString& title, const QString& suffix)
+        : QFileDialog(owner, title), m_suffix(suffix) {}
+
+    // The file chosen, empty when none was.
+    QString Chosen() const {
+        return m_withSuffix.isEmpty() ? selectedFiles().value(0) : m_withSuffix;
+    }
+
+protected:
+    void accept() override {
+        m_withSuffix.clear();
+        const QStringList typed = selectedFiles();
+        if (typed.size() == 1) {
+            const QString chosen = WithDefaultSuffix(typed.first(), m_suffix);
+            // The name with the extension names an existing file, so it is taken as if typed.
+            if (chosen != typed.first()) {
+                m_withSuffix = chosen;
+                QDialog::accept();
+                return;
+            }
+        }
+        // The dialog itself refuses a name that does not exist, with its message.
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_suffix;
+    QString m_withSuffix;
+};
+
+}  // namespace
+
 std::string QtDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::string& DialogTitle,
                                       const std::string& InitialName, const std::string& Filter,
                                       const std::string& InitialDir,
@@ -74,25 +123,26 @@ std::string QtDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::string
     if (DialogMode != 1) {
         return {};
     }
-    QFileDialog dialog(m_owner, ToQt(DialogTitle));
+    std::string suffix = DefaultExt;
+    if (suffix.rfind("*.", 0) == 0) {
+        suffix.erase(0, 2);
+    }
+    OpenFileDialog dialog(m_owner, ToQt(DialogTitle), ToQt(suffix));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // A name that does not exist is let through; the caller tests what comes back.
-    dialog.setFileMode(QFileDialog::AnyFile);
+    // Only an existing file can be chosen: the dialog refuses any other name with its message,
+    // so the user can correct it instead of the change ending without a word.
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // The first filter is the one the dialog starts with.
     dialog.setNameFilter(ToQt(QtNameFilter(Filter)));
     if (!InitialDir.empty()) {
         dialog.setDirectory(QFile::decodeName(InitialDir.c_str()));
     }
     dialog.selectFile(ToQt(InitialName));
-    std::string suffix = DefaultExt;
-    if (suffix.rfind("*.", 0) == 0) {
-        suffix.erase(0, 2);
-    }
-    dialog.setDefaultSuffix(ToQt(suffix));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (dialog.exec() != QDialog::Accepted || dialog.Chosen().isEmpty()) {
         return {};
     }
-    return FromQtPath(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
+    return FromQtPath(QFileInfo(dialog.Chosen()).absoluteFilePath());
 }
 
 std::string QtDialogs::BrowseFolder(const std::string& Prompt) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <string>
 
 #include "host/Dialogs.h"
@@ -30,5 +31,9 @@ private:
 // The Qt name filter for a filter of description and pattern pairs, each ended by NUL
 // ("MP3 Files" NUL "*.mp3" gives "MP3 Files (*.mp3)").
 std::string QtNameFilter(const std::string& filter);
+
+// The file that the open dialog takes for the typed `path`: `path` with "." and `suffix` added
+// when its name has no extension, it names no folder and that file exists, else `path` as typed.
+QString WithDefaultSuffix(const QString& path, const QString& suffix);
 
 }  // namespace ui

@@ -98,10 +98,12 @@ std::string WinDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::strin
     record.nMaxFileTitle = kFileTitleBufferLength;
     record.lpstrInitialDir = OrNull(InitialDir);
     record.lpstrTitle = OrNull(DialogTitle);
-    // Any name is let through, one of a file that does not exist included: the caller tests the
-    // result itself. The read-only box would mean nothing here, and the process's current folder
-    // stays where it was.
-    record.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    // A typed name of a file that does not exist is refused by the dialog with its own message,
+    // so the user can correct it instead of the change ending without a word. The default
+    // extension is added only to a name without one, and only a name that then exists comes
+    // back. The read-only box would mean nothing here, and the process's current folder stays
+    // where it was.
+    record.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     record.nFileOffset = 0;
     record.nFileExtension = 0;
     record.lpstrDefExt = OrNull(DefaultExt);

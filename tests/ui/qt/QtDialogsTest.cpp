@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "fakes/ScratchFolder.h"
 #include "ui/RenderedDialogs.h"
@@ -14,7 +17,32 @@
 
 namespace {
 
-const std::string kFilter = std::string("MP3 Files") + '\0' + "*.mp3";
+// The filter that Change Track passes on Linux.
+const std::string kFilter =
+    std::string("MP3 Files") + '\0' + "*.mp3" + '\0' + "All files" + '\0' + "*" + '\0';
+
+// Accepts the open dialog with `typed` in its name box, once it is up. A message that the dialog
+// shows instead is closed and its text kept in `message`, and the dialog is then cancelled, so a
+// refused name ends the call instead of holding the test.
+void TypeAndAccept(const QString& typed, QString& message) {
+    QTimer::singleShot(50, [typed, &message] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(typed);
+        QTimer::singleShot(50, [&message] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                message = box->text();
+                box->accept();
+            }
+        });
+        static_cast<QDialog*>(dialog)->accept();
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+}
 
 TEST(QtDialogsTest, TheOpenDialogShowsItsTitleNameAndFilterAndAnswersThePath) {
     fakes::ScratchFolder scratch;
@@ -25,11 +53,15 @@ TEST(QtDialogsTest, TheOpenDialogShowsItsTitleNameAndFilterAndAnswersThePath) {
 
     std::string title, name;
     QStringList filters;
+    QString selectedFilter;
+    std::optional<QFileDialog::FileMode> mode;
     QTimer::singleShot(50, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         title = dialog->windowTitle().toStdString();
         filters = dialog->nameFilters();
+        selectedFilter = dialog->selectedNameFilter();
+        mode = dialog->fileMode();
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(edit, nullptr);
         name = edit->text().toStdString();
@@ -39,23 +71,88 @@ TEST(QtDialogsTest, TheOpenDialogShowsItsTitleNameAndFilterAndAnswersThePath) {
     EXPECT_EQ(dialogs.ShowOpenDialog(1, "Select A File", "*.mp3", kFilter, folder, "*.mp3"), song);
     EXPECT_EQ(title, "Select A File");
     EXPECT_EQ(name, "*.mp3");
-    EXPECT_EQ(filters, QStringList{QStringLiteral("MP3 Files (*.mp3)")});
+    EXPECT_EQ(filters,
+              (QStringList{QStringLiteral("MP3 Files (*.mp3)"), QStringLiteral("All files (*)")}));
+    EXPECT_EQ(selectedFilter, QStringLiteral("MP3 Files (*.mp3)")) << "MP3 files come first";
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
 }
 
-TEST(QtDialogsTest, TheOpenDialogLetsANameThatDoesNotExistThrough) {
+TEST(QtDialogsTest, TheOpenDialogRefusesANameThatDoesNotExistWithItsMessage) {
     fakes::ScratchFolder scratch;
     const std::string folder = std::filesystem::canonical(scratch.Path()).string();
     ui::QtDialogs dialogs;
+    bool refused = false;
+    bool stillShown = false;
     QTimer::singleShot(50, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(edit, nullptr);
         edit->setText(QStringLiteral("not there.mp3"));
+        // The message comes up inside the accept and holds it until it is closed.
+        QTimer::singleShot(50, [&refused] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                refused = true;
+                box->accept();
+            }
+        });
         static_cast<QDialog*>(dialog)->accept();
+        stillShown = dialog->isVisible();
+        dialog->reject();
     });
-    EXPECT_EQ(dialogs.ShowOpenDialog(1, "Select A File", "*.mp3", kFilter, folder, "*.mp3"),
-              folder + "/not there.mp3");
+    EXPECT_EQ(dialogs.ShowOpenDialog(1, "Select A File", "*.mp3", kFilter, folder, "*.mp3"), "");
+    EXPECT_TRUE(refused) << "no message for a name that does not exist";
+    EXPECT_TRUE(stillShown) << "the dialog closed on a name that does not exist";
+}
+
+TEST(QtDialogsTest, TheOpenDialogAddsTheDefaultExtensionOnlyToReachAnExistingFile) {
+    const struct {
+        const char* typed;
+        std::vector<std::string> present;
+        std::string chosen;
+    } cases[] = {
+        {"song", {"song.mp3"}, "song.mp3"},
+        {"song", {"song"}, "song"},
+        {"song", {"song", "song.mp3"}, "song.mp3"},
+        {"song.ogg", {"song.ogg", "song.ogg.mp3"}, "song.ogg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed + (" with " + c.present.front()));
+        fakes::ScratchFolder scratch;
+        const std::string folder = std::filesystem::canonical(scratch.Path()).string();
+        for (const std::string& name : c.present) {
+            fakes::ScratchFolder::Put(folder + "/" + name, "mp3");
+        }
+        ui::QtDialogs dialogs;
+        QString message;
+        TypeAndAccept(QString::fromUtf8(c.typed), message);
+        EXPECT_EQ(dialogs.ShowOpenDialog(1, "Select A File", "*.mp3", kFilter, folder, "*.mp3"),
+                  folder + "/" + c.chosen);
+        EXPECT_EQ(message, QString()) << "refused";
+    }
+}
+
+TEST(WithDefaultSuffixTest, TheSuffixIsAddedOnlyToANameWithoutOneWhoseFileExists) {
+    fakes::ScratchFolder scratch;
+    const QString folder =
+        QString::fromStdString(std::filesystem::canonical(scratch.Path()).string()) + '/';
+    for (const char* name : {"song.mp3", "plain", "tune.ogg", "tune.ogg.mp3", "album.mp3"}) {
+        fakes::ScratchFolder::Put((folder + name).toStdString(), "mp3");
+    }
+    std::filesystem::create_directory((folder + "album").toStdString());
+    const struct {
+        const char* typed;
+        const char* chosen;
+    } cases[] = {
+        {"song", "song.mp3"},     {"plain", "plain"},       {"missing", "missing"},
+        {"tune.ogg", "tune.ogg"}, {"song.mp3", "song.mp3"}, {"album", "album"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::WithDefaultSuffix(folder + c.typed, QStringLiteral("mp3")), folder + c.chosen)
+            << c.typed;
+    }
+    EXPECT_EQ(ui::WithDefaultSuffix(folder + "song", QString()), folder + "song")
+        << "no default extension";
 }
 
 TEST(QtDialogsTest, CancelAndOtherModesAnswerEmptyText) {
@@ -152,7 +249,8 @@ TEST(QtDialogsTest, TheWindowIsBroughtUpToDateBeforeEachBox) {
 }
 
 TEST(QtNameFilterTest, PairsOfDescriptionAndPatternBecomeQtFilters) {
-    EXPECT_EQ(ui::QtNameFilter(kFilter), "MP3 Files (*.mp3)");
+    EXPECT_EQ(ui::QtNameFilter(kFilter), "MP3 Files (*.mp3);;All files (*)");
+    EXPECT_EQ(ui::QtNameFilter(std::string("MP3 Files\0*.mp3", 15)), "MP3 Files (*.mp3)");
     EXPECT_EQ(ui::QtNameFilter(std::string("Music\0*.mp3;*.mus\0All\0*.*\0", 27)),
               "Music (*.mp3 *.mus);;All (*.*)");
     EXPECT_EQ(ui::QtNameFilter(""), "");

@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
                                    : answer == host::MsgAnswer::Yes ? "Yes"
                                                                     : "No");
     } else if (what == "open") {
-        const std::string filter = std::string("MP3 Files") + '\0' + "*.mp3";
+        // The filter that Change Track passes on Windows.
+        const std::string filter =
+            std::string("MP3 Files") + '\0' + "*.mp3" + '\0' + "All files" + '\0' + "*.*" + '\0';
         std::printf(
             "path [%s]\n",
             dialogs.ShowOpenDialog(1, "Select A File", "*.mp3", filter, argument, "*.mp3").c_str());

@@ -154,8 +154,9 @@ TEST_F(OpenDialogTest, TheChangeTrackRequestFillsTheRecord) {
     EXPECT_EQ(c.customData, 0);
     EXPECT_FALSE(c.hook);
     EXPECT_FALSE(c.customTemplate);
-    // Any name is let through, and the result is one path.
-    EXPECT_EQ(c.flags & (OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT), 0u);
+    // Only an existing file is let through, and the result is one path.
+    EXPECT_NE(c.flags & OFN_FILEMUSTEXIST, 0u) << "a name that does not exist must be refused";
+    EXPECT_EQ(c.flags & OFN_CREATEPROMPT, 0u);
     EXPECT_EQ(c.flags & (OFN_ALLOWMULTISELECT | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE), 0u);
     EXPECT_NE(c.flags & OFN_NOCHANGEDIR, 0u) << "the current folder must stay";
 }

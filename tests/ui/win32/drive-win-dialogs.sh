@@ -16,8 +16,8 @@ failures=0
 tests_folder=$(printf 'Z:%s' "$tests" | tr / '\\')
 
 # show EXPECTED WINDOW-NAME KEY... -- PROBE-ARGUMENT...: starts the probe, waits for its window,
-# presses each KEY (one written "type:TEXT" types TEXT) and compares what the probe printed with
-# EXPECTED.
+# presses each KEY (one written "type:TEXT" types TEXT, one written "wait:SECONDS" waits for a
+# window that a key brought up) and compares what the probe printed with EXPECTED.
 show() {
     local expected=$1 name=$2
     shift 2
@@ -47,6 +47,7 @@ show() {
         for key in "${keys[@]}"; do
             case $key in
                 type:*) xdotool type --delay 10 "${key#type:}" ;;
+                wait:*) sleep "${key#wait:}" ;;
                 *) xdotool key "$key" ;;
             esac
         done
@@ -71,12 +72,13 @@ show "answer Yes" "$title" y -- yesno "$title"
 show "answer No" "$title" n -- yesno "$title"
 show "answer OK" "$title" Return -- ok "$title"
 
-# The dialog starts in the folder it is given: a name typed there is taken in that folder, and
-# one that does not exist comes back as well.
+# The dialog starts in the folder it is given: a name typed there is taken in that folder.
 show "path [$tests_folder\\data\\tone.mp3]" "Select A File" \
     ctrl+a 'type:data\tone.mp3' Return -- open "$tests_folder"
-show "path [$tests_folder\\no such song.mp3]" "Select A File" \
-    ctrl+a 'type:no such song.mp3' Return -- open "$tests_folder"
+# A name that does not exist is refused with the dialog's message; once that is closed the dialog
+# is still there, and only cancelling it ends the call.
+show "path []" "Select A File" \
+    ctrl+a 'type:no such song.mp3' Return wait:2 Return wait:1 Escape -- open "$tests_folder"
 show "path []" "Select A File" Escape -- open "$tests_folder"
 
 # The picker starts on the desktop, which Wine keeps as a real folder.
