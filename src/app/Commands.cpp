@@ -18,6 +18,7 @@
 #include "core/Soundtrack.h"
 #include "host/GameLocation.h"
 #include "host/NativeHost.h"
+#include "host/Quoted.h"
 #include "ui/RowColour.h"
 
 namespace app {
@@ -263,7 +264,7 @@ std::string RecordText(const char* name, const id3::TagInfo& tag) {
     };
     for (const auto& [label, value] : fields) {
         out += std::string("  ") + label + ": " + std::string(8 - std::string(label).size(), ' ') +
-               "\"" + Readable(*value) + "\"\n";
+               host::Quoted(Readable(*value)) + "\n";
     }
     return out;
 }
