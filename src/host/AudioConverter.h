@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace host {
+
+// The form of the game's MP3 data, as the first audio frame of a stock track gives it: a
+// replacement that has to be made is made in the same form, so the game plays it as it plays its
+// own music.
+struct StreamFormat {
+    int SampleRate = 0;   // in Hz
+    int Channels = 0;     // 1 or 2
+    int BitrateKbps = 0;  // of the first frame
+};
+
+// A track's loudness: its integrated loudness (EBU R128) and its true peak.
+struct LoudnessFigure {
+    double IntegratedLufs = 0;
+    double TruePeakDbtp = 0;
+};
+
+// How far a long piece of work has come, from 0 to 1. Called now and then on the thread that does
+// the work; it may be empty.
+using ProgressCallback = std::function<void(double done)>;
+
+// What a conversion writes and how.
+struct ConvertRequest {
+    std::string Source;   // the chosen file, any audio format the converter decodes
+    std::string Target;   // the staged copy beside the music file, written whole by the converter
+    StreamFormat Format;  // the stock track's: sample rate and channels to resample to, least bitrate
+    std::optional<double> TargetLufs;  // the loudness to bring the samples to, or none for as is
+    ProgressCallback Progress;
+};
+
+// What came of a conversion or a gain change.
+struct AudioResult {
+    bool Ok = false;
+    std::string Reason;      // why it failed, in words for the user; empty when Ok
+    std::string Artist;      // the source's own tags, as carried into the result's tag
+    std::string Title;
+    LoudnessFigure Reached;  // the written file's figure, when a loudness was asked for
+};
+
+// The audio work the tool cannot do with a byte copy: decoding other formats into the game's MP3
+// form, measuring loudness and changing an MP3's loudness without re-encoding it. A build whose
+// platform has no encoder it may use answers Available() false and refuses every call.
+class AudioConverter {
+public:
+    virtual ~AudioConverter() = default;
+
+    // Whether this build converts and measures at all.
+    virtual bool Available() const = 0;
+
+    // The file patterns of the formats Convert takes, for the open dialog's filter
+    // ("*.flac *.ogg ..."); empty when none.
+    virtual std::string ConvertiblePatterns() const = 0;
+
+    // Decodes `Source`, resamples it to the request's format, applies the gain that brings it to
+    // `TargetLufs` (keeping the true peak at or under -1 dBTP) when one is asked for, and writes an
+    // MP3 file with an exact-length header and an ID3v2.3 tag of the source's artist and title to
+    // `Target`. On failure `Target` may hold a partial file that the caller removes.
+    virtual AudioResult Convert(const ConvertRequest& request) = 0;
+
+    // The loudness of the audio file at `path`, or none with `reason` set when it cannot be
+    // decoded.
+    virtual std::optional<LoudnessFigure> Measure(const std::string& path, std::string& reason,
+                                                  const ProgressCallback& progress) = 0;
+
+    // Copies the MP3 file `source` to `target` with every granule's global gain raised by `steps`
+    // (negative: lowered) steps of 1.5 dB, its audio data otherwise unchanged; `Reached` holds the
+    // written file's measured figure.
+    virtual AudioResult ShiftGain(const std::string& source, const std::string& target, int steps,
+                                  const ProgressCallback& progress) = 0;
+};
+
+}  // namespace host
