@@ -171,6 +171,7 @@ FormView::FormView(frmMain& form) : m_form(form) {
     for (int i = 0; i < core::kSlotCount; ++i) {
         const auto index = static_cast<std::int16_t>(i);
         m_index[static_cast<std::size_t>(i)] = MakeLabel(IndexLabel(i), RowHandler(index, true));
+        SizeToText(m_index[static_cast<std::size_t>(i)]);
         RowLabel* song = MakeLabel(SongLabel(i), RowHandler(index, false));
         song->SetKeyHandler([this, i](const QKeyEvent& event) { return RowKey(i, event); });
         // The list is one stop in the Tab order: the row that has it takes the focus.
@@ -178,6 +179,9 @@ FormView::FormView(frmMain& form) : m_form(form) {
         m_song[static_cast<std::size_t>(i)] = song;
     }
     m_hint = MakeLabel(HintLabel(), {});
+    SizeToText(m_hint);
+    // Each name label is sized by Render, below, once it holds its row's caption: laying out its
+    // design caption, which is never shown, would only slow the start.
 
     AddMenu(kFileMenuCaption, kFileItems, [this](std::int16_t i) { m_form.mnuFile_Click(i); });
     AddMenu(kHelpMenuCaption, kHelpItems, [this](std::int16_t i) { m_form.mnuHelp_Click(i); });
@@ -275,7 +279,6 @@ RowLabel* FormView::MakeLabel(const LabelDesign& design, RowLabel::Handler handl
     label->setContentsMargins(0, 0, 0, 0);
     label->setMargin(0);
     label->move(Pixels(design.Left), Pixels(design.Top));
-    SizeToText(label);
     return label;
 }
 
