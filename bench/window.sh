@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures the window's start-up against a minimal Qt Widgets program that shows an empty window,
-# both under one Xvfb server in the same run, and prints the ratio with its target (at most 1.5).
+# both under one Xvfb server in the same run, and prints the ratio with its target (at most 1.2).
 # The editor starts on a demo game install of 20 real MP3 files with its own settings store.
 #
 # Usage: bench/window.sh [BUILD-DIR]   (default BUILD-DIR: build)
@@ -30,5 +30,5 @@ python3 - "$work/start.json" <<'PY'
 import json, sys
 minimal, editor = (r["median"] for r in json.load(open(sys.argv[1]))["results"])
 print(f"window start: editor {editor * 1000:.1f} ms, minimal Qt window {minimal * 1000:.1f} ms "
-      f"(medians); ratio {editor / minimal:.2f} (target <= 1.5)")
+      f"(medians); ratio {editor / minimal:.2f} (target <= 1.2)")
 PY

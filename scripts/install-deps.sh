@@ -10,6 +10,7 @@ packages=(
     googletest libgtest-dev libgmock-dev
     clang-format
     qt6-base-dev fonts-dejavu-core
+    fonts-liberation2 # the window's labels: the family closest to the design font's widths
     xvfb xauth
     desktop-file-utils appstream
     # mkfs.ext4, mount -o loop and setpriv for the tests of file-system faults

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Catalogue.h"
+#include "core/Soundtrack.h"
 
 namespace ui {
 
@@ -21,6 +22,28 @@ inline constexpr double kFontPoints = 8.25;
 
 enum class FontStyle { Regular, Bold, Italic };
 
+// The design font's advance widths in pixels at 8.25 pt and 96 dots per inch, for the printable
+// ASCII characters from the blank (0x20) to "~" (0x7E). The font has one weight and one slant; the
+// system draws it bold by widening each character by one pixel, and italic at the same widths.
+inline constexpr char kFirstDesignCharacter = ' ';
+inline constexpr std::size_t kDesignCharacterCount = 95;
+extern const std::array<int, kDesignCharacterCount> kDesignFontWidths;
+
+// The width in pixels that `text` takes in the design font in `style`; a byte outside the table
+// counts as the widest character, so that a width worked out from it is never too small.
+int DesignTextWidth(const std::string& text, FontStyle style);
+
+// How far a family's widths, in the table's order, lie from the design font's: the sum of the
+// differences in pixels. The family with the smallest sum sets the window's texts most nearly
+// where the design sets them.
+int WidthDistance(const std::array<int, kDesignCharacterCount>& widths);
+
+// The families the window tries for its labels, nearest the design first: the design font
+// itself, its outline successor, and the sans families with its widths. A family is chosen among
+// the installed ones by WidthDistance, the earlier on a tie.
+inline constexpr std::array<const char*, 6> kFontCandidates = {
+    kFontFamily, "Microsoft Sans Serif", "Liberation Sans", "Arimo", "Arial", "Tahoma"};
+
 // One label as designed: position, caption and font.
 struct LabelDesign {
     int Left;
@@ -35,6 +58,13 @@ LabelDesign IndexLabel(int index);
 LabelDesign SongLabel(int index);
 // The hint below the rows.
 LabelDesign HintLabel();
+
+// The name a screen reader gives row `index`: its two-digit number, a comma and its caption, as
+// in "05, Dunmore Lantern - Nadir Falls".
+std::string RowAccessibleName(int index, const std::string& caption);
+// The row's state as a screen reader describes it: "playing" while it is previewed, else "stock"
+// or "replaced".
+const char* RowStateText(core::SlotState state, bool playing);
 
 // Mouse buttons as the label events number them.
 inline constexpr int kLeftButton = 1;

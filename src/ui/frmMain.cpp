@@ -106,6 +106,10 @@ void frmMain::lblSong_MouseDown(std::int16_t Index, std::int16_t Button, std::in
     }
 }
 
+void frmMain::OpenRowMenu(std::int16_t Index) {
+    lblSong_MouseDown(Index, kRightButton, 0, 0.0f, 0.0f);
+}
+
 void frmMain::mnuContext_Click(std::int16_t Index) {
     core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle, [&] {
         switch (Index) {

@@ -105,6 +105,9 @@ public:
                             float Y);
     void lblSong_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift, float X,
                            float Y);
+    // The keyboard asks for row `Index`'s context menu (the Menu key, Shift+F10 or Enter on the
+    // focused row): the row is handled as a right click on it, with the same rules.
+    void OpenRowMenu(std::int16_t Index);
 
     void mnuContext_Click(std::int16_t Index);
     void mnuFile_Click(std::int16_t Index);

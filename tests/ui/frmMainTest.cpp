@@ -385,6 +385,29 @@ TEST_F(FormTest, TheMenuFollowsTheRowStateAndThePreview) {
     }
 }
 
+TEST_F(FormTest, TheKeyboardsRowMenuIsTheRightClickMenuOfThatRow) {
+    LoadSoundtrack();
+    const std::int16_t playing = 9;
+    Preview(playing);
+    for (std::int16_t row : {kStockRow, kReplacedRow, playing}) {
+        SCOPED_TRACE(row);
+        RightClick(row);
+        const auto byMouse = view.shownMenus.back();
+        form.lblSong_MouseDown(0, ui::kRightButton, 0, 0.0f, 0.0f);  // another row in between
+        view.choice = -1;
+        form.OpenRowMenu(row);
+        EXPECT_EQ(form.SelectedIndex(), row);
+        const auto& byKey = view.shownMenus.back();
+        for (std::size_t i = 0; i < ui::kContextItemCount; ++i) {
+            EXPECT_EQ(byKey[i].Caption, byMouse[i].Caption);
+            EXPECT_EQ(byKey[i].Enabled, byMouse[i].Enabled);
+        }
+    }
+    view.choice = ui::kPreviewItem;
+    form.OpenRowMenu(playing);
+    EXPECT_EQ(form.PlayingIndex(), -1) << "a chosen item runs as from a right click";
+}
+
 TEST_F(FormTest, ADismissedMenuDoesNothing) {
     LoadSoundtrack();
     RightClick(kReplacedRow, -1);

@@ -4,13 +4,20 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <algorithm>
+#include <limits>
 
 #include "ui/qt/QtText.h"
 
@@ -49,20 +56,49 @@ std::int16_t ShiftMask(Qt::KeyboardModifiers modifiers) {
     return mask;
 }
 
+// A label sizes itself to its text: as wide as the text's advance or its ink, whichever ends
+// further right, since a last letter that leans past its advance would otherwise lose a column.
+void SizeToText(QLabel* label) {
+    const QFontMetrics metrics(label->font());
+    const int inkRight = metrics.boundingRect(label->text()).right() + 1;
+    label->resize(std::max(label->sizeHint().width(), inkRight), Pixels(kLabelHeightTwips));
+}
+
 }  // namespace
 
-QFont WindowFont(FontStyle style) {
+const QString& WindowFamily() {
     static const QString family = [] {
-        const QStringList available = QFontDatabase::families();
-        for (const char* candidate :
-             {kFontFamily, "Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"}) {
-            if (available.contains(QString::fromLatin1(candidate), Qt::CaseInsensitive)) {
-                return QString::fromLatin1(candidate);
+        QString nearest;
+        int nearestDistance = std::numeric_limits<int>::max();
+        for (const char* candidate : kFontCandidates) {
+            const QString name = QString::fromLatin1(candidate);
+            // A face of fixed sizes is drawn neither bold nor italic, which the number labels and
+            // the hint are: only outline families can stand in.
+            if (!QFontDatabase::hasFamily(name) || !QFontDatabase::isSmoothlyScalable(name)) {
+                continue;
+            }
+            QFont font(name);
+            font.setPointSizeF(kFontPoints);
+            const QFontMetrics metrics(font);
+            std::array<int, kDesignCharacterCount> widths{};
+            for (std::size_t i = 0; i < widths.size(); ++i) {
+                widths[i] = metrics.horizontalAdvance(
+                    QChar(static_cast<char16_t>(kFirstDesignCharacter + static_cast<int>(i))));
+            }
+            const int distance = WidthDistance(widths);
+            if (distance < nearestDistance) {
+                nearest = name;
+                nearestDistance = distance;
             }
         }
-        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        return nearest.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
+                                 : nearest;
     }();
-    QFont font(family);
+    return family;
+}
+
+QFont WindowFont(FontStyle style) {
+    QFont font(WindowFamily());
     font.setPointSizeF(kFontPoints);
     font.setBold(style == FontStyle::Bold);
     font.setItalic(style == FontStyle::Italic);
@@ -78,13 +114,43 @@ RowLabel::RowLabel(QWidget* parent, Handler handler)
     : QLabel(parent), m_handler(std::move(handler)) {}
 
 void RowLabel::mousePressEvent(QMouseEvent* event) {
-    if (m_handler) {
-        const QPointF at = event->position() * kTwipsPerPixel;
-        m_handler(ButtonNumber(event->button()), ShiftMask(event->modifiers()),
-                  static_cast<float>(at.x()), static_cast<float>(at.y()),
-                  event->globalPosition().toPoint());
+    if (!m_handler) {
+        QLabel::mousePressEvent(event);
+        return;
     }
+    const QPointF at = event->position() * kTwipsPerPixel;
+    m_handler(ButtonNumber(event->button()), ShiftMask(event->modifiers()),
+              static_cast<float>(at.x()), static_cast<float>(at.y()),
+              event->globalPosition().toPoint());
     event->accept();
+}
+
+void RowLabel::ShowFocusCue(bool shown) {
+    if (m_focusCue != shown) {
+        m_focusCue = shown;
+        update();
+    }
+}
+
+void RowLabel::keyPressEvent(QKeyEvent* event) {
+    if (m_keyHandler && m_keyHandler(*event)) {
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void RowLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (m_focusCue && hasFocus()) {
+        QPainter painter(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        // Styles draw the rectangle only for a focus the keyboard moved, which this one is.
+        option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+        option.backgroundColor = palette().color(QPalette::Window);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
 }
 
 FormView::FormView(frmMain& form) : m_form(form) {
@@ -105,9 +171,17 @@ FormView::FormView(frmMain& form) : m_form(form) {
     for (int i = 0; i < core::kSlotCount; ++i) {
         const auto index = static_cast<std::int16_t>(i);
         m_index[static_cast<std::size_t>(i)] = MakeLabel(IndexLabel(i), RowHandler(index, true));
-        m_song[static_cast<std::size_t>(i)] = MakeLabel(SongLabel(i), RowHandler(index, false));
+        SizeToText(m_index[static_cast<std::size_t>(i)]);
+        RowLabel* song = MakeLabel(SongLabel(i), RowHandler(index, false));
+        song->SetKeyHandler([this, i](const QKeyEvent& event) { return RowKey(i, event); });
+        // The list is one stop in the Tab order: the row that has it takes the focus.
+        song->setFocusPolicy(i == m_focusRow ? Qt::TabFocus : Qt::NoFocus);
+        m_song[static_cast<std::size_t>(i)] = song;
     }
     m_hint = MakeLabel(HintLabel(), {});
+    SizeToText(m_hint);
+    // Each name label is sized by Render, below, once it holds its row's caption: laying out its
+    // design caption, which is never shown, would only slow the start.
 
     AddMenu(kFileMenuCaption, kFileItems, [this](std::int16_t i) { m_form.mnuFile_Click(i); });
     AddMenu(kHelpMenuCaption, kHelpItems, [this](std::int16_t i) { m_form.mnuHelp_Click(i); });
@@ -121,6 +195,7 @@ FormView::FormView(frmMain& form) : m_form(form) {
 RowLabel::Handler FormView::RowHandler(std::int16_t index, bool numberLabel) {
     return [this, index, numberLabel](std::int16_t button, std::int16_t shift, float x, float y,
                                       QPoint onScreen) {
+        SetKeyboardInUse(false);
         // The context menu pops up where the button went down.
         m_menuPosition = onScreen;
         if (numberLabel) {
@@ -133,9 +208,70 @@ RowLabel::Handler FormView::RowHandler(std::int16_t index, bool numberLabel) {
     };
 }
 
-QLabel* FormView::MakeLabel(const LabelDesign& design, RowLabel::Handler handler) {
-    QLabel* label =
-        handler ? new RowLabel(centralWidget(), std::move(handler)) : new QLabel(centralWidget());
+bool FormView::RowKey(int row, const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const bool opensMenu = (modifiers == Qt::NoModifier &&
+                            (event.key() == Qt::Key_Menu || event.key() == Qt::Key_Return ||
+                             event.key() == Qt::Key_Enter)) ||
+                           (modifiers == Qt::ShiftModifier && event.key() == Qt::Key_F10);
+    if (opensMenu) {
+        SetKeyboardInUse(true);
+        // The menu pops up at the row, below the start of its name.
+        const RowLabel* label = m_song[static_cast<std::size_t>(row)];
+        m_menuPosition = label->mapToGlobal(QPoint(0, label->height()));
+        m_form.OpenRowMenu(static_cast<std::int16_t>(row));
+        m_menuPosition.reset();
+        Render();
+        return true;
+    }
+    if (modifiers != Qt::NoModifier) {
+        return false;
+    }
+    int target = row;
+    switch (event.key()) {
+        case Qt::Key_Up:
+            target = std::max(row - 1, 0);
+            break;
+        case Qt::Key_Down:
+            target = std::min(row + 1, core::kSlotCount - 1);
+            break;
+        case Qt::Key_Home:
+            target = 0;
+            break;
+        case Qt::Key_End:
+            target = core::kSlotCount - 1;
+            break;
+        default:
+            return false;
+    }
+    SetKeyboardInUse(true);
+    MoveFocusTo(target, Qt::OtherFocusReason);
+    return true;
+}
+
+void FormView::MoveFocusTo(int row, Qt::FocusReason reason) {
+    m_song[static_cast<std::size_t>(m_focusRow)]->setFocusPolicy(Qt::NoFocus);
+    m_focusRow = row;
+    RowLabel* label = m_song[static_cast<std::size_t>(row)];
+    label->setFocusPolicy(Qt::TabFocus);
+    label->setFocus(reason);
+}
+
+void FormView::SetKeyboardInUse(bool inUse) {
+    m_keyboardInUse = inUse;
+    for (RowLabel* song : m_song) {
+        song->ShowFocusCue(inUse);
+    }
+}
+
+bool FormView::focusNextPrevChild(bool next) {
+    SetKeyboardInUse(true);
+    MoveFocusTo(m_focusRow, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+RowLabel* FormView::MakeLabel(const LabelDesign& design, RowLabel::Handler handler) {
+    auto* label = new RowLabel(centralWidget(), std::move(handler));
     label->setFont(WindowFont(design.Style));
     label->setText(ToQt(design.Caption));
     label->setTextFormat(Qt::PlainText);
@@ -143,7 +279,6 @@ QLabel* FormView::MakeLabel(const LabelDesign& design, RowLabel::Handler handler
     label->setContentsMargins(0, 0, 0, 0);
     label->setMargin(0);
     label->move(Pixels(design.Left), Pixels(design.Top));
-    label->resize(label->sizeHint().width(), Pixels(kLabelHeightTwips));
     return label;
 }
 
@@ -168,12 +303,16 @@ QMenu* FormView::AddMenu(const char* caption, const std::array<const char*, 3>& 
 void FormView::Render() {
     const auto& rows = m_form.Rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        QLabel* song = m_song[i];
+        RowLabel* song = m_song[i];
         song->setText(ToQt(rows[i].Caption));
+        // A screen reader hears the row as one item: its number and name, and its state.
+        song->setAccessibleName(ToQt(RowAccessibleName(static_cast<int>(i), rows[i].Caption)));
+        song->setAccessibleDescription(QString::fromLatin1(
+            RowStateText(rows[i].State, static_cast<int>(i) == m_form.PlayingIndex())));
         QPalette palette = song->palette();
         palette.setColor(QPalette::WindowText, FromColorRef(m_form.ForeColor(static_cast<int>(i))));
         song->setPalette(palette);
-        song->resize(song->sizeHint().width(), Pixels(kLabelHeightTwips));
+        SizeToText(song);
     }
 }
 

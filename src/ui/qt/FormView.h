@@ -12,25 +12,38 @@
 #include "ui/frmMain.h"
 
 class QCloseEvent;
+class QKeyEvent;
 class QMenu;
 class QMouseEvent;
+class QPaintEvent;
 
 namespace ui {
 
 // A label that reports a mouse button going down, with the button numbered as the window's
 // events number them (1 left, 2 right, 4 middle), the position in twips, and the position on the
-// screen, where a context menu pops up.
+// screen, where a context menu pops up. A row's name label also takes the keyboard's focus: it
+// hands its keys to a key handler and draws a focus rectangle while the keyboard is in use.
 class RowLabel : public QLabel {
 public:
     using Handler = std::function<void(std::int16_t button, std::int16_t shift, float x, float y,
                                        QPoint onScreen)>;
+    // Answers whether it took the key.
+    using KeyHandler = std::function<bool(const QKeyEvent& event)>;
     RowLabel(QWidget* parent, Handler handler);
+
+    void SetKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
+    // Whether the focus rectangle shows while the label has the focus.
+    void ShowFocusCue(bool shown);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     Handler m_handler;
+    KeyHandler m_keyHandler;
+    bool m_focusCue = false;
 };
 
 // The Qt window of frmMain: it renders the rows and menus and forwards every event.
@@ -49,27 +62,45 @@ public:
     QLabel* SongLabelAt(int index) const { return m_song[static_cast<std::size_t>(index)]; }
     QLabel* Hint() const { return m_hint; }
     QWidget* Client() const { return centralWidget(); }
+    // The row whose name label holds the list's one place in the Tab order.
+    int FocusRow() const { return m_focusRow; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab lead into the list of rows, to the row that last had the focus: the list
+    // is one stop, and the arrows move within it.
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    QLabel* MakeLabel(const LabelDesign& design, RowLabel::Handler handler);
+    RowLabel* MakeLabel(const LabelDesign& design, RowLabel::Handler handler);
     // The handler of row `index`'s number label or name label: frmMain's mouse-down handler of
     // that label, then the rows redrawn.
     RowLabel::Handler RowHandler(std::int16_t index, bool numberLabel);
+    // The keys of the focused row: Up, Down, Home and End move between the rows; the Menu key,
+    // Shift+F10 and Enter open the row's context menu.
+    bool RowKey(int row, const QKeyEvent& event);
+    void MoveFocusTo(int row, Qt::FocusReason reason);
+    // The focus rectangle shows from the first key on and hides at a mouse press, so a mouse user
+    // sees the window as before.
+    void SetKeyboardInUse(bool inUse);
     QMenu* AddMenu(const char* caption, const std::array<const char*, 3>& items,
                    const std::function<void(std::int16_t)>& onClick);
 
     frmMain& m_form;
     std::array<QLabel*, core::kSlotCount> m_index{};
-    std::array<QLabel*, core::kSlotCount> m_song{};
+    std::array<RowLabel*, core::kSlotCount> m_song{};
     QLabel* m_hint = nullptr;
     std::optional<QPoint> m_menuPosition;  // the press that opens the next context menu
+    int m_focusRow = 0;
+    bool m_keyboardInUse = false;
 };
 
-// The font of the window's labels: MS Sans Serif 8.25 pt where the system has it, else a sans
-// of the same size.
+// The family of the window's labels, chosen once: of the installed outline families among
+// kFontCandidates, the one whose widths at 8.25 pt lie nearest the design font's; the system's
+// sans when none of them is installed.
+const QString& WindowFamily();
+
+// The font of the window's labels: WindowFamily() at 8.25 pt in `style`.
 QFont WindowFont(FontStyle style);
 
 // A COLORREF (0x00BBGGRR) as the toolkit's colour.

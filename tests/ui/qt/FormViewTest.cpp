@@ -1,13 +1,17 @@
 // The real Qt window on the offscreen platform: geometry, captions, fonts, colours, menus, and the
 // mouse buttons that open the context menu.
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "core/Catalogue.h"
 #include "fakes/FakeWindowHost.h"
@@ -56,16 +60,35 @@ protected:
         view->show();
     }
 
+    using MenuItems = std::vector<std::pair<std::string, bool>>;
+
     // Presses `button` on a label and answers the items of the menu that popped up, if one did;
     // the menu item `choose` is then chosen with the keyboard, or the menu dismissed.
-    std::optional<std::vector<std::pair<std::string, bool>>> Press(QWidget* label,
-                                                                   Qt::MouseButton button,
-                                                                   int choose = -1) {
-        std::optional<std::vector<std::pair<std::string, bool>>> shown;
+    std::optional<MenuItems> Press(QWidget* label, Qt::MouseButton button, int choose = -1) {
+        return CaptureMenu([&] { QTest::mousePress(label, button, Qt::NoModifier, QPoint(2, 2)); },
+                           choose);
+    }
+
+    // Sends `key` to the widget with the focus, as Press does a mouse button.
+    std::optional<MenuItems> Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                                 int choose = -1) {
+        return CaptureMenu(
+            [&] {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus != nullptr ? focus : view.get(), key, modifiers);
+            },
+            choose);
+    }
+
+    // Runs `open`, then answers the items of the menu it popped up, if any, and chooses `choose`.
+    // Each menu's accessible item names are kept in menuNames.
+    std::optional<MenuItems> CaptureMenu(const std::function<void()>& open, int choose) {
+        std::optional<MenuItems> shown;
         QTimer::singleShot(50, [this, &shown, choose] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 shown = Items(menu);
                 menuAt = menu->pos();
+                menuNames = AccessibleNames(menu);
                 if (choose >= 0) {
                     menu->setActiveAction(menu->actions()[choose]);
                     QTest::keyClick(menu, Qt::Key_Return);
@@ -74,15 +97,26 @@ protected:
                 }
             }
         });
-        QTest::mousePress(label, button, Qt::NoModifier, QPoint(2, 2));
+        open();
         // A press that opens no menu returns at once; let the timer run out all the same.
         QTest::qWait(100);
         return shown;
     }
 
+    // The names a screen reader hears for a menu's items.
+    static std::vector<std::string> AccessibleNames(QWidget* menu) {
+        std::vector<std::string> names;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+        for (int i = 0; accessible != nullptr && i < accessible->childCount(); ++i) {
+            names.push_back(accessible->child(i)->text(QAccessible::Name).toStdString());
+        }
+        return names;
+    }
+
     ui::frmMain form{Services()};
     std::unique_ptr<ui::FormView> view;
     QPoint menuAt;  // where the last menu popped up, on the screen
+    std::vector<std::string> menuNames;
 };
 
 TEST_F(FormViewTest, TheWindowHasItsFixedSizeCaptionAndNoMinimiseOrMaximiseButton) {
@@ -111,7 +145,7 @@ TEST_F(FormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
         EXPECT_EQ(song->geometry().topLeft(), QPoint(32, 8 + 16 * i));
         for (const QLabel* label : {number, song}) {
             EXPECT_EQ(label->height(), 13);
-            EXPECT_EQ(label->width(), label->sizeHint().width());
+            EXPECT_GE(label->width(), label->sizeHint().width());
             EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 8.25);
         }
         EXPECT_TRUE(number->font().bold());
@@ -161,7 +195,7 @@ TEST_F(FormViewTest, TheMenuBarHasFileAndHelpWithTheirItems) {
 }
 
 TEST_F(FormViewTest, ARightPressOnANumberOrANameOpensTheSameMenu) {
-    using Items = std::vector<std::pair<std::string, bool>>;
+    using Items = MenuItems;
     const Items replacedMenu = {
         {"&Change Track", true}, {"&Restore Track", true}, {"-", true}, {"&Preview Track", true}};
     const auto onNumber = Press(view->IndexLabelAt(kReplacedRow), Qt::RightButton);
@@ -189,6 +223,158 @@ TEST_F(FormViewTest, ALeftOrMiddlePressDoesNothing) {
     }
     EXPECT_EQ(form.SelectedIndex(), 0);
     EXPECT_TRUE(player.calls.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The right edge of a label's text in the client area: where its advance or its ink ends,
+// whichever lies further right (an italic letter may lean past its advance).
+int TextRight(const QLabel* label) {
+    const QFontMetrics metrics(label->font());
+    const QString text = label->text();
+    return label->x() +
+           std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
+}
+
+// At 96 dots per inch every label's text ends inside the client area, and each number ends at
+// least the design font's gap before its name. The edges are printed for the record.
+TEST_F(FormViewTest, EveryTextEndsInsideTheClientAreaWithTheDesignsGaps) {
+    const int clientWidth = view->Client()->width();
+    std::printf("labels in %s %.2f pt, client width %d px\n",
+                ui::WindowFamily().toUtf8().constData(), ui::kFontPoints, clientWidth);
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        SCOPED_TRACE(i);
+        const QLabel* number = view->IndexLabelAt(i);
+        const QLabel* song = view->SongLabelAt(i);
+        const ui::LabelDesign design = ui::IndexLabel(i);
+        const int designGap = ui::SongLabel(i).Left / ui::kTwipsPerPixel -
+                              design.Left / ui::kTwipsPerPixel -
+                              ui::DesignTextWidth(design.Caption, design.Style);
+        const int gap = song->x() - TextRight(number);
+        std::printf("row %2d: number %d..%d, gap %d (design %d), name %d..%d\n", i + 1, number->x(),
+                    TextRight(number), gap, designGap, song->x(), TextRight(song));
+        EXPECT_GE(gap, designGap);
+        EXPECT_LE(TextRight(number), number->x() + number->width()) << "the number is cut";
+        EXPECT_LE(TextRight(song), clientWidth);
+        EXPECT_LE(TextRight(song), song->x() + song->width()) << "the name is cut";
+    }
+    const QLabel* hint = view->Hint();
+    std::printf("hint: %d..%d of %d (design %d..%d)\n", hint->x(), TextRight(hint), clientWidth,
+                hint->x(),
+                hint->x() + ui::DesignTextWidth(ui::HintLabel().Caption, ui::HintLabel().Style));
+    EXPECT_LE(TextRight(hint), clientWidth);
+    EXPECT_LE(TextRight(hint), hint->x() + hint->width()) << "the hint is cut";
+    std::fflush(stdout);
+}
+
+TEST_F(FormViewTest, TheKeyboardReachesEveryRowAndItsMenu) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto image = [this](int row) { return view->SongLabelAt(row)->grab().toImage(); };
+    auto focused = [this]() -> int {
+        for (int i = 0; i < core::kSlotCount; ++i) {
+            if (view->SongLabelAt(i)->hasFocus()) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    const QImage plainFirst = image(0);
+    const QImage plainLast = image(core::kSlotCount - 1);
+
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), 0) << "Tab leads into the list at its first row";
+    EXPECT_FALSE(image(0) == plainFirst) << "the focused row shows its focus rectangle";
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
+    EXPECT_EQ(focused(), 4);
+    EXPECT_TRUE(image(0) == plainFirst) << "a row without the focus shows no rectangle";
+
+    const MenuItems stockMenu = {
+        {"&Change Track", true}, {"&Restore Track", false}, {"-", true}, {"&Preview Track", true}};
+    const auto byShiftF10 = Key(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(byShiftF10.has_value());
+    EXPECT_EQ(*byShiftF10, stockMenu);
+    EXPECT_EQ(form.SelectedIndex(), 4);
+    const QLabel* fifth = view->SongLabelAt(4);
+    EXPECT_EQ(menuAt, fifth->mapToGlobal(QPoint(0, fifth->height()))) << "the menu is at the row";
+
+    // Enter opens the menu too; its Preview item starts the preview, and the Menu key on the
+    // previewed row offers to stop it.
+    ASSERT_TRUE(Key(Qt::Key_Return, Qt::NoModifier, ui::kPreviewItem).has_value());
+    ASSERT_EQ(player.calls.size(), 1u);
+    EXPECT_EQ(form.PlayingIndex(), 4);
+    const auto byMenuKey = Key(Qt::Key_Menu);
+    ASSERT_TRUE(byMenuKey.has_value());
+    EXPECT_EQ(*byMenuKey, (MenuItems{{"&Change Track", false},
+                                     {"&Restore Track", false},
+                                     {"-", true},
+                                     {"Sto&p Track", true}}));
+
+    struct Move {
+        Qt::Key key;
+        int row;
+    };
+    const Move moves[] = {{Qt::Key_End, core::kSlotCount - 1},
+                          {Qt::Key_Down, core::kSlotCount - 1},
+                          {Qt::Key_Up, core::kSlotCount - 2},
+                          {Qt::Key_Home, 0},
+                          {Qt::Key_Up, 0},
+                          {Qt::Key_End, core::kSlotCount - 1}};
+    for (const Move& move : moves) {
+        QTest::keyClick(QApplication::focusWidget(), move.key);
+        EXPECT_EQ(focused(), move.row) << move.key;
+    }
+    EXPECT_FALSE(image(core::kSlotCount - 1) == plainLast);
+
+    // A mouse press puts the window back as a mouse user knows it, and a right click still
+    // opens the menu of the row under the mouse, not the focused one.
+    const auto byMouse = Press(view->SongLabelAt(kReplacedRow), Qt::RightButton);
+    ASSERT_TRUE(byMouse.has_value());
+    EXPECT_EQ((*byMouse)[1], (std::pair<std::string, bool>{"&Restore Track", true}));
+    EXPECT_EQ(form.SelectedIndex(), kReplacedRow);
+    EXPECT_EQ(focused(), core::kSlotCount - 1);
+    EXPECT_TRUE(image(core::kSlotCount - 1) == plainLast);
+}
+
+TEST_F(FormViewTest, AScreenReaderHearsEachRowAndTheMenusWithoutTheirAccessKeys) {
+    const int stockRow = 4;
+    auto accessible = [this](int row, QAccessible::Text text) {
+        return QAccessible::queryAccessibleInterface(view->SongLabelAt(row))
+            ->text(text)
+            .toStdString();
+    };
+    struct Case {
+        int row;
+        std::string name;
+        const char* state;
+    };
+    const Case cases[] = {
+        {stockRow, "05, " + core::TitleOf(stockRow), "stock"},
+        {kReplacedRow, "08, Caf\xC3\xA9 - Song", "replaced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(accessible(c.row, QAccessible::Name), c.name);
+        EXPECT_EQ(accessible(c.row, QAccessible::Description), c.state);
+    }
+
+    ASSERT_TRUE(Press(view->SongLabelAt(stockRow), Qt::RightButton, ui::kPreviewItem));
+    EXPECT_EQ(menuNames,
+              (std::vector<std::string>{"Change Track", "Restore Track", "", "Preview Track"}));
+    EXPECT_EQ(accessible(stockRow, QAccessible::Description), "playing");
+    ASSERT_TRUE(Press(view->SongLabelAt(stockRow), Qt::RightButton, ui::kPreviewItem));
+    EXPECT_EQ(menuNames[3], "Stop Track");
+    EXPECT_EQ(accessible(stockRow, QAccessible::Description), "stock");
+
+    const QList<QAction*> menus = view->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(AccessibleNames(menus[0]->menu()),
+              (std::vector<std::string>{"Launch the Game", "", "Exit"}));
+    EXPECT_EQ(AccessibleNames(menus[1]->menu()),
+              (std::vector<std::string>{"Readme.txt", "", "About"}));
 }
 
 }  // namespace
