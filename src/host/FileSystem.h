@@ -106,6 +106,14 @@ public:
 
     // Deletes one file; fails when it is missing. Throws FileError.
     virtual void RemoveFile(const std::string& path) = 0;
+
+    // The path under which the disk holds what `path` names, for handing it to another program or
+    // library. Every call above finds a name this way itself: on Linux each part of a path that is
+    // not there as spelt is found in any case of its ASCII letters, as Windows finds names (the
+    // rules are PathInAnyCase's), so a game folder copied from a CD with upper-case names works
+    // as it is; a part there in no case stays as given, and a new file takes the name the caller
+    // gave it. Windows, whose names ignore case already, answers `path` itself. Never throws.
+    virtual std::string PathOnDisk(const std::string& path) = 0;
 };
 
 }  // namespace host

@@ -42,7 +42,8 @@ std::string RunningExecutable();
 // current folder "." when the system does not name the program.
 inline std::string RunningToolFolder() {
     const std::string program = RunningExecutable();
-    return program.empty() ? std::string(".") : ToolFolderOf(program, kNativeReadmeLayout);
+    NativeFileSystem files;
+    return program.empty() ? std::string(".") : ToolFolderOf(files, program, kNativeReadmeLayout);
 }
 
 // The settings database of the user who runs the tool: on Linux below their configuration folder

@@ -2,7 +2,12 @@
 
 #include <string>
 
+#include "host/FileSystem.h"
+
 namespace host {
+
+// The tool's readme, which the Help menu shows.
+inline constexpr const char* kReadmeName = "readme.txt";
 
 // Where an installed editor keeps its readme, below the prefix its bin folder lies in.
 inline constexpr const char* kInstalledDataFolder = "share/grvx3-soundtrack-editor";
@@ -13,7 +18,9 @@ enum class ReadmeLayout { BesideProgram, BesideProgramOrInstalled };
 
 // The tool's own folder for the program at `executable`: the folder that holds it, or, with
 // BesideProgramOrInstalled, when no readme lies there but one lies in the installed data folder
-// beside that folder's parent (an installed editor in PREFIX/bin), that data folder.
-std::string ToolFolderOf(const std::string& executable, ReadmeLayout layout);
+// beside that folder's parent (an installed editor in PREFIX/bin), that data folder. Whether a
+// readme lies in a folder is asked of `files`, so one named README.TXT counts as it would on
+// Windows.
+std::string ToolFolderOf(FileSystem& files, const std::string& executable, ReadmeLayout layout);
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include "core/GameFolder.h"
 #include "host/GameLocation.h"
 #include "host/Quoted.h"
+#include "host/ToolFolder.h"
 
 namespace ui {
 
@@ -129,7 +130,9 @@ void frmMain::mnuContext_Click(std::int16_t Index) {
 }
 
 std::string frmMain::SelectedMusicFile() const {
-    return core::MusicFile(GameFolder(), Rows()[m_selectedIndex].Stem);
+    // The player and the hand-off open the file themselves, so they get it as the disk spells it:
+    // ORBIT.MUS where the game folder came from a CD.
+    return m_services.Files.PathOnDisk(core::MusicFile(GameFolder(), Rows()[m_selectedIndex].Stem));
 }
 
 void frmMain::TogglePreview() {
@@ -200,7 +203,7 @@ void frmMain::StartProgram(const std::string& commandLine, int windowStyle,
 
 void frmMain::mnuFile_Click(std::int16_t Index) {
     if (Index == 0) {
-        const std::string game = core::GameExecutable(GameFolder());
+        const std::string game = m_services.Files.PathOnDisk(core::GameExecutable(GameFolder()));
         // The game finds its own files from its current folder, so it runs in its folder.
         StartProgram(host::Quoted(game), host::kNormalFocus, {game}, GameFolder());
     } else if (Index == 2 && m_view != nullptr) {
@@ -210,7 +213,9 @@ void frmMain::mnuFile_Click(std::int16_t Index) {
 
 void frmMain::mnuHelp_Click(std::int16_t Index) {
     if (Index == 0) {
-        const std::string readme = core::JoinPath(m_services.Program.ToolFolder(), "readme.txt");
+        // Notepad, or the desktop's viewer, is handed the readme as the disk spells its name.
+        const std::string readme = m_services.Files.PathOnDisk(
+            core::JoinPath(m_services.Program.ToolFolder(), host::kReadmeName));
         if (!m_soundtrack.FileExists(readme)) {
             return;
         }

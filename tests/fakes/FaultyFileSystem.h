@@ -89,6 +89,8 @@ public:
         m_real.RemoveFile(path);
     }
 
+    std::string PathOnDisk(const std::string& path) override { return m_real.PathOnDisk(path); }
+
     // Called with the path each time TryOpenRead has opened a file, before the caller reads any of
     // it, so that a test can change the folder between the open and the reads.
     std::function<void(const std::string& path)> afterOpen;

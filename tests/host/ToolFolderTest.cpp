@@ -17,19 +17,32 @@ TEST(ToolFolderTest, TheReadmeIsBesideTheProgramOrInTheInstalledDataFolder) {
     std::filesystem::create_directories(bin);
     std::filesystem::create_directories(data);
     const std::string program = bin + "/grvx3-soundtrack-editor";
+    host::NativeFileSystem files;
 
     for (const ReadmeLayout layout :
          {ReadmeLayout::BesideProgram, ReadmeLayout::BesideProgramOrInstalled}) {
-        EXPECT_EQ(host::ToolFolderOf(program, layout), bin)
+        EXPECT_EQ(host::ToolFolderOf(files, program, layout), bin)
             << "no readme anywhere: the program's folder";
     }
     fakes::ScratchFolder::Put(data + "/readme.txt", "installed");
-    EXPECT_EQ(host::ToolFolderOf(program, ReadmeLayout::BesideProgram), bin)
+    EXPECT_EQ(host::ToolFolderOf(files, program, ReadmeLayout::BesideProgram), bin)
         << "a Windows program has no installed data folder";
-    EXPECT_EQ(host::ToolFolderOf(program, ReadmeLayout::BesideProgramOrInstalled), data);
+    EXPECT_EQ(host::ToolFolderOf(files, program, ReadmeLayout::BesideProgramOrInstalled), data);
     fakes::ScratchFolder::Put(bin + "/readme.txt", "built");
-    EXPECT_EQ(host::ToolFolderOf(program, ReadmeLayout::BesideProgramOrInstalled), bin)
+    EXPECT_EQ(host::ToolFolderOf(files, program, ReadmeLayout::BesideProgramOrInstalled), bin)
         << "a readme beside the program wins";
+}
+
+TEST(ToolFolderTest, AnInstalledReadmeCountsInAnyCase) {
+    fakes::ScratchFolder prefix;
+    const std::string data = prefix.In("share/grvx3-soundtrack-editor");
+    std::filesystem::create_directories(prefix.In("bin"));
+    std::filesystem::create_directories(data);
+    fakes::ScratchFolder::Put(data + "/README.TXT", "installed");
+    host::NativeFileSystem files;
+    EXPECT_EQ(host::ToolFolderOf(files, prefix.In("bin") + "/grvx3-soundtrack-editor",
+                                 ReadmeLayout::BesideProgramOrInstalled),
+              data);
 }
 
 TEST(ToolFolderTest, TheRunningProgramIsKnown) {

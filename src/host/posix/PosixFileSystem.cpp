@@ -15,8 +15,10 @@
 #include <thread>
 #include <utility>
 
+#include "host/AsciiCase.h"
 #include "host/FailureText.h"
 #include "host/PathRules.h"
+#include "host/posix/AnyCasePath.h"
 
 namespace host {
 
@@ -344,7 +346,7 @@ bool PosixFileSystem::FileExists(const std::string& path) {
         return false;
     }
     struct stat info {};
-    const int fd = OpenRegularFile(path, info);
+    const int fd = OpenRegularFile(PathInAnyCase(path), info);
     if (fd < 0) {
         return false;
     }
@@ -353,8 +355,8 @@ bool PosixFileSystem::FileExists(const std::string& path) {
 }
 
 std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
-    const std::string& native = path;
-    RefuseNulByte(native);
+    RefuseNulByte(path);
+    const std::string native = PathInAnyCase(path);
     struct stat info {};
     Descriptor fd(OpenRegularFile(native, info));
     if (!fd.Valid()) {
@@ -364,8 +366,8 @@ std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
 }
 
 std::unique_ptr<ReadableFile> PosixFileSystem::OpenRead(const std::string& path) {
-    const std::string& native = path;
-    RefuseNulByte(native);
+    RefuseNulByte(path);
+    const std::string native = PathInAnyCase(path);
     std::unique_ptr<ReadableFile> file = OpenReadable(native);
     if (!file) {
         Fail(errno, CannotOpen(native));
@@ -377,15 +379,17 @@ std::unique_ptr<ReadableFile> PosixFileSystem::TryOpenRead(const std::string& pa
     if (HoldsNulByte(path)) {
         return nullptr;
     }
-    return OpenReadable(path);
+    return OpenReadable(PathInAnyCase(path));
 }
 
 std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source,
                                                        const std::string& target) {
-    const std::string& nativeSource = source;
-    const std::string& nativeTarget = target;
-    RefuseNulByte(nativeSource);
-    RefuseNulByte(nativeTarget);
+    RefuseNulByte(source);
+    RefuseNulByte(target);
+    // The copy goes beside the target as the disk spells it and is renamed over that file, so a
+    // slot whose file is ORBIT.MUS keeps that one file and never gains an orbit.mus beside it.
+    const std::string nativeSource = PathInAnyCase(source);
+    const std::string nativeTarget = PathInAnyCase(target);
     const std::string copying = CannotCopy(nativeSource, nativeTarget);
 
     struct stat info {};
@@ -424,18 +428,20 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
 }
 
 void PosixFileSystem::RemoveStaleCopies(const std::string& target, const std::string& spare) {
-    const std::string& native = target;
-    const std::string& nativeSpare = spare;
-    RefuseNulByte(native);
-    RefuseNulByte(nativeSpare);
-    const std::string name = NameOf(native);
+    RefuseNulByte(target);
+    RefuseNulByte(spare);
+    const std::string native = PathInAnyCase(target);
+    const std::string nativeSpare = PathInAnyCase(spare);
+    // Names are compared in any case, as the target is found: a copy left beside the file under
+    // another spelling of its name is just as stale.
+    const std::string name = AsciiLower(NameOf(native));
     std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(FolderOf(native).c_str()), ::closedir);
     if (!folder) {
         return;
     }
     const auto spared = nativeSpare.empty() ? std::nullopt : IdsOf(AT_FDCWD, nativeSpare.c_str());
     while (const dirent* entry = ::readdir(folder.get())) {
-        if (!IsStagingName(entry->d_name, name)) {
+        if (!IsStagingName(AsciiLower(entry->d_name), name)) {
             continue;
         }
         const auto ids = IdsOf(::dirfd(folder.get()), entry->d_name);
@@ -449,10 +455,10 @@ void PosixFileSystem::RemoveStaleCopies(const std::string& target, const std::st
 
 std::unique_ptr<FolderLock> PosixFileSystem::LockFolder(const std::string& folder,
                                                         std::chrono::milliseconds bound) {
-    const std::string& native = folder;
-    RefuseNulByte(native);
-    const std::string path =
-        (native.empty() || native.back() == '/' ? native : native + "/") + kLockFileName;
+    RefuseNulByte(folder);
+    // Every run finds the same lock file in the folder, in whatever case it was made.
+    const std::string path = PathInAnyCase(
+        (folder.empty() || folder.back() == '/' ? folder : folder + "/") + kLockFileName);
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
         Descriptor fd(OpenLockFile(path));
@@ -482,8 +488,8 @@ std::unique_ptr<FolderLock> PosixFileSystem::LockFolder(const std::string& folde
 }
 
 void PosixFileSystem::RequireFile(const std::string& path) {
-    const std::string& native = path;
-    RefuseNulByte(native);
+    RefuseNulByte(path);
+    const std::string native = PathInAnyCase(path);
     struct stat info {};
     if (::lstat(native.c_str(), &info) != 0) {
         Fail(errno, CannotDelete(native));
@@ -494,11 +500,15 @@ void PosixFileSystem::RequireFile(const std::string& path) {
 }
 
 void PosixFileSystem::RemoveFile(const std::string& path) {
-    const std::string& native = path;
-    RefuseNulByte(native);
+    RefuseNulByte(path);
+    const std::string native = PathInAnyCase(path);
     if (::unlink(native.c_str()) != 0) {
         Fail(errno, CannotDelete(native));
     }
+}
+
+std::string PosixFileSystem::PathOnDisk(const std::string& path) {
+    return HoldsNulByte(path) ? path : PathInAnyCase(path);
 }
 
 }  // namespace host

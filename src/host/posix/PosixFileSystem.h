@@ -7,9 +7,9 @@
 
 namespace host {
 
-// The file-system layer on Linux. Paths are used exactly as given, a "\" in them too. Copies go
-// through the kernel (copy_file_range) and are flushed to disk before they are renamed over their
-// target.
+// The file-system layer on Linux. Paths are taken as given, a "\" in them too, except that a part
+// not there as spelt is found in any case (PathInAnyCase). Copies go through the kernel
+// (copy_file_range) and are flushed to disk before they are renamed over their target.
 class PosixFileSystem : public FileSystem {
 public:
     // Told the bytes copied so far before each piece of a copy is read.
@@ -31,6 +31,7 @@ public:
                                            std::chrono::milliseconds bound) override;
     void RequireFile(const std::string& path) override;
     void RemoveFile(const std::string& path) override;
+    std::string PathOnDisk(const std::string& path) override;
 
 private:
     CopyWatch m_watch;

@@ -403,4 +403,8 @@ void WinFileSystem::RemoveFile(const std::string& path) {
     }
 }
 
+std::string WinFileSystem::PathOnDisk(const std::string& path) {
+    return path;  // the system finds every name in any case itself
+}
+
 }  // namespace host

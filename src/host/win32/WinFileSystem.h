@@ -30,6 +30,7 @@ public:
                                            std::chrono::milliseconds bound) override;
     void RequireFile(const std::string& path) override;
     void RemoveFile(const std::string& path) override;
+    std::string PathOnDisk(const std::string& path) override;
 
 private:
     CopyWatch m_watch;
