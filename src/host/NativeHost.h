@@ -4,6 +4,7 @@
 // the one header outside host/posix and host/win32 that asks which platform it is on. The
 // programs and the tests that need the real back ends include it and link grvx3_host_native.
 
+#include <cstdio>
 #include <string>
 
 #include "host/SettingsStore.h"
@@ -37,6 +38,12 @@ inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgramO
 
 // The running program's own file, or empty text when the system does not tell.
 std::string RunningExecutable();
+
+// Writes `bytes` to `stream`, standard output or standard error, so that a person reads them as
+// the tool means them. Where the stream is a Windows console, which would read bytes in its own
+// code page, the text goes to it as characters (ConsoleCharacters); to a file, a pipe or a
+// terminal of this system the bytes go unchanged.
+void WriteOutput(std::FILE* stream, const std::string& bytes);
 
 // The running tool's own folder, where its readme lies (ToolFolderOf the running program); the
 // current folder "." when the system does not name the program.
