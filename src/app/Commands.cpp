@@ -540,6 +540,12 @@ void PrintCommandUsage(const Command& command, std::FILE* to) {
 
 }  // namespace
 
+int RefuseArgument(const std::string& argument) {
+    return UsageError(host::Quoted(argument) +
+                      " cannot be used: it holds characters that this system's code page cannot "
+                      "carry. Rename the file, or copy it to a name without them.");
+}
+
 int RunCommand(const std::vector<std::string>& args, const std::string& settingsDatabase) {
     if (args.empty()) {
         UsageError("a command is needed");

@@ -10,6 +10,7 @@
 #include "host/SettingsStore.h"
 #include "host/ToolFolder.h"
 #ifdef _WIN32
+#include "host/win32/AnsiText.h"
 #include "host/win32/WinError.h"
 #include "host/win32/WinFileSearch.h"
 #include "host/win32/WinFileSystem.h"
@@ -59,6 +60,18 @@ inline std::string DefaultSettingsDatabase() {
     return {};
 #else
     return SettingsDatabasePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+#endif
+}
+
+// The first of the program's command-line arguments that did not reach it as typed, as UTF-8;
+// empty text when all did. Windows hands a program its arguments in the ANSI code page, with a
+// look-alike or "?" for a character that the code page cannot carry, so such an argument would
+// name another file or none; Linux hands over the bytes themselves.
+inline std::string ArgumentNotHandedWhole() {
+#ifdef _WIN32
+    return ArgumentOutsideAnsi();
+#else
+    return {};
 #endif
 }
 

@@ -3,7 +3,8 @@
 # A tag title held as Windows-1252 bytes is printed as UTF-8, and a path from the command line
 # comes as ANSI bytes; a console of code page 437 must show both as the characters they are, and
 # a redirected run must write the bytes themselves. The console is Wine's, on a pseudo-terminal
-# that `script` gives it; Wine shows the console's characters there as UTF-8.
+# that `script` gives it; Wine shows the console's characters there as UTF-8. An argument that
+# the ANSI code page cannot carry is refused, never read as the look-alike name Windows hands on.
 # Usage: WindowsConsoleTest.sh WINE CLI.exe WORK-FOLDER   (exit 77: skipped)
 set -uo pipefail
 wine=$1 cli=$2 work=$3
@@ -47,4 +48,14 @@ timeout 60 "$wine" "$cli" tags "$(windows "$missing")" >/dev/null 2>"$work/missi
 expected="grvx3-soundtrack: $(windows "$work")\\Caf$(printf '\xe9').mp3: no readable file"
 [ "$(tr -d '\r' <"$work/missing.err")" = "$expected" ] ||
     fail "the redirected error is not the ANSI bytes: $(od -c <"$work/missing.err")"
+
+# "Ωmega.mp3" reaches the program's ANSI arguments as "Omega.mp3", a file of its own here.
+cp "$song" "$work/Omega.mp3"
+timeout 60 "$wine" "$cli" tags "$(windows "$work/Ωmega.mp3")" >"$work/greek.out" 2>"$work/greek.err"
+status=$?
+[ $status -eq 2 ] || fail "a name outside the code page exited $status: $(cat "$work/greek.out")"
+[ -s "$work/greek.out" ] && fail "a name outside the code page was read: $(cat "$work/greek.out")"
+[ "$(tr -d '\r' <"$work/greek.err")" = "grvx3-soundtrack: \"$(windows "$work/Ωmega.mp3")\" cannot be \
+used: it holds characters that this system's code page cannot carry. Rename the file, or copy it \
+to a name without them." ] || fail "a name outside the code page was refused with: $(cat "$work/greek.err")"
 echo "passed"

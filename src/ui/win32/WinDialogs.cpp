@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "host/win32/AnsiText.h"
 #include "ui/win32/ComApartment.h"
 
 namespace ui {
@@ -31,41 +32,6 @@ template <typename Text>
 Text UpToNul(const Text& buffer) {
     const std::size_t end = buffer.find(typename Text::value_type{});
     return end == Text::npos ? Text() : buffer.substr(0, end);
-}
-
-// ANSI bytes as the characters they stand for, NULs included, as the ANSI calls read them.
-std::wstring Wide(const std::string& bytes) {
-    if (bytes.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(bytes.size());
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wide.data(), length);
-    return wide;
-}
-
-// `text` as ANSI bytes, or none when the code page has no byte for one of its characters. A
-// character is never swapped for a look-alike ("Ā" for "A"), which would name another file;
-// reading the bytes back must give the very same characters.
-std::optional<std::string> Ansi(const std::wstring& text) {
-    if (text.empty()) {
-        return std::string();
-    }
-    const int size = static_cast<int>(text.size());
-    BOOL lost = FALSE;
-    const int length = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size,
-                                             nullptr, 0, nullptr, &lost);
-    if (length <= 0 || lost) {
-        return std::nullopt;
-    }
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, bytes.data(), length,
-                          nullptr, &lost);
-    if (lost || Wide(bytes) != text) {
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 // Why a chosen file is refused. The editor keeps every name as bytes in the system's code page
@@ -104,8 +70,8 @@ WinDialogs::WinDialogs(std::uintptr_t owner, WinDialogCalls calls)
 host::MsgAnswer WinDialogs::MsgBox(const std::string& text, host::MsgButtons buttons,
                                    const std::string& title) {
     // The box reads the bytes as MessageBoxA would, in the ANSI code page.
-    const std::wstring wideText = Wide(text);
-    const std::wstring wideTitle = Wide(title);
+    const std::wstring wideText = host::WideFromAnsi(text);
+    const std::wstring wideTitle = host::WideFromAnsi(title);
     if (buttons == host::MsgButtons::OK) {
         m_calls.messageBox(m_owner, wideText.c_str(), wideTitle.c_str(), MB_OK);
         return host::MsgAnswer::OK;
@@ -125,16 +91,16 @@ std::string WinDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::strin
     }
     // The dialog reads the filter up to an empty pair, that is up to two NULs in a row; the NUL
     // after the string's last character is the second one.
-    std::wstring filter = Wide(Filter);
+    std::wstring filter = host::WideFromAnsi(Filter);
     if (!filter.empty() && filter.back() != L'\0') {
         filter += L'\0';
     }
-    const std::wstring initialDir = Wide(InitialDir);
-    const std::wstring title = Wide(DialogTitle);
-    const std::wstring defaultExt = Wide(DefaultExt);
+    const std::wstring initialDir = host::WideFromAnsi(InitialDir);
+    const std::wstring title = host::WideFromAnsi(DialogTitle);
+    const std::wstring defaultExt = host::WideFromAnsi(DefaultExt);
     // The file name box starts with InitialName; the dialog writes the chosen path over it.
     std::wstring file(kFileBufferLength, L'\0');
-    Wide(InitialName).copy(file.data(), kFileBufferLength - 1);
+    host::WideFromAnsi(InitialName).copy(file.data(), kFileBufferLength - 1);
     std::wstring fileTitle(kFileTitleBufferLength, L'\0');
 
     OPENFILENAMEW record{};
@@ -171,9 +137,9 @@ std::string WinDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::strin
         return {};
     }
     const std::wstring chosen = UpToNul(file);
-    const std::optional<std::string> bytes = Ansi(chosen);
+    const std::optional<std::string> bytes = host::AnsiFromWide(chosen);
     if (!bytes) {
-        const std::wstring caption = Wide(host::kAppTitle);
+        const std::wstring caption = host::WideFromAnsi(host::kAppTitle);
         m_calls.messageBox(m_owner, UnusableNameMessage(chosen, ::GetACP()).c_str(),
                            caption.c_str(), MB_OK);
         return {};
