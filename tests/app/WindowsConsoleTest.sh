@@ -28,9 +28,10 @@ screen() { sed -e 's/\x1b\][^\x07]*\x07//g' -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' | t
 # the console's code page, but takes the environment as characters.
 printf '@echo off\r\nchcp 437\r\n"%%CLI%%" tags "%%SONG%%"\r\n"%%CLI%%" tags "%%MISSING%%"\r\n' \
     >"$work/console.cmd"
+# The terminal is made wide enough that the console keeps each line whole.
 console=$(CLI=$(windows "$(cd "$(dirname "$cli")" && pwd)/$(basename "$cli")") \
     SONG=$(windows "$song") MISSING=$(windows "$missing") \
-    timeout 60 script -qec "$wine cmd /c '$(windows "$work/console.cmd")'" /dev/null </dev/null |
+    timeout 60 script -qec "stty cols 500; $wine cmd /c '$(windows "$work/console.cmd")'" /dev/null </dev/null |
     screen)
 grep -q '^Active code page: 437$' <<<"$console" || fail "the console is not in code page 437: $console"
 grep -q '^  title:    "Café Trio  *"$' <<<"$console" || fail "the console shows no \"Café Trio\": $console"
