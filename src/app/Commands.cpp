@@ -31,10 +31,10 @@ constexpr const char* kProgram = "grvx3-soundtrack";
 constexpr const char* kVersion = GRVX3_VERSION;
 
 void Out(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    host::WriteOutput(stdout, text);
 }
 void Err(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    host::WriteOutput(stderr, text);
 }
 
 // Message boxes become lines on standard error; the open-file dialog answers the file named on
@@ -529,16 +529,22 @@ void PrintUsage(std::FILE* to) {
         "\nWithout --game-folder, the game folder is the one kept in the settings store.\n"
         "Run '" +
         std::string(kProgram) + " COMMAND --help' for one command.\n";
-    std::fwrite(text.data(), 1, text.size(), to);
+    host::WriteOutput(to, text);
 }
 
 void PrintCommandUsage(const Command& command, std::FILE* to) {
     const std::string text =
         std::string("Usage: ") + kProgram + " " + command.synopsis + "\n\n" + command.detail + "\n";
-    std::fwrite(text.data(), 1, text.size(), to);
+    host::WriteOutput(to, text);
 }
 
 }  // namespace
+
+int RefuseArgument(const std::string& argument) {
+    return UsageError(host::Quoted(argument) +
+                      " cannot be used: it holds characters that this system's code page cannot "
+                      "carry. Rename the file, or copy it to a name without them.");
+}
 
 int RunCommand(const std::vector<std::string>& args, const std::string& settingsDatabase) {
     if (args.empty()) {

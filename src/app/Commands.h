@@ -14,4 +14,8 @@ inline constexpr int kExitUsage = 2;
 // store lives; it is opened only by commands that need it.
 int RunCommand(const std::vector<std::string>& args, const std::string& settingsDatabase);
 
+// Tells that `argument` (UTF-8) cannot be used, since the system's code page cannot carry it,
+// and answers kExitUsage.
+int RefuseArgument(const std::string& argument);
+
 }  // namespace app

@@ -4,11 +4,13 @@
 // the one header outside host/posix and host/win32 that asks which platform it is on. The
 // programs and the tests that need the real back ends include it and link grvx3_host_native.
 
+#include <cstdio>
 #include <string>
 
 #include "host/SettingsStore.h"
 #include "host/ToolFolder.h"
 #ifdef _WIN32
+#include "host/win32/AnsiText.h"
 #include "host/win32/WinError.h"
 #include "host/win32/WinFileSearch.h"
 #include "host/win32/WinFileSystem.h"
@@ -38,6 +40,12 @@ inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgramO
 // The running program's own file, or empty text when the system does not tell.
 std::string RunningExecutable();
 
+// Writes `bytes` to `stream`, standard output or standard error, so that a person reads them as
+// the tool means them. Where the stream is a Windows console, which would read bytes in its own
+// code page, the text goes to it as characters (ConsoleCharacters); to a file, a pipe or a
+// terminal of this system the bytes go unchanged.
+void WriteOutput(std::FILE* stream, const std::string& bytes);
+
 // The running tool's own folder, where its readme lies (ToolFolderOf the running program); the
 // current folder "." when the system does not name the program.
 inline std::string RunningToolFolder() {
@@ -53,6 +61,18 @@ inline std::string DefaultSettingsDatabase() {
     return {};
 #else
     return SettingsDatabasePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+#endif
+}
+
+// The first of the program's command-line arguments that did not reach it as typed, as UTF-8;
+// empty text when all did. Windows hands a program its arguments in the ANSI code page, with a
+// look-alike or "?" for a character that the code page cannot carry, so such an argument would
+// name another file or none; Linux hands over the bytes themselves.
+inline std::string ArgumentNotHandedWhole() {
+#ifdef _WIN32
+    return ArgumentOutsideAnsi();
+#else
+    return {};
 #endif
 }
 

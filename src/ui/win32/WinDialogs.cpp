@@ -6,8 +6,11 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
+#include "host/win32/AnsiText.h"
 #include "ui/win32/ComApartment.h"
 
 namespace ui {
@@ -19,26 +22,38 @@ HWND AsWindow(std::uintptr_t handle) {
 }
 
 // Empty text leaves the choice to the dialog, which a null pointer asks for.
-const char* OrNull(const std::string& text) {
+const wchar_t* OrNull(const std::wstring& text) {
     return text.empty() ? nullptr : text.c_str();
 }
 
 // The text in `buffer` up to its first NUL; empty when the call wrote no NUL at all, since a
 // path cut off at the buffer's end names some other file or none.
-std::string UpToNul(const std::string& buffer) {
-    const std::size_t end = buffer.find('\0');
-    return end == std::string::npos ? std::string() : buffer.substr(0, end);
+template <typename Text>
+Text UpToNul(const Text& buffer) {
+    const std::size_t end = buffer.find(typename Text::value_type{});
+    return end == Text::npos ? Text() : buffer.substr(0, end);
+}
+
+// Why a chosen file is refused. The editor keeps every name as bytes in the system's code page
+// for programs, as the game's own files and tags hold them, so a name that the code page cannot
+// carry would reach the copy as some other name, or none.
+std::wstring UnusableNameMessage(const std::wstring& path, unsigned codePage) {
+    return L"The file \"" + path +
+           L"\" cannot be used: its name holds characters that this system's code page (" +
+           std::to_wstring(codePage) +
+           L") cannot carry. Rename the file, or copy it to a name without them, and choose it "
+           L"again.";
 }
 
 }  // namespace
 
 WinDialogCalls SystemDialogCalls() {
     WinDialogCalls calls;
-    calls.messageBox = [](std::uintptr_t owner, const char* text, const char* caption,
+    calls.messageBox = [](std::uintptr_t owner, const wchar_t* text, const wchar_t* caption,
                           unsigned type) {
-        return MessageBoxA(AsWindow(owner), text, caption, type);
+        return MessageBoxW(AsWindow(owner), text, caption, type);
     };
-    calls.getOpenFileName = [](tagOFNA* record) { return int{GetOpenFileNameA(record)}; };
+    calls.getOpenFileName = [](tagOFNW* record) { return int{GetOpenFileNameW(record)}; };
     calls.browseForFolder = [](_browseinfoA* record) -> void* {
         return SHBrowseForFolderA(record);
     };
@@ -54,12 +69,15 @@ WinDialogs::WinDialogs(std::uintptr_t owner, WinDialogCalls calls)
 
 host::MsgAnswer WinDialogs::MsgBox(const std::string& text, host::MsgButtons buttons,
                                    const std::string& title) {
+    // The box reads the bytes as MessageBoxA would, in the ANSI code page.
+    const std::wstring wideText = host::WideFromAnsi(text);
+    const std::wstring wideTitle = host::WideFromAnsi(title);
     if (buttons == host::MsgButtons::OK) {
-        m_calls.messageBox(m_owner, text.c_str(), title.c_str(), MB_OK);
+        m_calls.messageBox(m_owner, wideText.c_str(), wideTitle.c_str(), MB_OK);
         return host::MsgAnswer::OK;
     }
     // A box that could not be shown counts as No: the question's Yes starts something.
-    return m_calls.messageBox(m_owner, text.c_str(), title.c_str(), MB_YESNO) == IDYES
+    return m_calls.messageBox(m_owner, wideText.c_str(), wideTitle.c_str(), MB_YESNO) == IDYES
                ? host::MsgAnswer::Yes
                : host::MsgAnswer::No;
 }
@@ -73,19 +91,22 @@ std::string WinDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::strin
     }
     // The dialog reads the filter up to an empty pair, that is up to two NULs in a row; the NUL
     // after the string's last character is the second one.
-    std::string filter = Filter;
-    if (!filter.empty() && filter.back() != '\0') {
-        filter += '\0';
+    std::wstring filter = host::WideFromAnsi(Filter);
+    if (!filter.empty() && filter.back() != L'\0') {
+        filter += L'\0';
     }
+    const std::wstring initialDir = host::WideFromAnsi(InitialDir);
+    const std::wstring title = host::WideFromAnsi(DialogTitle);
+    const std::wstring defaultExt = host::WideFromAnsi(DefaultExt);
     // The file name box starts with InitialName; the dialog writes the chosen path over it.
-    std::string file(kFileBufferLength, '\0');
-    InitialName.copy(file.data(), kFileBufferLength - 1);
-    std::string fileTitle(kFileTitleBufferLength, '\0');
+    std::wstring file(kFileBufferLength, L'\0');
+    host::WideFromAnsi(InitialName).copy(file.data(), kFileBufferLength - 1);
+    std::wstring fileTitle(kFileTitleBufferLength, L'\0');
 
-    OPENFILENAMEA record{};
+    OPENFILENAMEW record{};
     // The record's first form, without the fields that later dialogs added; 76 bytes on 32-bit
     // Windows, more on 64-bit, where its pointers are wider.
-    record.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    record.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     record.hwndOwner = AsWindow(m_owner);
     record.hInstance = nullptr;
     record.lpstrFilter = OrNull(filter);
@@ -96,8 +117,8 @@ std::string WinDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::strin
     record.nMaxFile = kFileBufferLength;
     record.lpstrFileTitle = fileTitle.data();
     record.nMaxFileTitle = kFileTitleBufferLength;
-    record.lpstrInitialDir = OrNull(InitialDir);
-    record.lpstrTitle = OrNull(DialogTitle);
+    record.lpstrInitialDir = OrNull(initialDir);
+    record.lpstrTitle = OrNull(title);
     // A typed name of a file that does not exist is refused by the dialog with its own message,
     // so the user can correct it instead of the change ending without a word. The default
     // extension is added only to a name without one, and only a name that then exists comes
@@ -106,7 +127,7 @@ std::string WinDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::strin
     record.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     record.nFileOffset = 0;
     record.nFileExtension = 0;
-    record.lpstrDefExt = OrNull(DefaultExt);
+    record.lpstrDefExt = OrNull(defaultExt);
     record.lCustData = 0;
     record.lpfnHook = nullptr;
     record.lpTemplateName = nullptr;
@@ -115,7 +136,15 @@ std::string WinDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::strin
     if (m_calls.getOpenFileName(&record) == 0) {
         return {};
     }
-    return UpToNul(file);
+    const std::wstring chosen = UpToNul(file);
+    const std::optional<std::string> bytes = host::AnsiFromWide(chosen);
+    if (!bytes) {
+        const std::wstring caption = host::WideFromAnsi(host::kAppTitle);
+        m_calls.messageBox(m_owner, UnusableNameMessage(chosen, ::GetACP()).c_str(),
+                           caption.c_str(), MB_OK);
+        return {};
+    }
+    return *bytes;
 }
 
 std::string WinDialogs::BrowseFolder(const std::string& Prompt) {

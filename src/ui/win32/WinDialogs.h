@@ -7,9 +7,10 @@
 
 #include "host/Dialogs.h"
 
-// The records of the Windows common dialogs and of the shell's folder picker, ANSI forms; only
-// WinDialogs.cpp and the tests, which include <windows.h>, look inside them.
-struct tagOFNA;
+// The records of the Windows common dialogs (the wide form, which can name any file) and of the
+// shell's folder picker (the ANSI form); only WinDialogs.cpp and the tests, which include
+// <windows.h>, look inside them.
+struct tagOFNW;
 struct _browseinfoA;
 
 namespace ui {
@@ -18,11 +19,12 @@ namespace ui {
 // function takes. The item list of the folder picker is passed along untouched, so it is an
 // opaque pointer here.
 struct WinDialogCalls {
-    // MessageBoxA: answers the ID of the button chosen, 0 on failure.
-    std::function<int(std::uintptr_t owner, const char* text, const char* caption, unsigned type)>
+    // MessageBoxW: answers the ID of the button chosen, 0 on failure.
+    std::function<int(std::uintptr_t owner, const wchar_t* text, const wchar_t* caption,
+                      unsigned type)>
         messageBox;
-    // GetOpenFileNameA: non-zero when a file was chosen.
-    std::function<int(tagOFNA* record)> getOpenFileName;
+    // GetOpenFileNameW: non-zero when a file was chosen.
+    std::function<int(tagOFNW* record)> getOpenFileName;
     // SHBrowseForFolderA: the chosen item's list, null for a cancel.
     std::function<void*(_browseinfoA* record)> browseForFolder;
     // SHGetPathFromIDListA: non-zero when `itemList` names a file-system folder, whose path it
@@ -38,6 +40,8 @@ WinDialogCalls SystemDialogCalls();
 // Message boxes, the open-file dialog and the folder picker of Windows, all modal and owned by
 // the main window. The window is made after the services that it is given, so its handle can be
 // set later; until then the dialogs have no owner. Call on the user-interface thread only.
+// The texts given and answered are bytes in the ANSI code page, as the system's ANSI calls take
+// them; the boxes and the open-file dialog show their characters through the wide calls.
 class WinDialogs final : public host::Dialogs {
 public:
     explicit WinDialogs(std::uintptr_t owner = 0, WinDialogCalls calls = SystemDialogCalls());
@@ -49,7 +53,9 @@ public:
                            const std::string& title = host::kAppTitle) override;
 
     // The filter is pairs of description and pattern, each ended by NUL; the NUL that ends the
-    // last pattern and the empty pair that ends the list may be left out.
+    // last pattern and the empty pair that ends the list may be left out. The dialog lists every
+    // file, but answers only a path that the ANSI code page can carry: any other is refused with
+    // a box that names the path and the code page, and the answer is then empty, as for a cancel.
     std::string ShowOpenDialog(std::int16_t DialogMode, const std::string& DialogTitle,
                                const std::string& InitialName, const std::string& Filter,
                                const std::string& InitialDir,

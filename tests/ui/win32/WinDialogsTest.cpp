@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,21 +26,42 @@ using ui::WinDialogs;
 constexpr std::uintptr_t kOwner = 0x1A2B;
 const std::string kFilter = std::string("MP3 Files") + '\0' + "*.mp3";
 
-// A text the dialogs were given, or none for a null pointer.
-std::optional<std::string> Text(const char* text) {
-    return text == nullptr ? std::nullopt : std::optional<std::string>(text);
+// `length` characters of `text` as bytes in the ANSI code page, NULs included.
+std::string Bytes(const wchar_t* text, std::size_t length) {
+    if (length == 0) {
+        return {};
+    }
+    const int size = static_cast<int>(length);
+    const int count = WideCharToMultiByte(CP_ACP, 0, text, size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, size, bytes.data(), count, nullptr, nullptr);
+    return bytes;
+}
+
+std::string Bytes(const wchar_t* text) {
+    return Bytes(text, std::wcslen(text));
+}
+
+// A text the dialogs were given, as ANSI bytes, or none for a null pointer.
+std::optional<std::string> Text(const wchar_t* text) {
+    return text == nullptr ? std::nullopt : std::optional<std::string>(Bytes(text));
 }
 
 // A filter list as the dialog reads it: everything up to and with the two NULs that end it.
-std::optional<std::string> FilterList(const char* filter) {
+std::optional<std::string> FilterList(const wchar_t* filter) {
     if (filter == nullptr) {
         return std::nullopt;
     }
     std::size_t length = 0;
-    while (filter[length] != '\0' || filter[length + 1] != '\0') {
+    while (filter[length] != L'\0' || filter[length + 1] != L'\0') {
         ++length;
     }
-    return std::string(filter, length + 2);
+    return Bytes(filter, length + 2);
+}
+
+// Writes `path` and its NUL where the dialog writes the chosen file.
+void Choose(OPENFILENAMEW& record, const std::wstring& path) {
+    (path + L'\0').copy(record.lpstrFile, path.size() + 1);
 }
 
 // Everything the open-file dialog was given, copied while the call lasts.
@@ -67,12 +89,12 @@ struct OpenCall {
 // Calls that fail the test when they are made; each test sets the ones it expects.
 ui::WinDialogCalls UnexpectedCalls() {
     ui::WinDialogCalls calls;
-    calls.messageBox = [](std::uintptr_t, const char*, const char*, unsigned) {
-        ADD_FAILURE() << "MessageBoxA";
+    calls.messageBox = [](std::uintptr_t, const wchar_t*, const wchar_t*, unsigned) {
+        ADD_FAILURE() << "MessageBoxW";
         return 0;
     };
-    calls.getOpenFileName = [](tagOFNA*) {
-        ADD_FAILURE() << "GetOpenFileNameA";
+    calls.getOpenFileName = [](tagOFNW*) {
+        ADD_FAILURE() << "GetOpenFileNameW";
         return 0;
     };
     calls.browseForFolder = [](_browseinfoA*) -> void* {
@@ -93,9 +115,9 @@ class OpenDialogTest : public ::testing::Test {
 protected:
     std::string Show(const std::string& initialName, const std::string& filter,
                      const std::string& initialDir,
-                     const std::function<int(OPENFILENAMEA&)>& answer) {
+                     const std::function<int(OPENFILENAMEW&)>& answer) {
         ui::WinDialogCalls calls = UnexpectedCalls();
-        calls.getOpenFileName = [&](tagOFNA* r) {
+        calls.getOpenFileName = [&](tagOFNW* r) {
             OpenCall& c = m_calls.emplace_back();
             c.size = r->lStructSize;
             c.owner = r->hwndOwner;
@@ -104,8 +126,8 @@ protected:
             c.customFilter = r->lpstrCustomFilter != nullptr;
             c.customFilterSize = r->nMaxCustFilter;
             c.filterIndex = r->nFilterIndex;
-            c.file.assign(r->lpstrFile, r->nMaxFile);
-            c.fileTitle.assign(r->lpstrFileTitle, r->nMaxFileTitle);
+            c.file = Bytes(r->lpstrFile, r->nMaxFile);
+            c.fileTitle = Bytes(r->lpstrFileTitle, r->nMaxFileTitle);
             c.initialDir = Text(r->lpstrInitialDir);
             c.title = Text(r->lpstrTitle);
             c.flags = r->Flags;
@@ -123,7 +145,7 @@ protected:
         return dialogs.ShowOpenDialog(1, "Select A File", initialName, filter, initialDir, "*.mp3");
     }
 
-    static int Cancel(OPENFILENAMEA&) { return 0; }
+    static int Cancel(OPENFILENAMEW&) { return 0; }
 
     std::vector<OpenCall> m_calls;
 };
@@ -133,8 +155,8 @@ TEST_F(OpenDialogTest, TheChangeTrackRequestFillsTheRecord) {
     ASSERT_EQ(m_calls.size(), 1u);
     const OpenCall& c = m_calls.front();
     // The record's first form, which every version of the dialog takes.
-    EXPECT_EQ(c.size, OPENFILENAME_SIZE_VERSION_400A);
-    EXPECT_LT(c.size, sizeof(OPENFILENAMEA));
+    EXPECT_EQ(c.size, OPENFILENAME_SIZE_VERSION_400W);
+    EXPECT_LT(c.size, sizeof(OPENFILENAMEW));
 #ifndef _WIN64
     EXPECT_EQ(c.size, 76u);
 #endif
@@ -199,35 +221,34 @@ TEST_F(OpenDialogTest, TheResultIsTheBufferUpToItsFirstNul) {
     const std::string longest = "C:\\" + std::string(246, 'p');
     const struct {
         const char* name;
-        std::function<int(OPENFILENAMEA&)> answer;
+        std::function<int(OPENFILENAMEW&)> answer;
         std::string result;
     } cases[] = {
         {"chosen",
-         [](OPENFILENAMEA& r) {
-             const std::string written = std::string(R"(C:\My Music\song.mp3)") + '\0' + "old";
+         [](OPENFILENAMEW& r) {
+             const std::wstring written = std::wstring(LR"(C:\My Music\song.mp3)") + L'\0' + L"old";
              written.copy(r.lpstrFile, written.size());
              return 1;
          },
          R"(C:\My Music\song.mp3)"},
         {"the longest path that fits",
-         [&](OPENFILENAMEA& r) {
-             (longest + '\0').copy(r.lpstrFile, longest.size() + 1);
+         [&](OPENFILENAMEW& r) {
+             Choose(r, std::wstring(longest.begin(), longest.end()));
              return 1;
          },
          longest},
         {"cancelled", Cancel, ""},
         // Too long for the buffer: the dialog fails and writes the length it needs into the
-        // buffer's first two bytes.
+        // buffer's first character.
         {"too long",
-         [](OPENFILENAMEA& r) {
-             r.lpstrFile[0] = static_cast<char>(44);
-             r.lpstrFile[1] = static_cast<char>(1);
+         [](OPENFILENAMEW& r) {
+             r.lpstrFile[0] = static_cast<wchar_t>(300);
              return 0;
          },
          ""},
         {"no NUL written",
-         [](OPENFILENAMEA& r) {
-             std::fill_n(r.lpstrFile, r.nMaxFile, 'x');
+         [](OPENFILENAMEW& r) {
+             std::fill_n(r.lpstrFile, r.nMaxFile, L'x');
              return 1;
          },
          ""},
@@ -235,6 +256,88 @@ TEST_F(OpenDialogTest, TheResultIsTheBufferUpToItsFirstNul) {
     for (const auto& c : cases) {
         EXPECT_EQ(Show("*.mp3", kFilter, "", c.answer), c.result) << c.name;
     }
+}
+
+// A chosen path is answered as ANSI bytes, which is how the editor keeps names; one that the
+// code page cannot carry is refused with a box naming it, never turned into another name.
+TEST(WinDialogsTest, AChosenNameOutsideTheCodePageIsRefusedWithABox) {
+    ASSERT_EQ(GetACP(), 1252u) << "the cases are written for Windows-1252, Wine's default";
+    const auto refusal = [](const std::wstring& path) {
+        return L"The file \"" + path +
+               L"\" cannot be used: its name holds characters that this system's code page "
+               L"(1252) cannot carry. Rename the file, or copy it to a name without them, and "
+               L"choose it again.";
+    };
+    const struct {
+        const char* what;
+        std::wstring chosen;
+        std::string answer;
+        bool refused;
+    } cases[] = {
+        {"a name of plain letters", LR"(C:\Music\Cafe Trio.mp3)", R"(C:\Music\Cafe Trio.mp3)",
+         false},
+        {"a name the code page holds", L"C:\\Music\\Caf\u00E9 \u20AC.mp3",
+         "C:\\Music\\Caf\xE9 \x80.mp3", false},
+        {"a Greek letter", L"C:\\Music\\\u03A9mega.mp3", "", true},
+        {"a letter the code page would swap for a look-alike", L"C:\\\u0100lbum\\song.mp3", "",
+         true},
+        {"a character beyond the first plane", L"C:\\Music\\\xD83C\xDFB5.mp3", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Box {
+            std::uintptr_t owner;
+            std::wstring text, caption;
+            unsigned type;
+        };
+        std::vector<Box> boxes;
+        ui::WinDialogCalls calls = UnexpectedCalls();
+        calls.getOpenFileName = [&](tagOFNW* r) {
+            Choose(*r, c.chosen);
+            return 1;
+        };
+        calls.messageBox = [&](std::uintptr_t owner, const wchar_t* text, const wchar_t* caption,
+                               unsigned type) {
+            boxes.push_back({owner, text, caption, type});
+            return IDOK;
+        };
+        WinDialogs dialogs(kOwner, calls);
+        EXPECT_EQ(dialogs.ShowOpenDialog(1, "Select A File", "*.mp3", kFilter, "", "*.mp3"),
+                  c.answer);
+        if (!c.refused) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, kOwner);
+        EXPECT_TRUE(boxes[0].text == refusal(c.chosen)) << Bytes(boxes[0].text.c_str());
+        EXPECT_TRUE(boxes[0].caption == L"Gravix 3 Soundtrack Editor");
+        EXPECT_EQ(boxes[0].type, static_cast<unsigned>(MB_OK));
+    }
+}
+
+// The texts the dialogs are given are ANSI bytes, and the wide calls get their characters.
+TEST(WinDialogsTest, TheTextsGivenAreReadInTheAnsiCodePage) {
+    ASSERT_EQ(GetACP(), 1252u) << "the cases are written for Windows-1252, Wine's default";
+    std::wstring text, caption, title, initialDir;
+    ui::WinDialogCalls calls = UnexpectedCalls();
+    calls.messageBox = [&](std::uintptr_t, const wchar_t* t, const wchar_t* c, unsigned) {
+        text = t;
+        caption = c;
+        return IDOK;
+    };
+    calls.getOpenFileName = [&](tagOFNW* r) {
+        title = r->lpstrTitle;
+        initialDir = r->lpstrInitialDir;
+        return 0;
+    };
+    WinDialogs dialogs(kOwner, calls);
+    dialogs.MsgBox("Caf\xE9 \x80", MsgButtons::OK, "Na\xEFve");
+    dialogs.ShowOpenDialog(1, "S\xE9lection", "", kFilter, "C:\\Caf\xE9", "*.mp3");
+    EXPECT_TRUE(text == L"Caf\u00E9 \u20AC");
+    EXPECT_TRUE(caption == L"Na\u00EFve");
+    EXPECT_TRUE(title == L"S\u00E9lection");
+    EXPECT_TRUE(initialDir == L"C:\\Caf\u00E9");
 }
 
 TEST(WinDialogsTest, OnlyModeOneShowsTheOpenDialog) {
@@ -266,9 +369,9 @@ TEST(WinDialogsTest, MessageBoxesShowTheirButtonsAndAnswerTheChoice) {
             unsigned type;
         } seen{};
         ui::WinDialogCalls calls = UnexpectedCalls();
-        calls.messageBox = [&](std::uintptr_t owner, const char* text, const char* caption,
+        calls.messageBox = [&](std::uintptr_t owner, const wchar_t* text, const wchar_t* caption,
                                unsigned type) {
-            seen = {owner, text, caption, type};
+            seen = {owner, Bytes(text), Bytes(caption), type};
             return c.chosen;
         };
         WinDialogs dialogs(kOwner, calls);
@@ -283,8 +386,8 @@ TEST(WinDialogsTest, MessageBoxesShowTheirButtonsAndAnswerTheChoice) {
 TEST(WinDialogsTest, AMessageBoxCarriesItsOwnTitle) {
     std::string caption;
     ui::WinDialogCalls calls = UnexpectedCalls();
-    calls.messageBox = [&](std::uintptr_t, const char*, const char* c, unsigned) {
-        caption = c;
+    calls.messageBox = [&](std::uintptr_t, const wchar_t*, const wchar_t* c, unsigned) {
+        caption = Bytes(c);
         return IDOK;
     };
     WinDialogs(kOwner, calls).MsgBox("Access is denied.", MsgButtons::OK, "err_mnuContext");

@@ -15,9 +15,21 @@ failures=0
 # The folder as Wine's Z: drive shows it, with "\" between folders.
 tests_folder=$(printf 'Z:%s' "$tests" | tr / '\\')
 
+# window NAME TENTHS: the first window named NAME, waiting up to TENTHS tenths of a second for it
+# to come; nothing when none comes.
+window() {
+    local i found
+    for i in $(seq 1 "$2"); do
+        found=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$found" ] && { echo "$found"; return; }
+        sleep 0.1
+    done
+}
+
 # show EXPECTED WINDOW-NAME KEY... -- PROBE-ARGUMENT...: starts the probe, waits for its window,
 # presses each KEY (one written "type:TEXT" types TEXT, one written "wait:SECONDS" waits for a
-# window that a key brought up) and compares what the probe printed with EXPECTED.
+# window that a key brought up, one written "box:NAME" waits for a window named NAME and gives it
+# the focus, failing when none comes) and compares what the probe printed with EXPECTED.
 show() {
     local expected=$1 name=$2
     shift 2
@@ -30,12 +42,8 @@ show() {
     local out
     out=$(mktemp)
     timeout 30 "$wine" "$probe" "$@" >"$out" 2>/dev/null &
-    local pid=$! window="" i
-    for i in $(seq 1 300); do
-        window=$(xdotool search --name "^$name\$" 2>/dev/null | head -1)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
+    local pid=$! window i missing=""
+    window=$(window "$name" 300)
     if [ -n "$window" ]; then
         # The focus can be given once the window is mapped.
         for i in $(seq 1 50); do
@@ -48,6 +56,16 @@ show() {
             case $key in
                 type:*) xdotool type --delay 10 "${key#type:}" ;;
                 wait:*) sleep "${key#wait:}" ;;
+                box:*)
+                    local box
+                    box=$(window "${key#box:}" 100)
+                    if [ -z "$box" ]; then
+                        missing="${key#box:}"
+                    else
+                        xdotool windowfocus "$box" 2>/dev/null
+                        sleep 0.5
+                    fi
+                    ;;
                 *) xdotool key "$key" ;;
             esac
         done
@@ -58,6 +76,9 @@ show() {
     rm -f "$out"
     if [ -z "$window" ]; then
         echo "FAILED: no window named \"$name\" for: $*"
+        failures=$((failures + 1))
+    elif [ -n "$missing" ]; then
+        echo "FAILED: no box named \"$missing\" came up for: $* (${keys[*]}), which printed \"$got\""
         failures=$((failures + 1))
     elif [ "$got" = "$expected" ]; then
         echo "ok: $* (${keys[*]}) -> $got"
@@ -80,6 +101,20 @@ show "path [$tests_folder\\data\\tone.mp3]" "Select A File" \
 show "path []" "Select A File" \
     ctrl+a 'type:no such song.mp3' Return wait:2 Return wait:1 Escape -- open "$tests_folder"
 show "path []" "Select A File" Escape -- open "$tests_folder"
+
+# A name of characters that the ANSI code page holds comes back as its bytes. One that it cannot
+# carry is refused with the editor's box, and the dialog's answer is empty: the file that the
+# ANSI form of its name would name, with a look-alike letter, is never taken instead.
+names=$(mktemp -d)
+trap 'rm -rf "$names"' EXIT
+for file in "Café.mp3" "Ωmega.mp3" "Omega.mp3"; do
+    head -c 100 /dev/zero >"$names/$file"
+done
+names_folder=$(printf 'Z:%s' "$names" | tr / '\\')
+show "path [$names_folder\\Caf$(printf '\xe9').mp3]" "Select A File" \
+    ctrl+a 'type:Café.mp3' Return -- open "$names_folder"
+show "path []" "Select A File" \
+    ctrl+a 'type:Ωmega.mp3' Return "box:Gravix 3 Soundtrack Editor" Return -- open "$names_folder"
 
 # The picker starts on the desktop, which Wine keeps as a real folder.
 desktop=$(timeout 60 "$wine" "$probe" desktop 2>/dev/null | tr -d '\r')
