@@ -12,6 +12,8 @@ packages=(
     qt6-base-dev fonts-dejavu-core
     xvfb xauth
     desktop-file-utils appstream
+    # the Debian package: CPack's DEB generator runs dpkg-shlibdeps and file; lintian checks it
+    dpkg-dev file lintian
     # mkfs.ext4, mount -o loop and setpriv for the tests of file-system faults
     e2fsprogs mount util-linux
     clang libclang-rt-14-dev
