@@ -139,7 +139,10 @@ TEST(JoinCommandLineTest, TheLineReadsBackAsTheWords) {
          R"("/usr/bin/player" "/m/orbit.mus")"},
         {{"/opt/My Player/p", "a b", "", "tab\there"}, {}, ""},
         // Backslashes double only before a quote, the closing one included.
-        {{"p", R"(a\b)", R"(c\)", R"(q"t)", R"(x"y)", R"(\)"}, {}, ""},
+        {{"p", R"(a\\b)", R"(c\)", R"(q"t)", R"(x\"y)", R"(\\)"}, {}, ""},
+        {{"p", R"(C:\My Music\)", R"(a \"b)", R"(c\\ d)", "x"},
+         {},
+         R"("p" "C:\My Music\\" "a \\\"b" "c\\ d" x)"},
         // The tool's paths stay as they are, whatever they hold.
         {{"p", "/m/a\"b c.mus"}, {"/m/a\"b c.mus"}, "\"p\" \"/m/a\"b c.mus\""},
         {{"p", R"(/m/dir\)", "x"}, {R"(/m/dir\)"}, ""},
