@@ -13,6 +13,8 @@ packages=(
     fonts-liberation2 # the window's labels: the family closest to the design font's widths
     xvfb xauth
     desktop-file-utils appstream
+    # the Debian package: CPack's DEB generator runs dpkg-shlibdeps and file; lintian checks it
+    dpkg-dev file lintian
     # mkfs.ext4, mount -o loop and setpriv for the tests of file-system faults
     e2fsprogs mount util-linux
     clang libclang-rt-14-dev

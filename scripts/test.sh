@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: a Release build and an address and
 # undefined-behaviour sanitizer build, with warnings as errors, and a check of the formatting; the
-# native Windows programs built with mingw-w64 and tested under Wine; then runs each fuzz target
-# for a minute. Switches leave out the Windows and the fuzzing stages for a quicker run; CI gives
-# none, so it runs everything.
+# native Windows programs built with mingw-w64 and tested under Wine; the .deb and the Windows zip
+# built and checked as installed; then runs each fuzz target for a minute. Switches leave out the
+# Windows and the fuzzing stages for a quicker run; CI gives none, so it runs everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,8 +11,8 @@ Usage() {
     cat <<'USAGE'
 Usage: scripts/test.sh [--no-windows] [--no-fuzz]
 Checks the formatting, then builds and tests the Release and the sanitizer builds, the Windows
-programs under Wine and, last, fuzzes each target for a minute.
-  --no-windows  leave out the Windows programs' build and their tests under Wine
+programs under Wine, the packages (scripts/package.sh) and, last, fuzzes each target for a minute.
+  --no-windows  leave out the Windows programs' build, their tests under Wine and their zip
   --no-fuzz     leave out the fuzzing
   --help        show this and stop
 USAGE
@@ -52,6 +52,22 @@ if [ "$windows" = yes ]; then
 else
     echo "== the Windows programs: left out (--no-windows)"
 fi
+
+# The packages a player installs, built from the sources as they are and checked as installed:
+# the .deb unpacked and run, with lintian over it, and the Windows zip run in a fresh Wine prefix.
+echo "== the packages"
+begun=$(date +%s)
+if [ "$windows" = yes ]; then
+    scripts/package.sh --jobs "$jobs" --windows-build build-win
+else
+    scripts/package.sh --jobs "$jobs" --no-windows
+fi
+tests/app/DebPackageTest.sh dist/grvx3-soundtrack-editor_*.deb .
+if [ "$windows" = yes ]; then
+    xvfb-run -a -s '-screen 0 1024x768x24' \
+        bash tests/app/WindowsZipTest.sh dist/grvx3-soundtrack-editor-*-windows-x64.zip .
+fi
+echo "Packages (build and checks): $(( $(date +%s) - begun )) s"
 
 if [ "$fuzz" = yes ]; then
     echo "== fuzzing, one minute a target"

@@ -1,5 +1,7 @@
 #include "host/WindowsCommandLine.h"
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -152,6 +154,46 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine,
         SplitArguments(std::string_view(commandLine).substr(program.end), wholeTexts);
     words.insert(words.begin(), std::move(program.text));
     return words;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& words,
+                            const std::vector<std::string>& wholeTexts) {
+    if (words.empty() || words.front().find('"') != std::string::npos) {
+        return {};
+    }
+    std::string line = "\"" + words.front() + "\"";
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        line += ' ';
+        if (!word.empty() &&
+            std::find(wholeTexts.begin(), wholeTexts.end(), word) != wholeTexts.end()) {
+            line += "\"" + word + "\"";
+            continue;
+        }
+        // Bare, a word could run on into one of the whole texts ("/a" before "b" as "/a b").
+        if (wholeTexts.empty() && !word.empty() &&
+            word.find_first_of(" \t\"") == std::string::npos) {
+            line += word;
+            continue;
+        }
+        // Inside quotes, backslashes count only before a quote: those are doubled, and so are
+        // those before the closing quote; a quote of the word gets one backslash of its own.
+        line += '"';
+        std::size_t backslashes = 0;
+        for (const char c : word) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+            backslashes = 0;
+            line += c;
+        }
+        line.append(2 * backslashes, '\\');
+        line += '"';
+    }
+    // A whole text that holds quotes can still swallow its neighbours; such words have no line.
+    return SplitCommandLine(line, wholeTexts) == words ? line : std::string();
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& commandLine) {

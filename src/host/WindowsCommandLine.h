@@ -54,4 +54,12 @@ ProgramWord ExtendOverBlanks(std::string_view commandLine, const ProgramWord& wo
 std::vector<std::string> SplitArguments(std::string_view arguments,
                                         const std::vector<std::string>& wholeTexts = {});
 
+// The command line that SplitCommandLine(line, wholeTexts) reads back as `words` exactly: the
+// program in quotes, each of `wholeTexts` between two quotes as it is, every other argument
+// quoted and escaped by the C runtime's rules (bare where it can be and no whole texts are
+// given). Empty when there are no words, the program holds a quote, which no program word can
+// carry, or a whole text with quotes in it would be read across its neighbours.
+std::string JoinCommandLine(const std::vector<std::string>& words,
+                            const std::vector<std::string>& wholeTexts = {});
+
 }  // namespace host

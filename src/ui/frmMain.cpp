@@ -152,12 +152,14 @@ void frmMain::TogglePreview() {
         m_services.Player.ClosePreview();
         m_playingIndex = -1;
     }
-    if (m_services.Player.PlayPreview(musicFile) == 0) {
+    const std::uint32_t played = m_services.Player.PlayPreview(musicFile);
+    if (played == 0) {
         m_playingIndex = m_selectedIndex;
         return;
     }
-    if (m_services.Dialogs.MsgBox(kCannotPlayQuestion, host::MsgButtons::YesNo) ==
-        host::MsgAnswer::Yes) {
+    const char* question =
+        played == host::kNoSoundOutput ? kNoSoundOutputQuestion : kCannotPlayQuestion;
+    if (m_services.Dialogs.MsgBox(question, host::MsgButtons::YesNo) == host::MsgAnswer::Yes) {
         PlayInWinamp(musicFile);
     }
 }
@@ -166,6 +168,14 @@ void frmMain::PlayInWinamp(const std::string& FilePath) {
     host::SettingValue stored;
     m_services.Settings.ReadSetting(kPlayerLocation, kPlayerKey, "", "S", std::string(), stored);
     std::string commandLine = host::SettingText(stored);
+    if (commandLine.empty() && m_services.Desktop != nullptr) {
+        // A desktop's own player needs no question; its line holds the file already.
+        const std::string desktopLine = m_services.Desktop->CommandLineFor(FilePath);
+        if (!desktopLine.empty()) {
+            m_services.Starter.Start(desktopLine, host::kMinimizedFocus, {FilePath});
+            return;
+        }
+    }
     if (commandLine.empty()) {
         if (m_services.Dialogs.MsgBox(kPlayerNotFoundQuestion, host::MsgButtons::YesNo) !=
             host::MsgAnswer::Yes) {

@@ -7,6 +7,7 @@
 
 #include "core/ErrorFrame.h"
 #include "core/Soundtrack.h"
+#include "host/DesktopPlayer.h"
 #include "host/Dialogs.h"
 #include "host/FileSystem.h"
 #include "host/GameLocation.h"
@@ -24,6 +25,9 @@ inline constexpr const char* kGameFolderPrompt = "Select the path whre your Grav
 inline constexpr const char* kFolderSavedMessage = "!";
 inline constexpr const char* kFileNotFoundMessage = "File not found.";
 inline constexpr const char* kCannotPlayQuestion = "Cannot playback track.  Try it in Winamp?";
+// Asked instead when the file may well be fine but the machine has no sound output to play it on.
+inline constexpr const char* kNoSoundOutputQuestion =
+    "No sound output was found on your computer.  Try it in Winamp?";
 inline constexpr const char* kPlayerNotFoundQuestion =
     "Winamp was not found on your computer.  Would you like to browse to it?";
 inline constexpr const char* kPlayerFolderPrompt = "Select the path whre Winamp resides:";
@@ -72,6 +76,9 @@ struct WindowServices {
     host::PreviewPlayer& Player;
     host::ProgramStarter& Starter;
     ProgramControl& Program;
+    // The desktop's default player, which the hand-off uses before it asks for the outside
+    // player's folder; none where the desktop has no such thing (Windows).
+    host::DesktopPlayer* Desktop = nullptr;
 };
 
 // The main window's state and event handlers, free of any toolkit: a view renders the rows and

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/DesktopPlayer.h"
 #include "host/PreviewPlayer.h"
 #include "host/ProgramStarter.h"
 #include "ui/frmMain.h"
@@ -55,6 +56,23 @@ public:
 
     std::string failure;
     std::vector<Started> starts;
+};
+
+// A desktop whose default player opens a file by `line`, "%1" in it replaced by the file; no
+// player at all while `line` is empty. Records each file it was asked about.
+class FakeDesktopPlayer : public host::DesktopPlayer {
+public:
+    std::string CommandLineFor(const std::string& file) override {
+        asked.push_back(file);
+        std::string result = line;
+        if (const std::size_t at = result.find("%1"); at != std::string::npos) {
+            result.replace(at, 2, file);
+        }
+        return result;
+    }
+
+    std::string line;
+    std::vector<std::string> asked;
 };
 
 // Thrown where the real program would end at once, so a test sees that it ended and where.

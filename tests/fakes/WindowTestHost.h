@@ -17,7 +17,7 @@ namespace fakes {
 
 // What a window test runs over: a game folder, the real file system, a settings store of its
 // own in a scratch folder, and recording stand-ins for the dialogs, the player, the program
-// starter and the process.
+// starter, the process and the desktop's player (which names none until told to).
 template <class Program>
 struct WindowTestHost {
     WindowTestHost() = default;
@@ -26,7 +26,9 @@ struct WindowTestHost {
                             const std::string& gamePrefix = "grvx3-game-")
         : game(gameBase, gamePrefix) {}
 
-    ui::WindowServices Services() { return {files, dialogs, settings, player, starter, program}; }
+    ui::WindowServices Services() {
+        return {files, dialogs, settings, player, starter, program, &desktop};
+    }
 
     // Every slot at its stock size (sparse files), except `replacedRow`, which holds an MP3 of
     // its own tagged with `artist` and `title`.
@@ -49,6 +51,7 @@ struct WindowTestHost {
     FakePlayer player;
     FakeStarter starter;
     Program program;
+    FakeDesktopPlayer desktop;
 };
 
 }  // namespace fakes

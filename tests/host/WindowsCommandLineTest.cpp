@@ -124,4 +124,47 @@ TEST(ExtendOverBlanksTest, TheShortestTextUpToABlankThatNamesAFileIsTheProgram) 
     }
 }
 
+TEST(JoinCommandLineTest, TheLineReadsBackAsTheWords) {
+    struct Case {
+        Words words;
+        Words wholeTexts;
+        std::string line;  // the line expected, where its form matters
+    };
+    const Case cases[] = {
+        {{"/usr/bin/player", "--play", "/m/orbit.mus"},
+         {},
+         R"("/usr/bin/player" --play /m/orbit.mus)"},
+        {{"/usr/bin/player", "/m/orbit.mus"},
+         {"/m/orbit.mus"},
+         R"("/usr/bin/player" "/m/orbit.mus")"},
+        {{"/opt/My Player/p", "a b", "", "tab\there"}, {}, ""},
+        // Backslashes double only before a quote, the closing one included.
+        {{"p", R"(a\\b)", R"(c\)", R"(q"t)", R"(x\"y)", R"(\\)"}, {}, ""},
+        {{"p", R"(C:\My Music\)", R"(a \"b)", R"(c\\ d)", "x"},
+         {},
+         R"("p" "C:\My Music\\" "a \\\"b" "c\\ d" x)"},
+        // The tool's paths stay as they are, whatever they hold.
+        {{"p", "/m/a\"b c.mus"}, {"/m/a\"b c.mus"}, "\"p\" \"/m/a\"b c.mus\""},
+        {{"p", R"(/m/dir\)", "x"}, {R"(/m/dir\)"}, ""},
+        {{"p", "--file=/m/a b.mus"}, {"/m/a b.mus"}, ""},
+        // Words that a bare form would run on into a tool's path are quoted.
+        {{"p", "/x", "y.mus"}, {"/x y.mus"}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string line = host::JoinCommandLine(c.words, c.wholeTexts);
+        SCOPED_TRACE(line);
+        EXPECT_EQ(host::SplitCommandLine(line, c.wholeTexts), c.words);
+        if (!c.line.empty()) {
+            EXPECT_EQ(line, c.line);
+        }
+    }
+}
+
+TEST(JoinCommandLineTest, WordsNoLineCanCarryGiveNone) {
+    EXPECT_EQ(host::JoinCommandLine({}), "");
+    EXPECT_EQ(host::JoinCommandLine({"/opt/a\"b/player", "x"}), "");
+    // A path that holds a quote, a blank and a quote would take in the two words it spans.
+    EXPECT_EQ(host::JoinCommandLine({"p", "/x", "y"}, {"/x\" \"y"}), "");
+}
+
 }  // namespace

@@ -488,6 +488,7 @@ TEST_F(FormTest, PreviewTransitions) {
         std::optional<MsgAnswer> question;  // the answer to "try it in the outside player?"
         std::int16_t playingAfter;
         std::vector<std::string> calls;  // of the player, after the one that set the case up
+        std::string questionText = ui::kCannotPlayQuestion;
     };
     const Case cases[] = {
         {.name = "idle, plays",
@@ -518,6 +519,22 @@ TEST_F(FormTest, PreviewTransitions) {
          .question = MsgAnswer::No,
          .playingAfter = -1,
          .calls = {"close", "play " + WindowPath(kStockRow)}},
+        {.name = "no sound output at all",
+         .playingBefore = std::nullopt,
+         .row = kStockRow,
+         .playAnswer = host::kNoSoundOutput,
+         .question = MsgAnswer::No,
+         .playingAfter = -1,
+         .calls = {"play " + WindowPath(kStockRow)},
+         .questionText = ui::kNoSoundOutputQuestion},
+        {.name = "no sound output while another plays",
+         .playingBefore = kReplacedRow,
+         .row = kStockRow,
+         .playAnswer = host::kNoSoundOutput,
+         .question = MsgAnswer::No,
+         .playingAfter = -1,
+         .calls = {"close", "play " + WindowPath(kStockRow)},
+         .questionText = ui::kNoSoundOutputQuestion},
         {.name = "stop",
          .playingBefore = kStockRow,
          .row = kStockRow,
@@ -570,7 +587,7 @@ TEST_F(FormTest, PreviewTransitions) {
         }
         if (c.question) {
             ASSERT_EQ(caseDialogs.messages.size(), 1u);
-            EXPECT_EQ(caseDialogs.messages[0].text, ui::kCannotPlayQuestion);
+            EXPECT_EQ(caseDialogs.messages[0].text, c.questionText);
             EXPECT_EQ(caseDialogs.messages[0].buttons, MsgButtons::YesNo);
         } else if (c.row == kMissingRow) {
             ASSERT_EQ(caseDialogs.messages.size(), 1u);
@@ -693,6 +710,86 @@ TEST_F(HandOffTest, WithoutAStoredCommandLineThePlayerFolderIsAskedFor) {
                       c.stored.substr(0, c.stored.size() - 4) + "\"" + file + "\"");
         }
     }
+}
+
+TEST_F(HandOffTest, WithoutAStoredCommandLineTheDesktopsPlayerIsUsedBeforeAnyQuestion) {
+    const std::string file = WindowPath(kStockRow);
+    const std::string stored = "\"C:\\Players\\play.exe\" \"%1\"";
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string desktopLine;
+        bool desktopAsked;
+        std::vector<std::string> texts;  // after the question whether to try the outside player
+        std::string started;             // the one command line started; empty for none
+    };
+    const Case cases[] = {
+        {"the desktop's player, no question",
+         "",
+         "\"/usr/bin/player\" --play \"%1\"",
+         true,
+         {},
+         "\"/usr/bin/player\" --play \"" + file + "\""},
+        {"a stored line comes first",
+         stored,
+         "\"/usr/bin/player\" \"%1\"",
+         false,
+         {},
+         "\"C:\\Players\\play.exe\" \"" + file + "\""},
+        {"no desktop player: the folder is asked for",
+         "",
+         "",
+         true,
+         {ui::kPlayerNotFoundQuestion},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.WriteSetting(ui::kPlayerLocation, ui::kPlayerKey, "", "S", c.stored);
+        desktop.line = c.desktopLine;
+        desktop.asked.clear();
+        starter.starts.clear();
+        dialogs.messages.clear();
+        HandOff(kStockRow, {MsgAnswer::No});
+
+        std::vector<std::string> expected = {ui::kCannotPlayQuestion};
+        expected.insert(expected.end(), c.texts.begin(), c.texts.end());
+        EXPECT_EQ(Texts(), expected);
+        EXPECT_EQ(desktop.asked,
+                  c.desktopAsked ? std::vector<std::string>{file} : std::vector<std::string>{});
+        // The desktop's choice is the desktop's: nothing is stored for it.
+        EXPECT_EQ(StoredCommand(), c.stored);
+        if (c.started.empty()) {
+            EXPECT_TRUE(starter.starts.empty());
+            continue;
+        }
+        ASSERT_EQ(starter.starts.size(), 1u);
+        EXPECT_EQ(starter.starts[0].commandLine, c.started);
+        EXPECT_EQ(starter.starts[0].windowStyle, host::kMinimizedFocus);
+        EXPECT_EQ(starter.starts[0].toolPaths, std::vector<std::string>{file});
+    }
+}
+
+TEST_F(HandOffTest, WithoutSoundOutputTheHandOffIsStillOffered) {
+    desktop.line = "\"/usr/bin/player\" \"%1\"";
+    dialogs.answers = {MsgAnswer::Yes};
+    player.answers = {host::kNoSoundOutput};
+    Preview(kStockRow);
+    EXPECT_EQ(Texts(), std::vector<std::string>{ui::kNoSoundOutputQuestion});
+    ASSERT_EQ(starter.starts.size(), 1u);
+    EXPECT_EQ(starter.starts[0].commandLine,
+              "\"/usr/bin/player\" \"" + WindowPath(kStockRow) + "\"");
+    EXPECT_EQ(form.PlayingIndex(), -1);
+}
+
+TEST_F(HandOffTest, ADesktopPlayerThatCannotStartIsShownUnderTheContextTitle) {
+    desktop.line = "\"/nonexistent/player\" \"%1\"";
+    starter.failure = "Cannot start \"/nonexistent/player\": No such file or directory";
+    HandOff(kStockRow);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, starter.failure);
+    EXPECT_EQ(dialogs.messages[1].title, "err_mnuContext");
+    EXPECT_EQ(StoredCommand(), "");
 }
 
 TEST_F(HandOffTest, APlayerThatCannotStartIsShownUnderTheContextTitle) {

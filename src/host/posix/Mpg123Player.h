@@ -21,7 +21,7 @@ public:
     // The non-zero answers of PlayPreview.
     static constexpr std::uint32_t kCannotOpenFile = 1;  // missing, unreadable or not a file
     static constexpr std::uint32_t kCannotDecode = 2;    // no MPEG audio could be decoded from it
-    static constexpr std::uint32_t kNoOutput = 3;        // none of the drivers could be opened
+    static constexpr std::uint32_t kNoOutput = kNoSoundOutput;  // no driver could be opened
     static constexpr std::uint32_t kOutputRefused = 4;   // the output refused the file's audio
     static constexpr std::uint32_t kOutputTimedOut = 5;  // the output did not answer in time
 

@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "host/NativeHost.h"
 #include "host/posix/Mpg123Player.h"
 #include "host/posix/PosixProgramStarter.h"
+#include "host/posix/XdgDesktopPlayer.h"
 #include "ui/RenderedDialogs.h"
 #include "ui/frmMain.h"
 #include "ui/qt/FormView.h"
@@ -80,7 +82,14 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     host::NativeSettings settings(host::DefaultSettingsDatabase());
     host::Mpg123Player player;
     const char* path = Environment("PATH");
-    host::PosixProgramStarter starter(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+    const std::string searchPath = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    host::PosixProgramStarter starter(searchPath);
+    auto text = [](const char* name) {
+        const char* value = Environment(name);
+        return std::string(value != nullptr ? value : "");
+    };
+    host::XdgDesktopPlayer desktop(searchPath, text("HOME"), text("XDG_DATA_HOME"),
+                                   text("XDG_DATA_DIRS"));
     LinuxProgram program;
 
     std::unique_ptr<FormView> view;
@@ -90,7 +99,7 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
             view->Render();
         }
     });
-    frmMain form({files, dialogs, settings.Store(), player, starter, program});
+    frmMain form({files, dialogs, settings.Store(), player, starter, program, &desktop});
     form.Form_Load();
 
     view = std::make_unique<FormView>(form);

@@ -299,6 +299,22 @@ TEST(Mpg123PlayerOutputTest, AnOutputThatHangsWhilePlayingIsLeftBehindByTheClose
     ::close(reader);
 }
 
+TEST(Mpg123PlayerOutputTest, NoSoundServerAndNoSoundCardIsToldApartFromABadFile) {
+    // The desktop's drivers with no server to reach and an ALSA that knows no device. ctest runs
+    // each test in a process of its own, so the sound libraries read these settings first here.
+    ScratchFolder folder;
+    ScratchFolder::Put(folder.In("asound.conf"), "");
+    ScratchFolder::Put(folder.In("text.mus"), std::string(4000, 'x'));
+    ::setenv("PULSE_SERVER", ("unix:" + folder.In("no-server")).c_str(), 1);
+    ::setenv("ALSA_CONFIG_PATH", folder.In("asound.conf").c_str(), 1);
+    Mpg123Player player;
+    EXPECT_EQ(player.PlayPreview(kTone), host::kNoSoundOutput);
+    // The file is read first: one that cannot be decoded says so, whatever the output.
+    EXPECT_EQ(player.PlayPreview(folder.In("text.mus")), Mpg123Player::kCannotDecode);
+    ::unsetenv("PULSE_SERVER");
+    ::unsetenv("ALSA_CONFIG_PATH");
+}
+
 TEST(Mpg123PlayerOutputTest, TheDesktopDriversAnswerWithinTheBound) {
     // Without a sound server or sound card, as in CI, the drivers fail; with one, the tone
     // plays for a moment. Either way the answer comes within the bound.

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds what a player installs, into dist/:
+#   grvx3-soundtrack-editor_<version>_<arch>.deb          the Linux programs as a Debian package,
+#     made by CPack from the install rules, with Debian's hardening flags, its library
+#     dependencies found by dpkg-shlibdeps;
+#   grvx3-soundtrack-editor-<version>-windows-x64.zip     the two Windows programs and readme.txt
+#     (CR LF) in one folder, from the Windows build folder (built there when it is not yet).
+# Usage: scripts/package.sh [--no-windows] [--jobs N] [--windows-build FOLDER]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+Usage() {
+    cat <<'USAGE'
+Usage: scripts/package.sh [--no-windows] [--jobs N] [--windows-build FOLDER]
+Builds dist/grvx3-soundtrack-editor_<version>_<arch>.deb and
+dist/grvx3-soundtrack-editor-<version>-windows-x64.zip.
+  --no-windows            leave out the Windows zip
+  --jobs N                compile with N jobs (default: the number of processors)
+  --windows-build FOLDER  the Windows build folder to take the programs from (default build-win)
+  --help                  show this and stop
+USAGE
+}
+
+windows=yes
+jobs=$(nproc)
+windowsBuild=build-win
+while [ $# -gt 0 ]; do
+    case $1 in
+        --no-windows) windows=no ;;
+        --jobs) jobs=${2:?--jobs needs a number}; shift ;;
+        --windows-build) windowsBuild=${2:?--windows-build needs a folder}; shift ;;
+        -h | --help) Usage; exit 0 ;;
+        *) echo "scripts/package.sh: unknown argument '$1'" >&2; Usage >&2; exit 2 ;;
+    esac
+    shift
+done
+
+scripts/install-deps.sh
+mkdir -p dist
+
+# The Linux programs, built for the package alone: no tests, installed below /usr, with the flags
+# that Debian builds its own packages with (stack protector, fortified calls, read-only
+# relocations bound at start).
+build=build-pkg
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+cflags="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_C_FLAGS="$cflags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+cmake --build "$build" --parallel "$jobs"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+rm -rf "$build/packages"
+(cd "$build" && cpack -G DEB >/dev/null)
+debs=("$build"/packages/*.deb)
+[ ${#debs[@]} -eq 1 ] || { echo "scripts/package.sh: CPack made ${#debs[@]} packages" >&2; exit 1; }
+rm -f dist/grvx3-soundtrack-editor_*.deb
+cp "${debs[0]}" dist/
+echo "dist/$(basename "${debs[0]}")"
+
+[ "$windows" = yes ] || exit 0
+
+# The Windows programs: those of the Windows build folder, which the Windows tests run, built
+# there first when they are not yet (as scripts/build-win.sh configures it).
+if [ ! -f "$windowsBuild/build.ninja" ]; then
+    scripts/install-deps.sh g++-mingw-w64-x86-64
+    cmake -S . -B "$windowsBuild" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON >/dev/null
+fi
+cmake --build "$windowsBuild" --parallel "$jobs" --target grvx3-soundtrack grvx3-soundtrack-editor
+name=grvx3-soundtrack-editor-$version-windows-x64
+stage=$build/zip-stage
+rm -rf "$stage" && mkdir -p "$stage/$name"
+cp "$windowsBuild/bin/grvx3-soundtrack-editor.exe" "$windowsBuild/bin/grvx3-soundtrack.exe" \
+    "$windowsBuild/bin/readme.txt" "$stage/$name/"
+rm -f dist/grvx3-soundtrack-editor-*-windows-x64.zip
+(cd "$stage" && cmake -E tar cf "$OLDPWD/dist/$name.zip" --format=zip "$name")
+echo "dist/$name.zip"

@@ -1,0 +1,250 @@
+#include "host/DesktopEntry.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace host {
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const std::size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// A value of the format's string types with its escapes undone; any other backslash stays.
+std::string Unescaped(const std::string& value) {
+    std::string result;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            result += value[i];
+            continue;
+        }
+        switch (value[i + 1]) {
+            case 's':
+                result += ' ';
+                break;
+            case 'n':
+                result += '\n';
+                break;
+            case 't':
+                result += '\t';
+                break;
+            case 'r':
+                result += '\r';
+                break;
+            case '\\':
+                result += '\\';
+                break;
+            default:
+                result.append(value, i, 2);
+                break;
+        }
+        ++i;
+    }
+    return result;
+}
+
+// A word of an Exec line and whether any part of it stood between quotes: a quoted word stays an
+// argument, empty or not, and is never a field code standing alone.
+struct ExecWord {
+    std::string text;
+    bool quoted = false;
+};
+
+std::optional<std::vector<ExecWord>> SplitExec(const std::string& exec) {
+    std::vector<ExecWord> words;
+    std::size_t p = 0;
+    for (;;) {
+        while (p < exec.size() && (exec[p] == ' ' || exec[p] == '\t')) {
+            ++p;
+        }
+        if (p == exec.size()) {
+            return words;
+        }
+        ExecWord word;
+        bool inQuotes = false;
+        while (p < exec.size() && (inQuotes || (exec[p] != ' ' && exec[p] != '\t'))) {
+            const char c = exec[p];
+            if (c == '"') {
+                inQuotes = !inQuotes;
+                word.quoted = true;
+                ++p;
+            } else if (inQuotes && c == '\\' && p + 1 < exec.size() &&
+                       std::string_view("\"`$\\").find(exec[p + 1]) != std::string_view::npos) {
+                word.text += exec[p + 1];
+                p += 2;
+            } else {
+                word.text += c;
+                ++p;
+            }
+        }
+        if (inQuotes) {
+            return std::nullopt;
+        }
+        words.push_back(std::move(word));
+    }
+}
+
+}  // namespace
+
+DesktopEntry ParseDesktopEntry(const std::string& text) {
+    DesktopEntry entry;
+    bool inMainGroup = false;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = Trimmed(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inMainGroup || equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = Trimmed(line.substr(0, equals));
+        const std::string value = Unescaped(Trimmed(line.substr(equals + 1)));
+        if (key == "Exec") {
+            entry.Exec = value;
+        } else if (key == "Name") {
+            entry.Name = value;
+        } else if (key == "Icon") {
+            entry.Icon = value;
+        } else if (key == "Hidden") {
+            entry.Hidden = value == "true";
+        }
+    }
+    return entry;
+}
+
+std::optional<std::vector<std::string>> ExecArguments(const DesktopEntry& entry,
+                                                      const std::string& entryPath,
+                                                      const std::string& file) {
+    const std::optional<std::vector<ExecWord>> words = SplitExec(entry.Exec);
+    if (!words || words->empty() || words->front().text.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> arguments;
+    bool fileGiven = false;
+    for (const ExecWord& word : *words) {
+        const std::string& text = word.text;
+        if (!word.quoted && text == "%i") {
+            if (!entry.Icon.empty()) {
+                arguments.insert(arguments.end(), {"--icon", entry.Icon});
+            }
+            continue;
+        }
+        std::string expanded;
+        bool onlyCodes = !word.quoted;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '%') {
+                expanded += text[i];
+                onlyCodes = false;
+                continue;
+            }
+            if (i + 1 == text.size()) {
+                return std::nullopt;
+            }
+            const char code = text[++i];
+            switch (code) {
+                case 'f':
+                case 'F':
+                case 'u':
+                case 'U':
+                    expanded += file;
+                    fileGiven = true;
+                    break;
+                case 'c':
+                    expanded += entry.Name;
+                    break;
+                case 'k':
+                    expanded += entryPath;
+                    break;
+                case 'i':
+                    expanded += entry.Icon;
+                    break;
+                case '%':
+                    expanded += '%';
+                    onlyCodes = false;
+                    break;
+                case 'd':
+                case 'D':
+                case 'n':
+                case 'N':
+                case 'v':
+                case 'm':
+                    break;
+                default:
+                    return std::nullopt;
+            }
+        }
+        if (onlyCodes && expanded.empty()) {
+            continue;
+        }
+        arguments.push_back(std::move(expanded));
+    }
+    if (!fileGiven) {
+        arguments.push_back(file);
+    }
+    return arguments;
+}
+
+std::vector<std::string> DesktopFileCandidates(const std::string& desktopId) {
+    constexpr std::string_view kSuffix = ".desktop";
+    if (desktopId.size() <= kSuffix.size() || !desktopId.ends_with(kSuffix) ||
+        desktopId.find('/') != std::string::npos || desktopId.front() == '.' ||
+        desktopId.find('\0') != std::string::npos) {
+        return {};
+    }
+    std::vector<std::size_t> dashes;
+    for (std::size_t i = 0; i < desktopId.size(); ++i) {
+        if (desktopId[i] == '-') {
+            dashes.push_back(i);
+        }
+    }
+    // Every reading of the dashes is one subset of them; a name with very many dashes is looked
+    // for as it is only, which is where nearly every entry lies.
+    constexpr std::size_t kMostDashesRead = 8;
+    if (dashes.size() > kMostDashesRead) {
+        dashes.clear();
+    }
+    std::vector<std::uint32_t> subsets;
+    for (std::uint32_t subset = 0; subset < (1u << dashes.size()); ++subset) {
+        subsets.push_back(subset);
+    }
+    std::stable_sort(subsets.begin(), subsets.end(), [](std::uint32_t a, std::uint32_t b) {
+        return std::popcount(a) < std::popcount(b);
+    });
+    std::vector<std::string> candidates;
+    for (const std::uint32_t subset : subsets) {
+        std::string candidate = desktopId;
+        for (std::size_t bit = 0; bit < dashes.size(); ++bit) {
+            if ((subset & (1u << bit)) != 0) {
+                candidate[dashes[bit]] = '/';
+            }
+        }
+        // A reading that leaves an empty folder name or an empty file name names no file.
+        if (candidate.find("//") == std::string::npos && candidate.front() != '/' &&
+            candidate.find("/.desktop") == std::string::npos) {
+            candidates.push_back(std::move(candidate));
+        }
+    }
+    return candidates;
+}
+
+}  // namespace host

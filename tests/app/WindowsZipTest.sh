@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The Windows zip as a player gets it: one folder holding both programs and readme.txt with CR LF
+# line ends, each program's version resource naming the version, the product and the company;
+# unpacked onto drive C: of a fresh Wine prefix, the command-line program stores and lists a game
+# folder there, and the window program started from the same folder shows its main window.
+# Needs an X display for the window (scripts/test.sh runs it under xvfb-run).
+# Usage: WindowsZipTest.sh ZIP SOURCE-DIR   (exit 77: skipped, without Wine or a display)
+set -euo pipefail
+zip=$(realpath "$1") source=$(realpath "$2")
+fail() { echo "FAILED: $*" >&2; exit 1; }
+wine64=/usr/lib/wine/wine64
+[ -x "$wine64" ] && command -v wine >/dev/null || { echo "no Wine: skipped"; exit 77; }
+[ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null || { echo "no display: skipped"; exit 77; }
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all HOME="$work/home"
+cleanup() {
+    timeout 30 /usr/lib/wine/wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$HOME"
+printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+
+version=$(sed -n 's/^project(grvx3-soundtrack-editor VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+name=grvx3-soundtrack-editor-$version-windows-x64
+[ "$(basename "$zip")" = "$name.zip" ] || fail "the zip is named $(basename "$zip")"
+
+# One folder, and in it exactly the two programs and the readme.
+mkdir -p "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$zip")
+found=$(cd "$work/unpacked" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
+expected="$name
+$name/grvx3-soundtrack-editor.exe
+$name/grvx3-soundtrack.exe
+$name/readme.txt"
+[ "$found" = "$expected" ] || fail "the zip holds:
+$found"
+folder=$work/unpacked/$name
+readme=$folder/readme.txt
+# Every line ends in CR LF, and the text is the readme's.
+[ "$(tr -d '\r' <"$readme" | wc -l)" -eq "$(grep -c $'\r$' "$readme")" ] ||
+    fail "readme.txt has lines without CR LF"
+tr -d '\r' <"$readme" | cmp -s - "$source/data/readme.txt" || fail "readme.txt is not data/readme.txt"
+
+# The version resource keeps its texts in UTF-16: each name is followed, after its padding, by
+# its value.
+utf16() { printf '%s' "$1" | sed 's/./&\\x00/g'; }
+has_value() {
+    LC_ALL=C grep -aPq "$(utf16 "$2")(\\x00\\x00)+$(utf16 "$3")\\x00\\x00" "$1"
+}
+for program in grvx3-soundtrack-editor grvx3-soundtrack; do
+    exe=$folder/$program.exe
+    has_value "$exe" CompanyName "Soundtrack Editor team" || fail "$program.exe names no company"
+    has_value "$exe" ProductName "GRVX3 Soundtrack Editor" || fail "$program.exe names no product"
+    has_value "$exe" ProductVersion "$version" || fail "$program.exe does not carry $version"
+    has_value "$exe" FileVersion "$version" || fail "$program.exe has no file version $version"
+    has_value "$exe" OriginalFilename "$program.exe" || fail "$program.exe has another file name"
+done
+
+# A fresh prefix, the programs where a player would put them.
+timeout 300 wine wineboot -i >/dev/null 2>&1 || fail "the Wine prefix did not boot"
+installed="$WINEPREFIX/drive_c/Games/GRVX3 Soundtrack Editor"
+mkdir -p "$(dirname "$installed")"
+cp -r "$folder" "$installed"
+run() { timeout 60 "$wine64" "C:\\Games\\GRVX3 Soundtrack Editor\\$1" "${@:2}" | tr -d '\r'; }
+out=$(run grvx3-soundtrack.exe --version) || fail "--version failed: $out"
+grep -q "$version" <<<"$out" || fail "--version printed '$out'"
+"$source/scripts/make-game-folder.sh" "$WINEPREFIX/drive_c/Games/GRVX3" --size 3000 >/dev/null
+run grvx3-soundtrack.exe game-folder 'C:\Games\GRVX3' >/dev/null || fail "game-folder failed"
+rows=$(run grvx3-soundtrack.exe list) || fail "list failed: $rows"
+[ "$(tail -n +2 <<<"$rows" | grep -c .)" -eq 20 ] || fail "list named not 20 slots: $rows"
+
+# The window program finds the stored game and shows its main window, not a question.
+"$wine64" "C:\\Games\\GRVX3 Soundtrack Editor\\grvx3-soundtrack-editor.exe" >/dev/null 2>&1 &
+editor=$!
+shown=no
+for ((i = 0; i < 300; i++)); do
+    if xdotool search --name '^GRVX3 Soundtrack Editor$' >/dev/null 2>&1; then
+        shown=yes
+        break
+    fi
+    kill -0 "$editor" 2>/dev/null || break
+    sleep 0.1
+done
+xdotool search --name '^Gravix 3 Soundtrack Editor$' >/dev/null 2>&1 &&
+    fail "the window program showed a message box"
+[ "$shown" = yes ] || fail "the window program showed no main window"
+kill "$editor" 2>/dev/null || true
+echo "the zip $(basename "$zip") unpacked into a fresh prefix; both programs ran from it"
