@@ -4,9 +4,10 @@
 # Usage: scripts/test-win.sh [BUILD-FOLDER] [CTEST-ARGUMENT...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Wine's MPEGVideo device needs both GStreamer plugin sets to open an MP3.
+# Wine's MPEGVideo device needs both GStreamer plugin sets to open an MP3. fonts-wine holds
+# Wine's own "MS Sans Serif", with the design font's widths.
 scripts/install-deps.sh wine64 wine gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
-    xvfb xauth xdotool
+    xvfb xauth xdotool fonts-wine
 
 build=${1:-build-win}
 [ $# -gt 0 ] && shift
@@ -31,6 +32,12 @@ xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
     # starts in a moment, and no service of Wine holds CTest'"'"'s output open.
     timeout 60 "$wineserver" -p
     timeout 300 wine wineboot -i >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
+    # The prefix names "MS Sans Serif" as sserife.fon in its Fonts folder, where this Wine build
+    # looks for it, but fonts-wine puts the files in Wine'"'"'s data folder: they are linked in,
+    # for every DPI, or the window would be drawn in a wider stand-in.
+    for font in /usr/share/wine/fonts/sserif*.fon; do
+        ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+    done
     # Without a window manager an unmanaged window closes at once instead of after a wait.
     timeout 60 wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
     started=$(date +%s)

@@ -1,5 +1,6 @@
 #include "ui/win32/WinFormView.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include "ui/win32/WindowIcon.h"
@@ -15,24 +16,54 @@ constexpr const char* kClassName = "GRVX3SoundtrackEditorWindow";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kWindowExStyle = 0;
 
-// The design's pixels are those of a 96 dots-per-inch display.
+// The design's twips are those of a 96 dots-per-inch display, 15 to a pixel.
 constexpr int kDesignDpi = 96;
+constexpr int kTwipsPerInch = kTwipsPerPixel * kDesignDpi;
 
 // Menu command ids. A context-menu item's id is its index plus one, since the menu answers 0 when
 // it was dismissed.
 constexpr int kFileCommands = 0x100;
 constexpr int kHelpCommands = 0x200;
 
-constexpr int Pixels(int twips) {
-    return twips / kTwipsPerPixel;
-}
-
-HFONT WindowFont(FontStyle style) {
-    const int height = -::MulDiv(static_cast<int>(kFontPoints * 100), kDesignDpi, 7200);
+// The design font at `dpi`: 8.25 points, asked for by the design's family name.
+HFONT WindowFont(FontStyle style, int dpi) {
+    const int height = -::MulDiv(static_cast<int>(kFontPoints * 100), dpi, 7200);
     return ::CreateFontA(height, 0, 0, 0, style == FontStyle::Bold ? FW_BOLD : FW_NORMAL,
                          style == FontStyle::Italic, FALSE, FALSE, DEFAULT_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                          DEFAULT_PITCH | FF_SWISS, kFontFamily);
+}
+
+// The per-monitor DPI calls came with Windows 10; on older systems the window takes the system's
+// DPI, which the system-aware fallback of the manifest gives it.
+template <class Function>
+Function User32Function(const char* name) {
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("user32.dll"), name)));
+}
+
+int DpiOf(HWND window) {
+    static const auto getDpiForWindow = User32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    if (getDpiForWindow != nullptr) {
+        if (const UINT dpi = getDpiForWindow(window); dpi != 0) {
+            return static_cast<int>(dpi);
+        }
+    }
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : kDesignDpi;
+}
+
+// The window's frame around a client area of `client`, with its menu bar, at `dpi`.
+RECT FrameAround(RECT client, int dpi) {
+    static const auto adjustForDpi =
+        User32Function<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+    if (adjustForDpi == nullptr ||
+        !adjustForDpi(&client, kWindowStyle, TRUE, kWindowExStyle, static_cast<UINT>(dpi))) {
+        ::AdjustWindowRectEx(&client, kWindowStyle, TRUE, kWindowExStyle);
+    }
+    return client;
 }
 
 // The modifier keys as the label events number them: 1 Shift, 2 Ctrl, 4 Alt.
@@ -94,16 +125,27 @@ std::string WindowText(HWND window) {
 }
 
 WinFormView::WinFormView(frmMain& form, HINSTANCE instance) : m_form(form) {
-    for (FontStyle style : {FontStyle::Regular, FontStyle::Bold, FontStyle::Italic}) {
-        m_fonts[static_cast<std::size_t>(style)] = WindowFont(style);
-    }
     CreateWindowAndMenus(instance);
+    if (m_window == nullptr) {
+        return;
+    }
+    m_dpi = DpiOf(m_window);
+    MakeFonts();
     for (int i = 0; i < core::kSlotCount; ++i) {
         m_index[static_cast<std::size_t>(i)] = MakeLabel(IndexLabel(i));
         m_song[static_cast<std::size_t>(i)] = MakeLabel(SongLabel(i));
+        // The name labels take the keyboard focus for their rows.
+        ::SetWindowSubclass(m_song[static_cast<std::size_t>(i)], RowProc, static_cast<UINT_PTR>(i),
+                            reinterpret_cast<DWORD_PTR>(this));
     }
     m_hint = MakeLabel(HintLabel());
+    // The focus rectangle waits for the keyboard, unless the user asked to see keyboard cues
+    // always.
+    BOOL cuesAlways = FALSE;
+    ::SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &cuesAlways, 0);
+    ShowFocusCues(cuesAlways != FALSE);
     m_form.SetView(this);
+    LayOut();
     Render();
 }
 
@@ -122,19 +164,60 @@ void WinFormView::CreateWindowAndMenus(HINSTANCE instance) {
     HMENU bar = ::CreateMenu();
     AddMenu(bar, kFileMenuCaption, kFileItems, kFileCommands);
     AddMenu(bar, kHelpMenuCaption, kHelpItems, kHelpCommands);
-
-    const int clientWidth = Pixels(kClientWidthTwips);
-    const int clientHeight = Pixels(kClientHeightTwips);
-    RECT frame{0, 0, clientWidth, clientHeight};
-    ::AdjustWindowRectEx(&frame, kWindowStyle, TRUE, kWindowExStyle);
-    // The system chooses where the window first appears.
+    // The system chooses where the window first appears; its size follows from the DPI of the
+    // monitor it lands on.
     ::CreateWindowExA(kWindowExStyle, kClassName, kWindowCaption, kWindowStyle, CW_USEDEFAULT,
-                      CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                      bar, instance, this);
+                      CW_USEDEFAULT, 0, 0, nullptr, bar, instance, this);
     if (m_window == nullptr) {
         ::DestroyMenu(bar);
-        return;
     }
+}
+
+int WinFormView::Scaled(int twips) const {
+    return ::MulDiv(twips, m_dpi, kTwipsPerInch);
+}
+
+void WinFormView::MakeFonts() {
+    for (FontStyle style : {FontStyle::Regular, FontStyle::Bold, FontStyle::Italic}) {
+        HFONT& font = m_fonts[static_cast<std::size_t>(style)];
+        HFONT previous = font;
+        font = WindowFont(style, m_dpi);
+        if (previous != nullptr) {
+            ::DeleteObject(previous);
+        }
+    }
+}
+
+HWND WinFormView::MakeLabel(const LabelDesign& design) {
+    // A STATIC without SS_NOTIFY lets the mouse through to the window, which finds the label
+    // under the press itself. Captions are shown as they are, "&" included. LayOut places it.
+    HWND label = ::CreateWindowExA(
+        0, "STATIC", design.Caption.c_str(),
+        WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0, m_window, nullptr,
+        reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(m_window, GWLP_HINSTANCE)), nullptr);
+    ::SetWindowLongPtrA(label, GWLP_USERDATA, static_cast<LONG_PTR>(design.Style));
+    return label;
+}
+
+void WinFormView::LayOut() {
+    auto place = [this](HWND label, const LabelDesign& design) {
+        const auto style = static_cast<std::size_t>(::GetWindowLongPtrA(label, GWLP_USERDATA));
+        ::SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(m_fonts[style]), FALSE);
+        ::SetWindowPos(label, nullptr, Scaled(design.Left), Scaled(design.Top), 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SizeToText(label);
+    };
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        place(m_index[static_cast<std::size_t>(i)], IndexLabel(i));
+        place(m_song[static_cast<std::size_t>(i)], SongLabel(i));
+    }
+    place(m_hint, HintLabel());
+
+    const int clientWidth = Scaled(kClientWidthTwips);
+    const int clientHeight = Scaled(kClientHeightTwips);
+    const RECT frame = FrameAround(RECT{0, 0, clientWidth, clientHeight}, m_dpi);
+    ::SetWindowPos(m_window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // The frame was reckoned with a one-line menu bar; the laid-out bar decides, so the frame
     // takes up whatever the client area still misses.
     RECT client{};
@@ -146,21 +229,7 @@ void WinFormView::CreateWindowAndMenus(HINSTANCE instance) {
                        frame.bottom - frame.top + missingHeight,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-}
-
-HWND WinFormView::MakeLabel(const LabelDesign& design) {
-    // A STATIC without SS_NOTIFY lets the mouse through to the window, which finds the label
-    // under the press itself. Captions are shown as they are, "&" included.
-    HWND label = ::CreateWindowExA(
-        0, "STATIC", design.Caption.c_str(),
-        WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, Pixels(design.Left),
-        Pixels(design.Top), 0, Pixels(kLabelHeightTwips), m_window, nullptr,
-        reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(m_window, GWLP_HINSTANCE)), nullptr);
-    ::SendMessageA(label, WM_SETFONT,
-                   reinterpret_cast<WPARAM>(m_fonts[static_cast<std::size_t>(design.Style)]),
-                   FALSE);
-    SizeToText(label);
-    return label;
+    ::InvalidateRect(m_window, nullptr, TRUE);
 }
 
 void WinFormView::SizeToText(HWND label) {
@@ -178,7 +247,7 @@ void WinFormView::SizeToText(HWND label) {
     // slanted text wider than they measure it: an italic label leaves room for the lean, so the
     // hint is never cut short.
     const LONG lean = metrics.tmItalic != 0 && !text.empty() ? metrics.tmAscent / 2 : 0;
-    ::SetWindowPos(label, nullptr, 0, 0, extent.cx + lean, Pixels(kLabelHeightTwips),
+    ::SetWindowPos(label, nullptr, 0, 0, extent.cx + lean, Scaled(kLabelHeightTwips),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -248,8 +317,8 @@ void WinFormView::MouseDown(std::int16_t button, WPARAM keys, POINT at) {
         RECT label{};
         ::GetWindowRect(child, &label);
         ::MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&label), 2);
-        const auto x = static_cast<float>((at.x - label.left) * kTwipsPerPixel);
-        const auto y = static_cast<float>((at.y - label.top) * kTwipsPerPixel);
+        const auto x = static_cast<float>(::MulDiv(at.x - label.left, kTwipsPerInch, m_dpi));
+        const auto y = static_cast<float>(::MulDiv(at.y - label.top, kTwipsPerInch, m_dpi));
         // The context menu pops up where the button went down.
         POINT onScreen = at;
         ::ClientToScreen(m_window, &onScreen);
@@ -273,6 +342,131 @@ void WinFormView::MenuCommand(int command) {
         m_form.mnuHelp_Click(static_cast<std::int16_t>(command - kHelpCommands));
     }
     Render();
+}
+
+void WinFormView::FocusRow(int row) {
+    row = row < 0 ? 0 : row >= core::kSlotCount ? core::kSlotCount - 1 : row;
+    const int previous = m_focusRow;
+    m_focusRow = row;
+    ShowFocusCues(true);
+    ::SetFocus(m_song[static_cast<std::size_t>(row)]);
+    if (previous >= 0 && previous != row) {
+        RedrawRowFrame(previous);
+    }
+    RedrawRowFrame(row);
+}
+
+void WinFormView::OpenRowMenu(int row) {
+    // The same handler as a right click on the row's name, the menu placed below the name.
+    RECT name{};
+    ::GetWindowRect(m_song[static_cast<std::size_t>(row)], &name);
+    m_menuPosition = POINT{name.left, name.bottom};
+    m_form.lblSong_MouseDown(static_cast<std::int16_t>(row), kRightButton, 0, 0.0f, 0.0f);
+    m_menuPosition.reset();
+    Render();
+}
+
+void WinFormView::ShowFocusCues(bool show) {
+    if (show != m_showFocus) {
+        m_showFocus = show;
+        if (m_focusRow >= 0) {
+            RedrawRowFrame(m_focusRow);
+        }
+    }
+    // The system's own state of the window follows, as for a dialog; where it answers with
+    // WM_UPDATEUISTATE, that agrees with what is set here.
+    ::SendMessageA(m_window, WM_CHANGEUISTATE,
+                   MAKEWPARAM(show ? UIS_CLEAR : UIS_SET, UISF_HIDEFOCUS), 0);
+}
+
+RECT WinFormView::RowFrame(int row) const {
+    // Around the number and the name, in the gap between the rows: no label moves for it.
+    RECT number{};
+    RECT name{};
+    ::GetWindowRect(m_index[static_cast<std::size_t>(row)], &number);
+    ::GetWindowRect(m_song[static_cast<std::size_t>(row)], &name);
+    RECT frame{number.left, number.top, name.right > number.right ? name.right : number.right,
+               name.bottom};
+    ::MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&frame), 2);
+    ::InflateRect(&frame, 1, 1);
+    return frame;
+}
+
+void WinFormView::RedrawRowFrame(int row) {
+    const RECT frame = RowFrame(row);
+    ::RedrawWindow(m_window, &frame, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void WinFormView::Paint() {
+    PAINTSTRUCT paint{};
+    HDC dc = ::BeginPaint(m_window, &paint);
+    if (m_showFocus && m_focusRow >= 0 &&
+        ::GetFocus() == m_song[static_cast<std::size_t>(m_focusRow)]) {
+        const RECT frame = RowFrame(m_focusRow);
+        ::DrawFocusRect(dc, &frame);
+    }
+    ::EndPaint(m_window, &paint);
+}
+
+LRESULT CALLBACK WinFormView::RowProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR row, DWORD_PTR view) {
+    if (message == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(label, RowProc, row);
+        return ::DefSubclassProc(label, message, wParam, lParam);
+    }
+    return reinterpret_cast<WinFormView*>(view)->OnRowMessage(static_cast<int>(row), message,
+                                                              wParam, lParam);
+}
+
+LRESULT WinFormView::OnRowMessage(int row, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    HWND label = m_song[static_cast<std::size_t>(row)];
+    switch (message) {
+        case WM_KEYDOWN:
+            switch (wParam) {
+                case VK_UP:
+                    FocusRow(row - 1);
+                    return 0;
+                case VK_DOWN:
+                    FocusRow(row + 1);
+                    return 0;
+                case VK_HOME:
+                    FocusRow(0);
+                    return 0;
+                case VK_END:
+                    FocusRow(core::kSlotCount - 1);
+                    return 0;
+                case VK_TAB:
+                    // The list is the window's one stop: the focus stays on its row.
+                    FocusRow(row);
+                    return 0;
+                default:
+                    break;
+            }
+            break;
+        case WM_CHAR:
+            // Enter opens the menu on its character, which would otherwise reach the open menu
+            // and close it at once.
+            if (wParam == '\r') {
+                ShowFocusCues(true);
+                OpenRowMenu(row);
+                return 0;
+            }
+            break;
+        case WM_SYSKEYUP:
+            // Shift+F10 has opened the row's menu already (as WM_CONTEXTMENU, on the key going
+            // down); its release must not go on to open the menu bar.
+            if (wParam == VK_F10 && ::GetKeyState(VK_SHIFT) < 0) {
+                return 0;
+            }
+            break;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            RedrawRowFrame(row);
+            break;
+        default:
+            break;
+    }
+    return ::DefSubclassProc(label, message, wParam, lParam);
 }
 
 LRESULT CALLBACK WinFormView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -305,6 +499,7 @@ LRESULT WinFormView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexc
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN: {
+            ShowFocusCues(false);
             const std::int16_t button = message == WM_LBUTTONDOWN   ? kLeftButton
                                         : message == WM_RBUTTONDOWN ? kRightButton
                                                                     : kMiddleButton;
@@ -317,6 +512,56 @@ LRESULT WinFormView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexc
                 return 0;
             }
             break;
+        case WM_CONTEXTMENU:
+            // The Menu key and Shift+F10 on a row (a click's menu opened on the press already).
+            if (lParam == -1 && m_focusRow >= 0 &&
+                reinterpret_cast<HWND>(wParam) == m_song[static_cast<std::size_t>(m_focusRow)]) {
+                ShowFocusCues(true);
+                OpenRowMenu(m_focusRow);
+                return 0;
+            }
+            break;
+        case WM_KEYDOWN:
+            // Keys that reach the window itself bring the focus into the list.
+            if (wParam == VK_TAB || wParam == VK_DOWN || wParam == VK_HOME) {
+                FocusRow(m_focusRow >= 0 && wParam == VK_TAB ? m_focusRow : 0);
+                return 0;
+            }
+            if (wParam == VK_UP || wParam == VK_END) {
+                FocusRow(core::kSlotCount - 1);
+                return 0;
+            }
+            break;
+        case WM_SETFOCUS:
+            // Back to the row that had the focus, as a dialog returns it to its control.
+            if (m_focusRow >= 0) {
+                ::SetFocus(m_song[static_cast<std::size_t>(m_focusRow)]);
+            }
+            return 0;
+        case WM_UPDATEUISTATE:
+            if ((HIWORD(wParam) & UISF_HIDEFOCUS) != 0 &&
+                (LOWORD(wParam) == UIS_SET || LOWORD(wParam) == UIS_CLEAR)) {
+                const bool show = LOWORD(wParam) == UIS_CLEAR;
+                if (show != m_showFocus && m_focusRow >= 0) {
+                    m_showFocus = show;
+                    RedrawRowFrame(m_focusRow);
+                }
+                m_showFocus = show;
+            }
+            break;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_DPICHANGED: {
+            // Laid out again from the design at the new DPI, where the system suggests.
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            m_dpi = HIWORD(wParam);
+            MakeFonts();
+            ::SetWindowPos(m_window, nullptr, suggested->left, suggested->top, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            LayOut();
+            return 0;
+        }
         case WM_CLOSE:
             // Closing is never refused: the form's unload runs, then the window goes.
             m_form.Form_Unload();

@@ -17,7 +17,10 @@ namespace ui {
 std::string WindowText(HWND window);
 
 // The Win32 window of frmMain: STATIC labels at the design's positions, the menu bar and the
-// context menu. It draws what the controller holds and forwards every event to it.
+// context menu. It draws what the controller holds and forwards every event to it. The design's
+// twips become pixels at the window's own DPI, again whenever it moves to a monitor of another.
+// The name labels take the keyboard focus row by row; the Menu key, Shift+F10 and Enter open a
+// row's context menu as a right click on it does.
 class WinFormView : public WindowView {
 public:
     // Creates the window, not yet shown, and becomes the form's view.
@@ -41,14 +44,33 @@ public:
     HWND SongLabelAt(int index) const { return m_song[static_cast<std::size_t>(index)]; }
     HWND Hint() const { return m_hint; }
     COLORREF TextColourOf(HWND label) const;
+    // The dots per inch the window is laid out for.
+    int Dpi() const { return m_dpi; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
+    static LRESULT CALLBACK RowProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR row, DWORD_PTR view);
+    LRESULT OnRowMessage(int row, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+
     void CreateWindowAndMenus(HINSTANCE instance);
     HWND MakeLabel(const LabelDesign& design);
+    // Fonts, label positions and the window's size from the design at the current DPI.
+    void MakeFonts();
+    void LayOut();
+    int Scaled(int twips) const;
     void SizeToText(HWND label);
+    // The keyboard moves the focus to row `row` (clamped to the list).
+    void FocusRow(int row);
+    // The keyboard opens the context menu of `row`, placed below its name.
+    void OpenRowMenu(int row);
+    // Shows or hides the focus rectangle, as keyboard or mouse input asks.
+    void ShowFocusCues(bool show);
+    void RedrawRowFrame(int row);
+    RECT RowFrame(int row) const;
+    void Paint();
     // A mouse button went down at `at` in the client area: the label under it, if any, reports it
     // to the form with the button's number.
     void MouseDown(std::int16_t button, WPARAM keys, POINT at);
@@ -61,6 +83,9 @@ private:
     std::array<HWND, core::kSlotCount> m_song{};
     HWND m_hint = nullptr;
     std::optional<POINT> m_menuPosition;  // where the press that opens the next menu went down
+    int m_dpi = 96;
+    int m_focusRow = -1;       // the row that has or last had the keyboard focus
+    bool m_showFocus = false;  // the focus rectangle is shown: the keyboard is in use
 };
 
 }  // namespace ui

@@ -1,9 +1,12 @@
-// The real Win32 window on the test display: geometry and style, captions, fonts, colours, the
-// menu bar, and mouse presses that reach the form through the labels and open the context menu.
+// The real Win32 window on the test display: geometry and style at the display's DPI, captions,
+// the fonts as drawn, colours, the menu bar, mouse presses and keys that reach the form through
+// the labels and open the context menu.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +23,77 @@
 namespace {
 
 constexpr int kReplacedRow = 7;
+
+// The window's pixels at one DPI, worked out by hand from the design's twips (1440 to the inch),
+// halves rounded up.
+struct LayoutAtDpi {
+    int dpi;
+    int clientWidth;   // 4185 twips
+    int clientHeight;  // 5175 twips
+    int labelHeight;   // 195 twips
+    int numberLeft;    // 120 twips
+    int nameLeft;      // 480 twips
+    int firstTop;      // 120 twips
+    int rowPitch;      // 240 twips
+    int hintLeft;      // 2400 twips
+    int hintTop;       // 4920 twips
+    LONG fontHeight;   // 8.25 points, as a character height
+    int iconSize;      // the system's icon size: the design's 32 x 32 at 96 dpi
+};
+
+constexpr LayoutAtDpi kLayouts[] = {
+    {.dpi = 96,
+     .clientWidth = 279,
+     .clientHeight = 345,
+     .labelHeight = 13,
+     .numberLeft = 8,
+     .nameLeft = 32,
+     .firstTop = 8,
+     .rowPitch = 16,
+     .hintLeft = 160,
+     .hintTop = 328,
+     .fontHeight = -11,
+     .iconSize = 32},
+    {.dpi = 120,
+     .clientWidth = 349,
+     .clientHeight = 431,
+     .labelHeight = 16,
+     .numberLeft = 10,
+     .nameLeft = 40,
+     .firstTop = 10,
+     .rowPitch = 20,
+     .hintLeft = 200,
+     .hintTop = 410,
+     .fontHeight = -14,
+     .iconSize = 40},
+    {.dpi = 144,
+     .clientWidth = 419,
+     .clientHeight = 518,
+     .labelHeight = 20,
+     .numberLeft = 12,
+     .nameLeft = 48,
+     .firstTop = 12,
+     .rowPitch = 24,
+     .hintLeft = 240,
+     .hintTop = 492,
+     .fontHeight = -17,
+     .iconSize = 48},
+};
+
+const LayoutAtDpi* LayoutFor(int dpi) {
+    for (const LayoutAtDpi& layout : kLayouts) {
+        if (layout.dpi == dpi) {
+            return &layout;
+        }
+    }
+    return nullptr;
+}
+
+// The DPI the test run was set up for, when a script set the display to one.
+int RequestedDpi() {
+    const char* dpi = std::getenv("GRVX3_TEST_DPI");
+    return dpi != nullptr ? std::atoi(dpi) : 0;
+}
 
 using Items = std::vector<std::pair<std::string, bool>>;
 
@@ -68,6 +142,26 @@ Items ItemsOf(HMENU menu) {
         items.emplace_back(separator ? "-" : text, separator || (item.fState & MFS_GRAYED) == 0);
     }
     return items;
+}
+
+// What a label shows as drawn: the face its font gave and the width of its text in it.
+struct DrawnText {
+    std::string face;
+    LONG width = 0;
+};
+
+DrawnText Drawn(HWND label) {
+    const std::string text = Text(label);
+    HDC dc = ::GetDC(label);
+    HGDIOBJ previous =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(label, WM_GETFONT, 0, 0)));
+    char face[LF_FACESIZE] = {};
+    ::GetTextFaceA(dc, sizeof face, face);
+    SIZE extent{};
+    ::GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &extent);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(label, dc);
+    return {face, extent.cx};
 }
 
 // Handles the messages that come in until `done` holds or `milliseconds` have passed.
@@ -137,8 +231,75 @@ protected:
         // Other programs' windows on the test display stay below it, so the presses land here.
         ::SetWindowPos(view->Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         ::ShowWindow(view->Window(), SW_SHOWNORMAL);
+        ::SetForegroundWindow(view->Window());
         ::UpdateWindow(view->Window());
         Pump(50);
+        if (RequestedDpi() != 0) {
+            ASSERT_EQ(view->Dpi(), RequestedDpi())
+                << "the window is laid out for the display's DPI";
+        }
+        layout = LayoutFor(view->Dpi());
+        ASSERT_NE(layout, nullptr) << "no layout worked out for " << view->Dpi() << " dpi";
+    }
+
+    // Presses and releases the keys in turn, with Shift held for `shifted` ones, and handles
+    // what they bring, watching for a menu as a press does.
+    std::optional<OpenMenu> Keys(const std::vector<WORD>& keys, char choose = 0, DWORD wait = 300) {
+        MenuWatch watch{choose, ::GetTickCount64() + wait, std::nullopt};
+        g_watch = &watch;
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, WatchForMenu);
+        for (WORD key : keys) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = key;
+            ::SendInput(1, &input, sizeof input);
+            if (key == VK_SHIFT) {
+                continue;  // held until the next key is up
+            }
+            input.ki.dwFlags = KEYEVENTF_KEYUP;
+            ::SendInput(1, &input, sizeof input);
+            Pump(30);
+        }
+        INPUT shiftUp{};
+        shiftUp.type = INPUT_KEYBOARD;
+        shiftUp.ki.wVk = VK_SHIFT;
+        shiftUp.ki.dwFlags = KEYEVENTF_KEYUP;
+        ::SendInput(1, &shiftUp, sizeof shiftUp);
+        PumpUntil([&watch] { return watch.seen.has_value(); }, wait);
+        Pump(50);
+        ::KillTimer(nullptr, timer);
+        g_watch = nullptr;
+        return watch.seen;
+    }
+
+    // The row whose name label has the keyboard focus, or -1.
+    int FocusedRow() const {
+        for (int i = 0; i < core::kSlotCount; ++i) {
+            if (::GetFocus() == view->SongLabelAt(i)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    // How many pixels of the frame's top edge just around row `row` differ from the window's
+    // background: a drawn focus rectangle changes every other one.
+    int MarkedPixelsAround(int row) {
+        RECT number{};
+        RECT name{};
+        ::GetWindowRect(view->IndexLabelAt(row), &number);
+        ::GetWindowRect(view->SongLabelAt(row), &name);
+        ::MapWindowPoints(nullptr, view->Window(), reinterpret_cast<POINT*>(&number), 2);
+        ::MapWindowPoints(nullptr, view->Window(), reinterpret_cast<POINT*>(&name), 2);
+        ::UpdateWindow(view->Window());
+        HDC dc = ::GetDC(view->Window());
+        const COLORREF background = ::GetSysColor(COLOR_BTNFACE);
+        int marked = 0;
+        for (LONG x = number.left; x < name.right; ++x) {
+            marked += ::GetPixel(dc, x, number.top - 1) != background ? 1 : 0;
+        }
+        ::ReleaseDC(view->Window(), dc);
+        return marked;
     }
 
     // Presses a mouse button with the system's mouse on a point of `label`, as a user would, and
@@ -189,6 +350,7 @@ protected:
 
     ui::frmMain form{Services()};
     std::unique_ptr<ui::WinFormView> view;
+    const LayoutAtDpi* layout = nullptr;
     POINT pressedAt{};
 };
 
@@ -197,8 +359,8 @@ TEST_F(WinFormViewTest, TheWindowHasItsFixedClientSizeCaptionAndNoMinimiseOrMaxi
     EXPECT_EQ(Text(window), "GRVX3 Soundtrack Editor");
     RECT client{};
     ::GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 279);
-    EXPECT_EQ(client.bottom, 345);
+    EXPECT_EQ(client.right, layout->clientWidth);
+    EXPECT_EQ(client.bottom, layout->clientHeight);
     const auto style = static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_STYLE));
     EXPECT_EQ(style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
     EXPECT_NE(style & WS_SYSMENU, 0u);
@@ -209,21 +371,22 @@ TEST_F(WinFormViewTest, TheWindowHasItsFixedClientSizeCaptionAndNoMinimiseOrMaxi
         ::GetIconInfo(reinterpret_cast<HICON>(::GetClassLongPtrA(window, GCLP_HICON)), &icon));
     BITMAP mask{};
     ::GetObjectA(icon.hbmMask, sizeof mask, &mask);
-    EXPECT_EQ(mask.bmWidth, 32) << "the window shows its own 32 x 32 icon";
+    EXPECT_EQ(mask.bmWidth, layout->iconSize)
+        << "the window shows its own icon at the system's size";
     ::DeleteObject(icon.hbmMask);
     ::DeleteObject(icon.hbmColor);
 }
 
 TEST_F(WinFormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
-    auto checkFont = [](HWND label, LONG weight, bool italic) {
+    auto checkFont = [this](HWND label, LONG weight, bool italic) {
         const LOGFONTA font = FontOf(label);
         EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-        EXPECT_EQ(font.lfHeight, -11) << "8.25 points at 96 dots per inch";
+        EXPECT_EQ(font.lfHeight, layout->fontHeight) << "8.25 points at " << layout->dpi << " dpi";
         EXPECT_EQ(font.lfWeight, weight);
         EXPECT_EQ(font.lfItalic != 0, italic);
     };
     // Each label is as wide as its text in its own font, and one line high.
-    auto checkSize = [](HWND label) {
+    auto checkSize = [this](HWND label) {
         const std::string text = Text(label);
         HDC dc = ::GetDC(label);
         HGDIOBJ previous =
@@ -235,17 +398,17 @@ TEST_F(WinFormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
         const RECT rect = InParent(label);
         EXPECT_GT(extent.cx, 0);
         EXPECT_EQ(rect.right - rect.left, extent.cx);
-        EXPECT_EQ(rect.bottom - rect.top, 13);
+        EXPECT_EQ(rect.bottom - rect.top, layout->labelHeight);
     };
     for (int i = 0; i < core::kSlotCount; ++i) {
         SCOPED_TRACE(i);
         HWND number = view->IndexLabelAt(i);
         HWND song = view->SongLabelAt(i);
         EXPECT_EQ(Text(number), fakes::kIndexCaptions[i]);
-        EXPECT_EQ(InParent(number).left, 8);
-        EXPECT_EQ(InParent(number).top, 8 + 16 * i);
-        EXPECT_EQ(InParent(song).left, 32);
-        EXPECT_EQ(InParent(song).top, 8 + 16 * i);
+        EXPECT_EQ(InParent(number).left, layout->numberLeft);
+        EXPECT_EQ(InParent(number).top, layout->firstTop + layout->rowPitch * i);
+        EXPECT_EQ(InParent(song).left, layout->nameLeft);
+        EXPECT_EQ(InParent(song).top, layout->firstTop + layout->rowPitch * i);
         checkFont(number, FW_BOLD, false);
         checkFont(song, FW_NORMAL, false);
         checkSize(number);
@@ -255,8 +418,8 @@ TEST_F(WinFormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
     // The tag's bytes are shown as they are, in the system's code page.
     EXPECT_EQ(Text(view->SongLabelAt(kReplacedRow)), "Caf\xE9 - Song");
     EXPECT_EQ(Text(view->Hint()), "* right click track to edit");
-    EXPECT_EQ(InParent(view->Hint()).left, 160);
-    EXPECT_EQ(InParent(view->Hint()).top, 328);
+    EXPECT_EQ(InParent(view->Hint()).left, layout->hintLeft);
+    EXPECT_EQ(InParent(view->Hint()).top, layout->hintTop);
     checkFont(view->Hint(), FW_NORMAL, true);
 }
 
@@ -334,6 +497,135 @@ TEST_F(WinFormViewTest, RowsPaintInTheirColoursAndAPreviewTurnsItsRowBlue) {
     EXPECT_FALSE(stop->items[0].second) << "the playing row cannot be changed";
     EXPECT_EQ(player.calls.back(), "close");
     EXPECT_EQ(PaintColour(view->SongLabelAt(3)), RGB(0, 0, 0));
+}
+
+TEST_F(WinFormViewTest, EveryTextInTheDrawnFontEndsInsideTheWindowAndEachNumberBeforeItsName) {
+    RECT client{};
+    ::GetClientRect(view->Window(), &client);
+    // The figures of every run, for the record: each label's text end against the client width.
+    std::printf("%d dpi, client width %ld px\n", view->Dpi(), client.right);
+    auto check = [&client](const char* name, int index, HWND label) {
+        const DrawnText drawn = Drawn(label);
+        const RECT rect = InParent(label);
+        const LONG textEnd = rect.left + drawn.width;
+        std::printf("  %s(%d) \"%s\" in %s: %ld .. %ld\n", name, index, Text(label).c_str(),
+                    drawn.face.c_str(), rect.left, textEnd);
+        SCOPED_TRACE(Text(label));
+        EXPECT_EQ(drawn.face, "MS Sans Serif") << "the design's family is the one drawn";
+        EXPECT_LE(textEnd, client.right) << "the text runs past the client area";
+        EXPECT_LE(rect.right, client.right) << "the label is cut by the client edge";
+        return textEnd;
+    };
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        const LONG numberEnd = check("lblIndex", i, view->IndexLabelAt(i));
+        check("lblSong", i, view->SongLabelAt(i));
+        EXPECT_LT(numberEnd, InParent(view->SongLabelAt(i)).left)
+            << "row " << i + 1 << ": the number touches its name";
+    }
+    check("Label1", 0, view->Hint());
+}
+
+TEST_F(WinFormViewTest, AMoveToAMonitorOfAnotherDpiLaysTheWindowOutAgain) {
+    const LayoutAtDpi& other = layout->dpi == 144 ? kLayouts[1] : kLayouts[2];
+    RECT frame{};
+    ::GetWindowRect(view->Window(), &frame);
+    ::SendMessageA(view->Window(), WM_DPICHANGED, MAKEWPARAM(other.dpi, other.dpi),
+                   reinterpret_cast<LPARAM>(&frame));
+    EXPECT_EQ(view->Dpi(), other.dpi);
+    RECT client{};
+    ::GetClientRect(view->Window(), &client);
+    EXPECT_EQ(client.right, other.clientWidth);
+    EXPECT_EQ(client.bottom, other.clientHeight);
+    for (int i : {0, core::kSlotCount - 1}) {
+        SCOPED_TRACE(i);
+        const RECT number = InParent(view->IndexLabelAt(i));
+        const RECT song = InParent(view->SongLabelAt(i));
+        EXPECT_EQ(number.left, other.numberLeft);
+        EXPECT_EQ(song.left, other.nameLeft);
+        EXPECT_EQ(song.top, other.firstTop + other.rowPitch * i);
+        EXPECT_EQ(song.bottom - song.top, other.labelHeight);
+        EXPECT_EQ(FontOf(view->SongLabelAt(i)).lfHeight, other.fontHeight);
+        EXPECT_EQ(song.right - song.left, Drawn(view->SongLabelAt(i)).width)
+            << "sized to its text in the new font";
+    }
+    EXPECT_EQ(InParent(view->Hint()).left, other.hintLeft);
+    EXPECT_EQ(InParent(view->Hint()).top, other.hintTop);
+}
+
+TEST_F(WinFormViewTest, TheKeysMoveTheFocusAlongTheRows) {
+    // One walk from the window as it opened, each step from where the last one left the focus.
+    struct Step {
+        const char* keys;
+        std::vector<WORD> sequence;
+        int row;
+    };
+    const Step steps[] = {
+        {.keys = "Tab into the list", .sequence = {VK_TAB}, .row = 0},
+        {.keys = "Up at the top", .sequence = {VK_UP}, .row = 0},
+        {.keys = "Down x4", .sequence = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, .row = 4},
+        {.keys = "Up", .sequence = {VK_UP}, .row = 3},
+        {.keys = "Tab stays in the list", .sequence = {VK_TAB}, .row = 3},
+        {.keys = "End", .sequence = {VK_END}, .row = 19},
+        {.keys = "Down at the bottom", .sequence = {VK_DOWN}, .row = 19},
+        {.keys = "Up", .sequence = {VK_UP}, .row = 18},
+        {.keys = "Home", .sequence = {VK_HOME}, .row = 0},
+    };
+    EXPECT_EQ(FocusedRow(), -1) << "no row has the focus before the keyboard is used";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys);
+        EXPECT_FALSE(Keys(step.sequence).has_value()) << "moving opens no menu";
+        EXPECT_EQ(FocusedRow(), step.row);
+    }
+    EXPECT_EQ(form.SelectedIndex(), 0) << "moving the focus selects nothing";
+
+    // The window gives the focus back to its row when it gets it again.
+    ::SetFocus(view->Window());
+    EXPECT_EQ(FocusedRow(), 0);
+}
+
+TEST_F(WinFormViewTest, TheFocusRectangleShowsOnlyWhileTheKeyboardIsInUse) {
+    // A click first: the window is in the mouse's hands.
+    Press(view->SongLabelAt(2), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0, 100);
+    Keys({VK_TAB, VK_DOWN, VK_DOWN});
+    ASSERT_EQ(FocusedRow(), 2);
+    EXPECT_GT(MarkedPixelsAround(2), 0) << "the focused row is framed";
+    EXPECT_EQ(MarkedPixelsAround(1), 0) << "the row the focus left is not";
+
+    Press(view->SongLabelAt(10), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0, 100);
+    EXPECT_EQ(FocusedRow(), 2) << "a click leaves the focus where it was";
+    EXPECT_EQ(MarkedPixelsAround(2), 0) << "but the frame goes with the mouse's use";
+}
+
+TEST_F(WinFormViewTest, TheMenuKeyShiftF10AndEnterOpenTheRowsMenuAtTheRow) {
+    const auto shiftF10 =
+        Keys({VK_TAB, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_SHIFT, VK_F10}, 0, 5000);
+    ASSERT_TRUE(shiftF10.has_value());
+    EXPECT_EQ(form.SelectedIndex(), 4) << "row 5's menu";
+    EXPECT_EQ(shiftF10->items, (Items{{"&Change Track", true},
+                                      {"&Restore Track", false},
+                                      {"-", true},
+                                      {"&Preview Track", true}}))
+        << "a stock row has nothing to restore";
+    RECT name{};
+    ::GetWindowRect(view->SongLabelAt(4), &name);
+    EXPECT_EQ(shiftF10->at.x, name.left) << "placed at the row";
+    EXPECT_EQ(shiftF10->at.y, name.bottom);
+    Pump(100);
+    EXPECT_EQ(FocusedRow(), 4) << "the focus stays on the row, the menu bar is not entered";
+
+    // Enter on the replaced row opens its menu, and its preview item starts a preview.
+    const auto enter = Keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 'p', 5000);
+    ASSERT_TRUE(enter.has_value());
+    EXPECT_EQ(form.SelectedIndex(), kReplacedRow);
+    EXPECT_TRUE(enter->items[1].second) << "a replaced row can be restored";
+    ASSERT_EQ(player.calls.size(), 1u);
+    EXPECT_EQ(form.PlayingIndex(), kReplacedRow);
+
+    const auto menuKey = Keys({VK_APPS}, 0, 5000);
+    ASSERT_TRUE(menuKey.has_value());
+    EXPECT_EQ(menuKey->items[3], (std::pair<std::string, bool>{"Sto&p Track", true}));
+    EXPECT_FALSE(menuKey->items[0].second) << "the playing row cannot be changed";
+    EXPECT_EQ(player.calls.size(), 1u) << "a dismissed menu runs nothing";
 }
 
 }  // namespace
