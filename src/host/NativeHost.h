@@ -4,8 +4,11 @@
 // the one header outside host/posix and host/win32 that asks which platform it is on. The
 // programs and the tests that need the real back ends include it and link grvx3_host_native.
 
+#include <memory>
 #include <string>
 
+#include "host/AudioConverter.h"
+#include "host/NoAudioConverter.h"
 #include "host/SettingsStore.h"
 #include "host/ToolFolder.h"
 #ifdef _WIN32
@@ -96,5 +99,12 @@ private:
 #endif
     SettingsStore m_store;
 };
+
+// The audio converter of the platform: decoding other formats, measuring loudness and changing
+// an MP3 file's gain. None of that is part of this build yet on either platform, so the programs
+// take MP3 files only.
+inline std::unique_ptr<AudioConverter> MakeNativeAudioConverter() {
+    return std::make_unique<NoAudioConverter>();
+}
 
 }  // namespace host
