@@ -17,6 +17,7 @@
 
 #include "fakes/ChildProgram.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/TempGameFolder.h"
 
 namespace {
@@ -174,7 +175,7 @@ TEST_F(CommandLineTest, ChangeAndRestoreASlot) {
     const std::string stem = core::StemOf(0);
     const std::string stock = TempGameFolder::Read(game.Music(stem));
     const std::string file = picks.MusicDir() + "/my song.mp3";
-    TempGameFolder::Put(file, std::string(2000, 'm'));
+    TempGameFolder::Put(file, fakes::Mp3Audio('m', 2000));
 
     const Result change = Run(WithGame({"change", "1", file}));
     EXPECT_EQ(change.status, 0) << change.err;
@@ -200,7 +201,7 @@ TEST_F(CommandLineTest, FailuresReachStandardErrorWithExitStatusOne) {
     EXPECT_NE(noFile.err.find("none.mp3"), std::string::npos);
 
     const std::string file = picks.MusicDir() + "/a.mp3";
-    TempGameFolder::Put(file, "abc");
+    TempGameFolder::Put(file, fakes::Mp3Audio('a', 300));
     std::filesystem::remove_all(game.MusicDir());
     const Result noFolder = Run(WithGame({"change", "2", file}));
     EXPECT_EQ(noFolder.status, 1);
@@ -210,7 +211,7 @@ TEST_F(CommandLineTest, FailuresReachStandardErrorWithExitStatusOne) {
 
 TEST_F(CommandLineTest, AChangeOfASlotWhoseMusicFileWasMissingReportsItAndExitsOne) {
     const std::string file = picks.MusicDir() + "/my song.mp3";
-    TempGameFolder::Put(file, std::string(500, 'b'));
+    TempGameFolder::Put(file, fakes::Mp3Audio('b', 500));
     std::filesystem::remove(game.Music(core::StemOf(2)));
     const Result change = Run(WithGame({"change", "3", file}));
     EXPECT_EQ(change.status, 1);
@@ -218,7 +219,7 @@ TEST_F(CommandLineTest, AChangeOfASlotWhoseMusicFileWasMissingReportsItAndExitsO
     // The slot still gets its replacement, as the window gives it after the same message.
     EXPECT_EQ(change.out, "my song\n");
     EXPECT_EQ(TempGameFolder::Read(game.Music(core::StemOf(2))).substr(0, 500),
-              std::string(500, 'b'));
+              fakes::Mp3Audio('b', 500));
 }
 
 TEST_F(CommandLineTest, UsageErrorsSayWhatWasWrongExitTwoAndHelpExitsZero) {
@@ -365,8 +366,8 @@ TEST_F(CommandLineTest, ABackslashIsPartOfAFolderOrFileName) {
             }
         }
         std::filesystem::create_directories(root.In("in/my"));
-        TempGameFolder::Put(root.In(R"(in/my\song.mp3)"), std::string(1500, 'h'));
-        TempGameFolder::Put(root.In("in/my/song.mp3"), std::string(1700, 'd'));
+        TempGameFolder::Put(root.In(R"(in/my\song.mp3)"), fakes::Mp3Audio('h', 1500));
+        TempGameFolder::Put(root.In("in/my/song.mp3"), fakes::Mp3Audio('d', 1700));
 
         const std::string gameFolder = c.absolute ? root.In(R"(game\one)") : R"(game\one)";
         const std::string chosen = c.absolute ? root.In(R"(in/my\song.mp3)") : R"(in/my\song.mp3)";
@@ -388,7 +389,7 @@ TEST_F(CommandLineTest, ABackslashIsPartOfAFolderOrFileName) {
         EXPECT_EQ(change.out, "my\\song\n");
         const std::string music = std::string(R"(game\one/data/music/)") + stem + ".mus";
         auto changed = before;
-        changed[music] = std::string(1500, 'h') + core::StampedTag(R"(my\song)");
+        changed[music] = fakes::Mp3Audio('h', 1500) + core::StampedTag(R"(my\song)");
         changed[std::string(R"(game\one/data/music/)") + stem + ".orig.mus"] = before.at(music);
         // The music folder's lock file is made by the first operation and stays.
         const std::string lock = std::string(R"(game\one/data/music/)") + host::kLockFileName;
@@ -468,7 +469,7 @@ TEST_F(CommandLineTest, AUserWhoCannotWriteTheGameFolderIsToldWhyAndNothingChang
     const std::string stem2 = core::StemOf(1);
     TempGameFolder::Put(game.Backup(stem2), std::string(3000, 'b'));
     const std::string file = picks.MusicDir() + "/mine.mp3";
-    TempGameFolder::Put(file, std::string(2000, 'm'));
+    TempGameFolder::Put(file, fakes::Mp3Audio('m', 2000));
     const std::vector<std::vector<std::string>> commands = {
         {"change", "1", file},  // a stock slot: the backup is refused
         {"change", "2", file},  // a replaced slot: the copy is refused
@@ -522,7 +523,7 @@ TEST_F(CommandLineTest, HostileNamesNameExactlyTheirFiles) {
                                 TempGameFolder::Read(game.Music(core::StemOf(slot))));
         }
         const std::string chosen = root.In(name) + "/" + name + ".mp3";
-        TempGameFolder::Put(chosen, std::string(1500, 'h'));
+        TempGameFolder::Put(chosen, fakes::Mp3Audio('h', 1500));
         const auto before = fakes::ScratchFolder::Tree(root.Path());
         auto run = [&](std::vector<std::string> args) {
             args.insert(args.end(), {"--game-folder", hostile.Path()});
@@ -539,7 +540,7 @@ TEST_F(CommandLineTest, HostileNamesNameExactlyTheirFiles) {
         EXPECT_EQ(change.out, core::DecodeForDisplay(name) + "\n");
         auto changed = before;
         const std::string music = hostile.Music(stem).substr(root.Path().size() + 1);
-        changed[music] = std::string(1500, 'h') + core::StampedTag(name);
+        changed[music] = fakes::Mp3Audio('h', 1500) + core::StampedTag(name);
         changed[music.substr(0, music.size() - 4) + ".orig.mus"] = before.at(music);
         // The change made the folder's lock file, which stays.
         const std::string lock =

@@ -9,6 +9,7 @@
 #include "core/GameFolder.h"
 #include "fakes/FakeWindowHost.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
 #include "fakes/TestSettings.h"
@@ -396,7 +397,8 @@ TEST_F(FormTest, ADismissedMenuDoesNothing) {
 TEST_F(FormTest, ChangeAndRestoreRunOnTheRightClickedRow) {
     LoadSoundtrack();
     const std::string chosen = config.In("choice.mp3");
-    fakes::TempGameFolder::Put(chosen, std::string(2000, 'C') + fakes::ID3v1Tag("New", "Artist"));
+    fakes::TempGameFolder::Put(chosen,
+                               fakes::Mp3Audio('C', 2000) + fakes::ID3v1Tag("New", "Artist"));
     dialogs.chosenFile = chosen;
 
     RightClick(kStockRow, ui::kChangeItem);
@@ -414,7 +416,8 @@ TEST_F(FormTest, ChangeAndRestoreRunOnTheRightClickedRow) {
 TEST_F(FormTest, ChangeAndRestoreWhileAnotherRowPlaysLeaveThatRowBlue) {
     LoadSoundtrack();
     const std::string chosen = config.In("choice.mp3");
-    fakes::TempGameFolder::Put(chosen, std::string(2000, 'C') + fakes::ID3v1Tag("New", "Artist"));
+    fakes::TempGameFolder::Put(chosen,
+                               fakes::Mp3Audio('C', 2000) + fakes::ID3v1Tag("New", "Artist"));
     dialogs.chosenFile = chosen;
     Preview(kReplacedRow);
     ASSERT_EQ(form.PlayingIndex(), kReplacedRow);
@@ -439,7 +442,7 @@ TEST_F(FormTest, AFailingCommandIsShownUnderTheContextTitleAndTheWindowGoesOn) {
     // A folder in the backup's place: the stock file cannot be copied there.
     std::filesystem::create_directory(game.Backup(core::StemOf(kStockRow)));
     const std::string chosen = config.In("choice.mp3");
-    fakes::TempGameFolder::Put(chosen, std::string(2000, 'C'));
+    fakes::TempGameFolder::Put(chosen, fakes::Mp3Audio('C', 2000));
     dialogs.chosenFile = chosen;
 
     RightClick(kStockRow, ui::kChangeItem);
