@@ -195,6 +195,58 @@ TEST_F(CommandLineTest, ChangeAndRestoreASlot) {
     EXPECT_EQ(again.err, "Original file not found.\n");
 }
 
+TEST_F(CommandLineTest, TheLoudnessSettingIsOffUntilStoredAndKeepsTheLastChoice) {
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } steps[] = {
+        {{"settings", "loudness"}, "off\n"}, {{"settings", "loudness", "on"}, "on\n"},
+        {{"settings", "loudness"}, "on\n"},  {{"settings", "loudness", "off"}, "off\n"},
+        {{"settings", "loudness"}, "off\n"}, {{"settings", "loudness", "on"}, "on\n"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.args.size() == 3 ? step.args[2] : "read");
+        const Result result = Run(step.args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, step.out);
+        EXPECT_EQ(result.err, "");
+    }
+    // The choice is the tool's own: no game folder is stored beside it.
+    EXPECT_EQ(Run({"game-folder"}).status, 1);
+}
+
+TEST_F(CommandLineTest, ChangeLoudnessOffPutsTheMp3InByteForByteWhateverIsStored) {
+    ASSERT_EQ(Run({"settings", "loudness", "on"}).status, 0);
+    const std::string file = picks.MusicDir() + "/tagged.mp3";
+    const std::string bytes = fakes::Mp3Audio('t', 3000) + ID3v1Tag("Title", "Artist");
+    TempGameFolder::Put(file, bytes);
+    const std::vector<std::vector<std::string>> options = {{"--loudness=off"},
+                                                           {"--loudness", "off"}};
+    for (const auto& option : options) {
+        SCOPED_TRACE(option[0]);
+        std::vector<std::string> args = {"change", "2", file};
+        args.insert(args.end(), option.begin(), option.end());
+        const Result change = Run(WithGame(args));
+        EXPECT_EQ(change.status, 0) << change.err;
+        EXPECT_EQ(change.out, "Artist - Title\n");
+        EXPECT_EQ(change.err, "");
+        EXPECT_EQ(TempGameFolder::Read(game.Music(core::StemOf(1))), bytes);
+    }
+}
+
+TEST_F(CommandLineTest, AFileThatIsNoAudioIsRefusedAndNothingChanges) {
+    const std::string file = picks.MusicDir() + "/notes.mp3";
+    TempGameFolder::Put(file, "These are my notes, not a song.\n");
+    const auto before = fakes::ScratchFolder::Tree(game.Path());
+    const Result change = Run(WithGame({"change", "1", file, "--loudness", "off"}));
+    EXPECT_EQ(change.status, 1);
+    EXPECT_EQ(change.out, "");
+    EXPECT_TRUE(change.err.starts_with("Cannot use \"" + file + "\": ")) << change.err;
+    auto after = fakes::ScratchFolder::Tree(game.Path());
+    after.erase("data/music/" + std::string(host::kLockFileName));
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(CommandLineTest, FailuresReachStandardErrorWithExitStatusOne) {
     const Result noFile = Run(WithGame({"change", "2", picks.MusicDir() + "/none.mp3"}));
     EXPECT_EQ(noFile.status, 1);
@@ -250,6 +302,16 @@ TEST_F(CommandLineTest, UsageErrorsSayWhatWasWrongExitTwoAndHelpExitsZero) {
         {{"tags", "a.mp3", "--game-folder", "x"}, "unknown option --game-folder"},
         {{"catalogue", "extra"}, "catalogue takes no arguments"},
         {{"game-folder", "a", "b"}, "game-folder takes DIR only, not 'b'"},
+        {{"change", "1", "x.mp3", "--loudness"}, "--loudness needs on or off"},
+        {{"change", "1", "x.mp3", "--loudness", "yes"}, "--loudness takes on or off, not 'yes'"},
+        {{"change", "1", "x.mp3", "--loudness=ON"}, "--loudness takes on or off, not 'ON'"},
+        {{"list", "--loudness", "on"}, "unknown option --loudness"},
+        {{"settings"}, "settings needs a setting's name"},
+        {{"settings", "volume", "on"}, "the one setting is loudness, not 'volume'"},
+        {{"settings", "loudness", "1"}, "loudness is on or off, not '1'"},
+        {{"settings", "loudness", "on", "x"}, "settings takes a setting's name only, not 'x'"},
+        {{"loudness", "0"}, "slot must be a number from 1 to 20, not '0'"},
+        {{"loudness", "1", "2"}, "loudness takes SLOT only, not '2'"},
     };
     for (const auto& misuse : misuses) {
         SCOPED_TRACE(misuse.reason);
