@@ -110,6 +110,7 @@ void frmMain::mnuContext_Click(std::int16_t Index) {
     core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle, [&] {
         switch (Index) {
             case kChangeItem:
+                FollowLoudnessSetting();
                 m_soundtrack.ChangeTrack(m_selectedIndex);
                 break;
             case kRestoreItem:
@@ -122,6 +123,22 @@ void frmMain::mnuContext_Click(std::int16_t Index) {
                 break;
         }
     });
+}
+
+void frmMain::DropFile(std::int16_t Index, const std::string& FilePath) {
+    if (!AcceptsDrop(Index)) {
+        return;
+    }
+    core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle, [&] {
+        FollowLoudnessSetting();
+        m_soundtrack.ChangeTrackTo(Index, FilePath);
+    });
+}
+
+void frmMain::FollowLoudnessSetting() {
+    // The stored choice is read for each change, so one made meanwhile by the command-line
+    // program counts at once.
+    m_soundtrack.SetLoudnessMatching(host::ReadLoudnessMatching(m_services.Settings));
 }
 
 std::string frmMain::SelectedMusicFile() const {

@@ -16,6 +16,7 @@
 #include "host/posix/PosixProgramStarter.h"
 #include "ui/RenderedDialogs.h"
 #include "ui/frmMain.h"
+#include "ui/qt/BusyCursor.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/QtDialogs.h"
 
@@ -91,6 +92,9 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
         }
     });
     frmMain form({files, dialogs, settings.Store(), player, starter, program});
+    const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
+    BusyCursor busy;
+    form.SetAudio(*converter, &busy);
     form.Form_Load();
 
     view = std::make_unique<FormView>(form);

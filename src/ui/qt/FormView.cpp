@@ -13,6 +13,7 @@
 #include <QPalette>
 
 #include "ui/qt/QtText.h"
+#include "ui/qt/RowDrop.h"
 
 namespace ui {
 
@@ -108,6 +109,12 @@ FormView::FormView(frmMain& form) : m_form(form) {
         m_song[static_cast<std::size_t>(i)] = MakeLabel(SongLabel(i), RowHandler(index, false));
     }
     m_hint = MakeLabel(HintLabel(), {});
+    // A file dropped on a row's label replaces that row's track.
+    auto* drop = new RowDrop(this, m_form, [this] { Render(); });
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        drop->Watch(m_index[static_cast<std::size_t>(i)], static_cast<std::int16_t>(i));
+        drop->Watch(m_song[static_cast<std::size_t>(i)], static_cast<std::int16_t>(i));
+    }
 
     AddMenu(kFileMenuCaption, kFileItems, [this](std::int16_t i) { m_form.mnuFile_Click(i); });
     AddMenu(kHelpMenuCaption, kHelpItems, [this](std::int16_t i) { m_form.mnuHelp_Click(i); });
