@@ -424,7 +424,16 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
 std::optional<host::LoudnessFigure> Soundtrack::StockFigure(int slot, std::string& reason) {
     const std::string musicFile = MusicFile(m_gameFolder, StemOf(slot));
     const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
-    const std::string stockFile = FileExists(backupFile) ? backupFile : musicFile;
+    // A replaced slot keeps its stock track in the backup; a slot without one measures its music
+    // file only while that is the stock track, never a replacement in its place.
+    std::string stockFile = backupFile;
+    if (!FileExists(backupFile)) {
+        if (!HoldsStockTrack(slot, musicFile)) {
+            reason = kNoStockTrackReason;
+            return std::nullopt;
+        }
+        stockFile = musicFile;
+    }
     const std::uint64_t size = m_files.FileLength(stockFile);
     if (m_figures != nullptr) {
         if (const std::optional<host::LoudnessFigure> kept = m_figures->Find(slot, size)) {

@@ -31,6 +31,8 @@ inline constexpr const char* kMatchingUnavailableMessage =
     "Loudness matching is not available on Windows yet. The file goes in as it is.";
 inline constexpr const char* kMeasuringUnavailableReason =
     "loudness cannot be measured on Windows yet.";
+inline constexpr const char* kNoStockTrackReason =
+    "the slot holds a replacement and no backup of its stock track.";
 inline constexpr const char* kOnlyMp3Reason =
     "it is no MP3 file, and other audio files cannot be converted on Windows yet.";
 
@@ -143,8 +145,8 @@ public:
     const std::optional<MatchedLoudness>& LastMatch() const { return m_lastMatch; }
 
     // The stock track's loudness of `slot`: the figure kept for its stock file, else measured from
-    // the backup or, where there is none, the music file, and kept. None, with `reason` set, when
-    // it cannot be measured.
+    // the backup or, where there is none, the music file while it is the stock track, and kept.
+    // None, with `reason` set, when it cannot be measured.
     std::optional<host::LoudnessFigure> StockFigure(int slot, std::string& reason);
 
     // Puts the backup back in the slot's place. Answers false, after telling the user, when the

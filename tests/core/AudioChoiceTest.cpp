@@ -287,6 +287,21 @@ TEST_F(AudioChoiceTest, AStockTrackThatCannotBeMeasuredRefusesTheMatchedChange) 
     EXPECT_FALSE(std::filesystem::exists(game.Backup(kStem)));
 }
 
+TEST_F(AudioChoiceTest, AReplacedSlotWithoutBackupHasNoStockFigureToMatch) {
+    TempGameFolder::Put(game.Music(kStem), kChosenMp3);
+    soundtrack.LoadTrack(kSlot);
+    soundtrack.SetLoudnessMatching(true);
+    const std::string chosen = Choose("x.flac", kFlac);
+    converter.figures = {{game.Music(kStem), {-10.0, -1.0}}};
+    ASSERT_FALSE(Change());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].text.find(core::kNoStockTrackReason), std::string::npos);
+    // The replacement in the slot is not taken for its stock track.
+    EXPECT_TRUE(converter.measured.empty());
+    EXPECT_TRUE(converter.requests.empty());
+    EXPECT_EQ(Music(), kChosenMp3);
+}
+
 TEST_F(AudioChoiceTest, WithoutAConverterMatchingSaysSoAndTheMp3GoesInAsItIs) {
     converter.available = false;
     soundtrack.SetLoudnessMatching(true);
