@@ -347,7 +347,8 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
             StampInto(*copy, chosenFile);
         } catch (const std::exception&) {
             if (audioWork) {
-                throw;  // Only a converted copy is the replacement; the slot stays as it was.
+                // The chosen file itself is no replacement here: the music file stays as it was.
+                throw;
             }
             // A failed stamp may have left part of a tag in the copy, so a fresh copy goes in
             // instead: the slot gets its replacement whole, only without the tag, and the row
