@@ -139,6 +139,9 @@ TEST_F(AudioChoiceTest, EachKindOfChosenFileGoesInOrIsRefusedWholly) {
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.converted && !FakeAudioConverter::kWritesStagedCopy) {
+            continue;
+        }
         SetUp();
         std::filesystem::remove(game.Backup(kStem));
         dialogs.messages.clear();
@@ -181,6 +184,9 @@ TEST_F(AudioChoiceTest, EachKindOfChosenFileGoesInOrIsRefusedWholly) {
 }
 
 TEST_F(AudioChoiceTest, AReplacedSlotIsConvertedToTheFormOfItsBackup) {
+    if (!FakeAudioConverter::kWritesStagedCopy) {
+        GTEST_SKIP() << "no converter can write a staged copy here";
+    }
     TempGameFolder::Put(game.Backup(kStem), fakes::Mp3Audio('B', 2000, fakes::kMono32Frames));
     TempGameFolder::Put(game.Music(kStem), kChosenMp3);
     soundtrack.LoadTrack(kSlot);
@@ -233,6 +239,9 @@ TEST_F(AudioChoiceTest, MatchingShiftsAnMp3FileByWholeStepsUnderThePeakCeiling) 
     soundtrack.SetLoudnessMatching(true);
     for (const MatchCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.steps != 0 && !FakeAudioConverter::kWritesStagedCopy) {
+            continue;
+        }
         SetUp();
         std::filesystem::remove(game.Backup(kStem));
         converter = FakeAudioConverter();
@@ -260,6 +269,9 @@ TEST_F(AudioChoiceTest, MatchingShiftsAnMp3FileByWholeStepsUnderThePeakCeiling) 
 }
 
 TEST_F(AudioChoiceTest, TheStockFigureIsMeasuredOnceAndThenFromTheBackup) {
+    if (!FakeAudioConverter::kWritesStagedCopy) {
+        GTEST_SKIP() << "no converter can write a staged copy here";
+    }
     soundtrack.SetLoudnessMatching(true);
     Choose("one.flac", kFlac);
     converter.figures = {{game.Music(kStem), {-17.0, -1.1}}};

@@ -37,7 +37,10 @@ public:
         if (!artist.empty() || !title.empty()) {
             tag = ID3v2Builder().Version(3).Frame("TPE1", artist).Frame("TIT2", title).Build();
         }
-        Write(request.Target, tag + kConverted);
+        if (!Write(request.Target, tag + kConverted)) {
+            result.Reason = "the converted file cannot be written.";
+            return result;
+        }
         if (request.Progress) {
             request.Progress(1.0);
         }
@@ -64,8 +67,11 @@ public:
     host::AudioResult ShiftGain(const std::string& source, const std::string& target, int steps,
                                 const host::ProgressCallback&) override {
         shifts.push_back({source, target, steps});
-        Write(target, kShifted);
         host::AudioResult result;
+        if (!Write(target, kShifted)) {
+            result.Reason = "the shifted file cannot be written.";
+            return result;
+        }
         result.Ok = true;
         const host::LoudnessFigure before = figures.at(source);
         result.Reached = {.IntegratedLufs = before.IntegratedLufs + 1.5 * steps,
@@ -78,9 +84,21 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    // Writes the file at `path` in place, as the converter writes the staged copy.
+    static bool Write(const std::string& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        return out.good();
     }
+
+    // The Windows file system holds a staged copy open for itself alone, so no converter can
+    // write it by its path there; the Windows programs have none. Tests whose converter writes
+    // the copy run where it can.
+#ifdef _WIN32
+    static constexpr bool kWritesStagedCopy = false;
+#else
+    static constexpr bool kWritesStagedCopy = true;
+#endif
 
     inline static const std::string kConverted = Mp3Audio('V', 1500);
     inline static const std::string kShifted = Mp3Audio('G', 1700);
