@@ -412,11 +412,7 @@ int Program::Change(const Arguments& args) {
     }
     Out(core::DecodeForDisplay(m_soundtrack.Rows()[static_cast<std::size_t>(slot)].Caption) + "\n");
     if (const auto& match = m_soundtrack.LastMatch()) {
-        char line[128];
-        std::snprintf(line, sizeof line,
-                      "loudness %.1f LUFS (stock %.1f LUFS), true peak %.1f dBTP\n",
-                      match->Reached.IntegratedLufs, match->StockLufs, match->Reached.TruePeakDbtp);
-        Out(line);
+        Out(core::MatchReport(*match) + "\n");
     }
     // Any message, the missing-files one of the slot's naming included, is a problem reported.
     return m_dialogs.Shown() == 0 ? kExitOk : kExitFailed;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -162,6 +163,16 @@ std::string BaseNameOf(const std::string& path) {
 
 std::string RefusalMessage(const std::string& chosenFile, const std::string& reason) {
     return "Cannot use \"" + chosenFile + "\": " + reason;
+}
+
+std::string MatchReport(const MatchedLoudness& match) {
+    char text[160];
+    std::snprintf(
+        text, sizeof text,
+        "The new track plays at %.1f LUFS, the stock track at %.1f LUFS; its true peak is "
+        "%.1f dBTP.",
+        match.Reached.IntegratedLufs, match.StockLufs, match.Reached.TruePeakDbtp);
+    return text;
 }
 
 int GainSteps(const host::LoudnessFigure& measured, double targetLufs) {

@@ -56,6 +56,9 @@ struct MatchedLoudness {
     host::LoudnessFigure Reached;
 };
 
+// The figures of a match in words, as the window's box and the terminal show them.
+std::string MatchReport(const MatchedLoudness& match);
+
 // One row of the track list: the number label's stem, and the name label's caption and state.
 // A row that start-up has not named yet counts as replaced, as any state but stock does.
 struct TrackRow {

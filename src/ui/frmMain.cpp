@@ -112,6 +112,7 @@ void frmMain::mnuContext_Click(std::int16_t Index) {
             case kChangeItem:
                 FollowLoudnessSetting();
                 m_soundtrack.ChangeTrack(m_selectedIndex);
+                ReportMatch();
                 break;
             case kRestoreItem:
                 m_soundtrack.RestoreTrack(m_selectedIndex);
@@ -132,7 +133,15 @@ void frmMain::DropFile(std::int16_t Index, const std::string& FilePath) {
     core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle, [&] {
         FollowLoudnessSetting();
         m_soundtrack.ChangeTrackTo(Index, FilePath);
+        ReportMatch();
     });
+}
+
+void frmMain::ReportMatch() {
+    // Only whole gain steps are possible for an MP3 file, so the user is told where it ended.
+    if (const auto& match = m_soundtrack.LastMatch()) {
+        m_services.Dialogs.MsgBox(core::MatchReport(*match));
+    }
 }
 
 void frmMain::FollowLoudnessSetting() {

@@ -137,6 +137,7 @@ public:
 private:
     std::string SelectedMusicFile() const;
     void FollowLoudnessSetting();
+    void ReportMatch();
     void StartProgram(const std::string& commandLine, int windowStyle,
                       const std::vector<std::string>& toolPaths,
                       const std::string& workingFolder = {});

@@ -528,7 +528,11 @@ TEST_F(FormTest, TheStoredLoudnessChoiceDecidesEachChangeWithTheBusyCursorShown)
               fakes::FakeAudioConverter::kShifted + core::StampedTag("quiet"));
     EXPECT_GT(busy.begun, 0);
     EXPECT_EQ(busy.begun, busy.ended);
-    EXPECT_TRUE(dialogs.messages.empty());
+    // Whole steps reach -14.0 LUFS from -20.0; the box says where it ended.
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The new track plays at -14.0 LUFS, the stock track at -14.0 LUFS; its true peak is "
+              "-2.0 dBTP.");
     // The stock figure is kept in the tool's own entries of the settings store.
     host::StoredStockFigures kept(settings);
     EXPECT_TRUE(kept.Find(kOtherStockRow, core::StockSizeOf(kOtherStockRow)).has_value());
