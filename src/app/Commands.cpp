@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "app/Json.h"
+#include "app/LoudnessReport.h"
+#include "app/ProgressLine.h"
 #include "core/Catalogue.h"
 #include "core/DisplayText.h"
 #include "core/ErrorFrame.h"
@@ -19,6 +21,7 @@
 #include "host/GameLocation.h"
 #include "host/NativeHost.h"
 #include "host/Quoted.h"
+#include "host/ToolSettings.h"
 #include "ui/RowColour.h"
 
 namespace app {
@@ -71,15 +74,40 @@ struct Arguments {
     bool json = false;
     bool help = false;
     std::optional<std::string> gameFolder;
+    std::optional<bool> loudness;  // --loudness on|off, over the stored choice
 };
 
+// The switch that `text` names, "on" or "off"; none for any other text.
+std::optional<bool> OnOff(const std::string& text) {
+    if (text == "on") {
+        return true;
+    }
+    if (text == "off") {
+        return false;
+    }
+    return std::nullopt;
+}
+
 std::optional<Arguments> Parse(const std::vector<std::string>& args, bool acceptsJson,
-                               bool acceptsGameFolder) {
+                               bool acceptsGameFolder, bool acceptsLoudness) {
     Arguments parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             parsed.help = true;
+        } else if (acceptsLoudness && (arg == "--loudness" || arg.rfind("--loudness=", 0) == 0)) {
+            const bool joined = arg != "--loudness";
+            if (!joined && i + 1 >= args.size()) {
+                Err(std::string(kProgram) + ": --loudness needs on or off\n");
+                return std::nullopt;
+            }
+            const std::string value =
+                joined ? arg.substr(std::string("--loudness=").size()) : args[++i];
+            parsed.loudness = OnOff(value);
+            if (!parsed.loudness) {
+                Err(std::string(kProgram) + ": --loudness takes on or off, not '" + value + "'\n");
+                return std::nullopt;
+            }
         } else if (arg == "--json" && acceptsJson) {
             parsed.json = true;
         } else if (arg == "--game-folder" && acceptsGameFolder && i + 1 < args.size()) {
@@ -184,6 +212,8 @@ public:
     int Change(const Arguments& args);
     int Restore(const Arguments& args);
     int GameFolder(const Arguments& args);
+    int Settings(const Arguments& args);
+    int Loudness(const Arguments& args);
 
 private:
     host::SettingsStore& Store() {
@@ -208,11 +238,22 @@ private:
         return false;
     }
 
+    // Gives the soundtrack the converter, the stock figures of the settings store and the
+    // progress line, for a command that may convert or measure.
+    void UseAudio() {
+        m_figures = std::make_unique<host::StoredStockFigures>(Store());
+        m_soundtrack.SetAudio(m_converter.get(), m_figures.get());
+        m_soundtrack.SetBusyIndicator(&m_progress);
+    }
+
     std::string m_settingsDatabase;
     std::unique_ptr<host::NativeSettings> m_store;
     host::NativeFileSystem m_files;
     TerminalDialogs m_dialogs;
     core::Soundtrack m_soundtrack{m_files, m_dialogs};
+    std::unique_ptr<host::AudioConverter> m_converter = host::MakeNativeAudioConverter();
+    std::unique_ptr<host::StoredStockFigures> m_figures;
+    ProgressLine m_progress{2};  // on standard error, which a script's output leaves alone
 };
 
 int Program::Catalogue(const Arguments& args) {
@@ -357,6 +398,10 @@ int Program::Change(const Arguments& args) {
     // its backup is decided again under the folder's lock, from the slot as the change finds it.
     m_soundtrack.LoadTrack(slot);
 
+    UseAudio();
+    // The option decides for this command alone; without it the stored choice does.
+    m_soundtrack.SetLoudnessMatching(args.loudness ? *args.loudness
+                                                   : host::ReadLoudnessMatching(Store()));
     m_dialogs.SetChosenFile(file);
     bool changed = false;
     const bool completed = core::RunInErrorFrame(m_dialogs, core::kContextErrorTitle, [&] {
@@ -366,6 +411,9 @@ int Program::Change(const Arguments& args) {
         return kExitFailed;
     }
     Out(core::DecodeForDisplay(m_soundtrack.Rows()[static_cast<std::size_t>(slot)].Caption) + "\n");
+    if (const auto& match = m_soundtrack.LastMatch()) {
+        Out(core::MatchReport(*match) + "\n");
+    }
     // Any message, the missing-files one of the slot's naming included, is a problem reported.
     return m_dialogs.Shown() == 0 ? kExitOk : kExitFailed;
 }
@@ -421,6 +469,77 @@ int Program::GameFolder(const Arguments& args) {
     return kExitOk;
 }
 
+int Program::Settings(const Arguments& args) {
+    if (args.positional[0] != "loudness") {
+        return UsageError("the one setting is loudness, not '" + args.positional[0] + "'");
+    }
+    if (args.positional.size() == 1) {
+        Out(std::string(host::ReadLoudnessMatching(Store()) ? "on" : "off") + "\n");
+        return kExitOk;
+    }
+    const std::optional<bool> on = OnOff(args.positional[1]);
+    if (!on) {
+        return UsageError("loudness is on or off, not '" + args.positional[1] + "'");
+    }
+    if (const std::int32_t code = host::SaveLoudnessMatching(Store(), *on); code != 0) {
+        Err(std::string(kProgram) + ": the setting could not be stored: " +
+            m_store->Describe(code) + " (error " + std::to_string(code) + ")\n");
+        return kExitFailed;
+    }
+    Out(std::string(*on ? "on" : "off") + "\n");
+    return kExitOk;
+}
+
+int Program::Loudness(const Arguments& args) {
+    std::optional<int> only;
+    if (!args.positional.empty()) {
+        only = ParseSlot(args.positional[0]);
+        if (!only) {
+            return kExitUsage;
+        }
+    }
+    const std::optional<std::string> folder = ResolveGameFolder(args);
+    if (!folder) {
+        return kExitFailed;
+    }
+    if (!m_converter->Available()) {
+        Err(std::string(kProgram) + ": " + core::kMeasuringUnavailableReason + "\n");
+        return kExitFailed;
+    }
+    m_soundtrack.SetGameFolder(*folder);
+    UseAudio();
+    std::vector<LoudnessLine> lines;
+    bool failed = false;
+    for (int slot = only.value_or(0); slot <= only.value_or(core::kSlotCount - 1); ++slot) {
+        LoudnessLine line;
+        line.Slot = slot;
+        const std::string music = core::MusicFile(*folder, core::StemOf(slot));
+        std::string reason;
+        m_progress.Begin();
+        line.Music =
+            m_converter->Measure(music, reason, [this](double done) { m_progress.Advance(done); });
+        m_progress.End();
+        if (!line.Music) {
+            Err(std::string(kProgram) + ": " + music + ": " + reason + "\n");
+            failed = true;
+        }
+        reason.clear();
+        try {
+            line.Stock = m_soundtrack.StockFigure(slot, reason);
+        } catch (const std::exception& failure) {
+            reason = failure.what();
+        }
+        if (!line.Stock) {
+            Err(std::string(kProgram) + ": the stock track of slot " + std::to_string(slot + 1) +
+                ": " + reason + "\n");
+            failed = true;
+        }
+        lines.push_back(line);
+    }
+    Out(args.json ? LoudnessJson(lines) : LoudnessTable(lines));
+    return failed ? kExitFailed : kExitOk;
+}
+
 // One command of the program: how it is called, what it does, the arguments and options it
 // accepts and the member of Program that runs it.
 struct Command {
@@ -433,6 +552,7 @@ struct Command {
     bool acceptsJson;
     bool acceptsGameFolder;
     int (Program::*run)(const Arguments& args);
+    bool acceptsLoudness = false;
 };
 
 // In the order the usage lists them.
@@ -447,15 +567,19 @@ constexpr Command kCommands[] = {
      .acceptsGameFolder = false,
      .run = &Program::Catalogue},
     {.name = "change",
-     .synopsis = "change SLOT FILE [--game-folder DIR]",
-     .detail = "Replaces slot SLOT (1-20) with the MP3 file FILE, keeping the stock file as the\n"
-               "slot's backup, and prints the slot's new name.",
+     .synopsis = "change SLOT FILE [--game-folder DIR] [--loudness on|off]",
+     .detail = "Replaces slot SLOT (1-20) with the audio file FILE, keeping the stock file as the\n"
+               "slot's backup, and prints the slot's new name. An MP3 file goes in byte for byte;\n"
+               "another audio file is converted to the stock track's form where the build can.\n"
+               "--loudness on brings the replacement to the stock track's loudness, off leaves it\n"
+               "as it is; without it, the stored setting decides.",
      .arguments = "SLOT and FILE",
      .required = 2,
      .most = 2,
      .acceptsJson = false,
      .acceptsGameFolder = true,
-     .run = &Program::Change},
+     .run = &Program::Change,
+     .acceptsLoudness = true},
     {.name = "game-folder",
      .synopsis = "game-folder [DIR]",
      .detail =
@@ -479,6 +603,17 @@ constexpr Command kCommands[] = {
      .acceptsJson = true,
      .acceptsGameFolder = true,
      .run = &Program::List},
+    {.name = "loudness",
+     .synopsis = "loudness [SLOT] [--game-folder DIR] [--json]",
+     .detail =
+         "Measures each slot's music file, or slot SLOT's only: its integrated loudness (LUFS)\n"
+         "and true peak (dBTP), beside the loudness of the slot's stock track.",
+     .arguments = "SLOT",
+     .required = 0,
+     .most = 1,
+     .acceptsJson = true,
+     .acceptsGameFolder = true,
+     .run = &Program::Loudness},
     {.name = "restore",
      .synopsis = "restore SLOT [--game-folder DIR]",
      .detail = "Puts the backup of slot SLOT (1-20) back in its place and prints the slot's name.",
@@ -488,6 +623,17 @@ constexpr Command kCommands[] = {
      .acceptsJson = false,
      .acceptsGameFolder = true,
      .run = &Program::Restore},
+    {.name = "settings",
+     .synopsis = "settings loudness [on|off]",
+     .detail = "Prints whether replacements are brought to their stock track's loudness; with on\n"
+               "or off, stores that choice, which the editor and the change command follow. Off\n"
+               "until stored.",
+     .arguments = "a setting's name",
+     .required = 1,
+     .most = 2,
+     .acceptsJson = false,
+     .acceptsGameFolder = false,
+     .run = &Program::Settings},
     {.name = "tags",
      .synopsis = "tags FILE [--json]",
      .detail = "Shows the ID3v1 and ID3v2 records read from FILE, field by field.",
@@ -569,7 +715,7 @@ int RunCommand(const std::vector<std::string>& args, const std::string& settings
     }
     const std::optional<Arguments> parsed =
         Parse(std::vector<std::string>(args.begin() + 1, args.end()), command->acceptsJson,
-              command->acceptsGameFolder);
+              command->acceptsGameFolder, command->acceptsLoudness);
     if (!parsed) {
         PrintCommandUsage(*command, stderr);
         return kExitUsage;

@@ -1,10 +1,13 @@
 #include "core/Soundtrack.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
 #include "core/DisplayText.h"
+#include "core/Mp3Stream.h"
 
 namespace core {
 
@@ -64,9 +67,44 @@ std::string ComposeName(const std::string& artist, const std::string& title) {
 constexpr const char* kAllFilesPattern = GRVX3_WINDOWS_PATHS ? "*.*" : "*";
 
 // Pairs of description and pattern, each ended by NUL. MP3 files come first, so the dialog
-// starts with them; every file comes second, for an MP3 file whose name has another extension.
-const std::string kOpenDialogFilter =
-    std::string("MP3 Files") + '\0' + "*.mp3" + '\0' + "All files" + '\0' + kAllFilesPattern + '\0';
+// starts with them; the formats the converter takes come next when there are any, and every file
+// last, for an MP3 file whose name has another extension. `convertible` holds the converter's
+// patterns separated by blanks, which the filter separates by ";".
+std::string OpenDialogFilter(std::string convertible) {
+    std::replace(convertible.begin(), convertible.end(), ' ', ';');
+    std::string filter = std::string("MP3 Files") + '\0' + "*.mp3" + '\0';
+    if (!convertible.empty()) {
+        filter += std::string("Other Audio Files") + '\0' + convertible + '\0';
+    }
+    return filter + "All files" + '\0' + kAllFilesPattern + '\0';
+}
+
+// Shows the busy indicator, if there is one, for as long as it lives.
+class BusyScope {
+public:
+    explicit BusyScope(host::BusyIndicator* busy) : m_busy(busy) {
+        if (m_busy != nullptr) {
+            m_busy->Begin();
+        }
+    }
+    ~BusyScope() {
+        if (m_busy != nullptr) {
+            m_busy->End();
+        }
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+    host::ProgressCallback Progress() const {
+        if (m_busy == nullptr) {
+            return {};
+        }
+        return [busy = m_busy](double done) { busy->Advance(done); };
+    }
+
+private:
+    host::BusyIndicator* m_busy;
+};
 
 // GRVX3_UTF8_NAMES comes from the build: 1 where file names are UTF-8 (Linux), 0 where they are
 // single bytes of the system code page (Windows), so that any byte is a whole character.
@@ -121,6 +159,29 @@ std::string BaseNameOf(const std::string& path) {
     const std::size_t dot = fileName.rfind('.');
     // A name without any "." keeps its whole file name rather than failing the command.
     return dot == std::string::npos ? fileName : fileName.substr(0, dot);
+}
+
+std::string RefusalMessage(const std::string& chosenFile, const std::string& reason) {
+    return "Cannot use \"" + chosenFile + "\": " + reason;
+}
+
+std::string MatchReport(const MatchedLoudness& match) {
+    char text[160];
+    std::snprintf(
+        text, sizeof text,
+        "The new track plays at %.1f LUFS, the stock track at %.1f LUFS; its true peak is "
+        "%.1f dBTP.",
+        match.Reached.IntegratedLufs, match.StockLufs, match.Reached.TruePeakDbtp);
+    return text;
+}
+
+int GainSteps(const host::LoudnessFigure& measured, double targetLufs) {
+    const int wanted =
+        static_cast<int>(std::lround((targetLufs - measured.IntegratedLufs) / kGainStepDb));
+    // Each step raises the peak as much as the loudness; a louder file must not clip in the game.
+    const int most =
+        static_cast<int>(std::floor((kPeakCeilingDbtp - measured.TruePeakDbtp) / kGainStepDb));
+    return std::min(wanted, most);
 }
 
 Soundtrack::Soundtrack(host::FileSystem& files, host::Dialogs& dialogs)
@@ -216,16 +277,50 @@ void Soundtrack::LoadTrackList() {
 }
 
 bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
+    const std::string filter =
+        OpenDialogFilter(Converts() ? m_converter->ConvertiblePatterns() : "");
     const std::string chosenFile =
-        m_dialogs.ShowOpenDialog(1, "Select A File", "*.mp3", kOpenDialogFilter, "", "*.mp3");
+        m_dialogs.ShowOpenDialog(1, "Select A File", "*.mp3", filter, "", "*.mp3");
+    return ChangeTrackTo(SelectedIndex, chosenFile);
+}
+
+std::optional<host::StreamFormat> Soundtrack::Mp3FormatOf(const std::string& path) {
+    const std::unique_ptr<host::ReadableFile> file = m_files.TryOpenRead(path);
+    if (!file) {
+        return std::nullopt;
+    }
+    ReadableFileSource source(*file);
+    return Mp3StreamFormat(source);
+}
+
+bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& chosenFile) {
+    m_lastMatch.reset();
     if (!FileExists(chosenFile)) {
         return false;
+    }
+    bool matching = m_matchLoudness;
+    if (matching && !Converts()) {
+        m_dialogs.MsgBox(kMatchingUnavailableMessage);
+        matching = false;
     }
     TrackRow& row = RowAt(SelectedIndex);
     const std::string musicFile = MusicFile(m_gameFolder, row.Stem);
     const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
     const std::optional<int> slot = SlotOfFileName(FileNameOf(musicFile));
-    const std::unique_ptr<host::FolderLock> lock = LockMusicFolder();
+    std::unique_ptr<host::FolderLock> lock = LockMusicFolder();
+    // A refusal lets the lock go before its box, which waits for the user, so that no other run
+    // waits on it.
+    auto refuse = [&](const std::string& message) {
+        lock.reset();
+        m_dialogs.MsgBox(message);
+        return false;
+    };
+    // What the chosen file is decides before anything is copied: an MP3 file by its frames, never
+    // by its name, since the game plays any MP3 data and nothing else.
+    const bool isMp3 = Mp3FormatOf(chosenFile).has_value();
+    if (!isMp3 && !Converts()) {
+        return refuse(RefusalMessage(chosenFile, kOnlyMp3Reason));
+    }
     m_files.RemoveStaleCopies(musicFile, chosenFile);
     m_files.RemoveStaleCopies(backupFile, chosenFile);
 
@@ -235,6 +330,19 @@ bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
     // made them.
     const bool stock = slot && HoldsStockTrack(*slot, musicFile);
     ReachDecision();
+
+    // A converted or level-matched replacement is made whole in its staged copy before anything
+    // else is written, so a file that cannot be decoded leaves the slot, backup included, as it
+    // was.
+    const bool audioWork = slot && (!isMp3 || matching);
+    std::unique_ptr<host::StagedFile> copy;
+    if (audioWork) {
+        std::string refusal;
+        copy = StageAudioWork(*slot, chosenFile, isMp3, matching, refusal);
+        if (!copy) {
+            return refuse(refusal);
+        }
+    }
     if (stock) {
         m_files.StageCopy(musicFile, backupFile)->Commit();
     }
@@ -242,11 +350,17 @@ bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
     // The copy replaces the music file in one rename, so the slot is never without its file, and
     // choosing the slot's own music file loses nothing. A name that cannot be read from the copy
     // is stamped into it before the rename, so the music file is never seen without its tag.
-    std::unique_ptr<host::StagedFile> copy = m_files.StageCopy(chosenFile, musicFile);
+    if (!copy) {
+        copy = m_files.StageCopy(chosenFile, musicFile);
+    }
     if (slot && NameSlotFile(*slot, copy->Path()) == kUnknownName) {
         try {
             StampInto(*copy, chosenFile);
         } catch (const std::exception&) {
+            if (audioWork) {
+                // The chosen file itself is no replacement here: the music file stays as it was.
+                throw;
+            }
             // A failed stamp may have left part of a tag in the copy, so a fresh copy goes in
             // instead: the slot gets its replacement whole, only without the tag, and the row
             // shows it before the failure is reported. Should that copy fail too, its own failure
@@ -260,6 +374,95 @@ bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
     copy->Commit();
     MarkReplaced(row, musicFile);
     return true;
+}
+
+std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
+                                                             const std::string& chosenFile,
+                                                             bool isMp3, bool matching,
+                                                             std::string& refusal) {
+    std::optional<double> targetLufs;
+    if (matching) {
+        std::string reason;
+        const std::optional<host::LoudnessFigure> stockFigure = StockFigure(slot, reason);
+        if (!stockFigure) {
+            refusal = "The stock track of this slot cannot be measured: " + reason;
+            return nullptr;
+        }
+        targetLufs = stockFigure->IntegratedLufs;
+    }
+    const std::string musicFile = MusicFile(m_gameFolder, StemOf(slot));
+    std::unique_ptr<host::StagedFile> copy = m_files.StageCopy(chosenFile, musicFile);
+    const BusyScope busy(m_busy);
+    host::AudioResult result;
+    if (isMp3) {
+        std::string reason;
+        const std::optional<host::LoudnessFigure> measured =
+            m_converter->Measure(chosenFile, reason, busy.Progress());
+        if (!measured) {
+            refusal = RefusalMessage(chosenFile, reason);
+            return nullptr;
+        }
+        const int steps = GainSteps(*measured, *targetLufs);
+        if (steps == 0) {
+            // Already as loud as it may be: the copy stays byte for byte the chosen file.
+            m_lastMatch = MatchedLoudness{.StockLufs = *targetLufs, .Reached = *measured};
+            return copy;
+        }
+        result = m_converter->ShiftGain(chosenFile, copy->Path(), steps, busy.Progress());
+    } else {
+        // The stock file gives the form the game plays: the backup when the slot is replaced
+        // already, else the music file, which is then the stock file itself.
+        const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
+        const std::optional<host::StreamFormat> stockFormat =
+            Mp3FormatOf(FileExists(backupFile) ? backupFile : musicFile);
+        host::ConvertRequest request;
+        request.Source = chosenFile;
+        request.Target = copy->Path();
+        request.Format = stockFormat.value_or(kUsualStreamFormat);
+        request.TargetLufs = targetLufs;
+        request.Progress = busy.Progress();
+        result = m_converter->Convert(request);
+    }
+    if (!result.Ok) {
+        refusal = RefusalMessage(chosenFile, result.Reason);
+        return nullptr;
+    }
+    if (targetLufs) {
+        m_lastMatch = MatchedLoudness{.StockLufs = *targetLufs, .Reached = result.Reached};
+    }
+    return copy;
+}
+
+std::optional<host::LoudnessFigure> Soundtrack::StockFigure(int slot, std::string& reason) {
+    const std::string musicFile = MusicFile(m_gameFolder, StemOf(slot));
+    const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
+    // A replaced slot keeps its stock track in the backup; a slot without one measures its music
+    // file only while that is the stock track, never a replacement in its place.
+    std::string stockFile = backupFile;
+    if (!FileExists(backupFile)) {
+        if (!HoldsStockTrack(slot, musicFile)) {
+            reason = kNoStockTrackReason;
+            return std::nullopt;
+        }
+        stockFile = musicFile;
+    }
+    const std::uint64_t size = m_files.FileLength(stockFile);
+    if (m_figures != nullptr) {
+        if (const std::optional<host::LoudnessFigure> kept = m_figures->Find(slot, size)) {
+            return kept;
+        }
+    }
+    if (!Converts()) {
+        reason = kMeasuringUnavailableReason;
+        return std::nullopt;
+    }
+    const BusyScope busy(m_busy);
+    const std::optional<host::LoudnessFigure> measured =
+        m_converter->Measure(stockFile, reason, busy.Progress());
+    if (measured && m_figures != nullptr) {
+        m_figures->Keep(slot, size, *measured);
+    }
+    return measured;
 }
 
 void Soundtrack::MarkReplaced(TrackRow& row, const std::string& musicFile) {

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Catalogue.h"
+#include "host/AudioConverter.h"
+#include "host/BusyIndicator.h"
 #include "host/Dialogs.h"
 #include "host/FileSystem.h"
+#include "host/StockFigures.h"
 #include "id3/ID3v1v2.h"
 #include "id3/TagInfo.h"
 
@@ -23,6 +27,37 @@ inline constexpr const char* kUnknownName = "Unknown";
 inline constexpr const char* kMissingFilesMessage =
     "Your soundtrack is missing some files.  You may run into problems.";
 inline constexpr const char* kNoBackupMessage = "Original file not found.";
+inline constexpr const char* kMatchingUnavailableMessage =
+    "Loudness matching is not available on Windows yet. The file goes in as it is.";
+inline constexpr const char* kMeasuringUnavailableReason =
+    "loudness cannot be measured on Windows yet.";
+inline constexpr const char* kNoStockTrackReason =
+    "the slot holds a replacement and no backup of its stock track.";
+inline constexpr const char* kOnlyMp3Reason =
+    "it is no MP3 file, and other audio files cannot be converted on Windows yet.";
+
+// The box that refuses a chosen file, naming it and the reason.
+std::string RefusalMessage(const std::string& chosenFile, const std::string& reason);
+
+// The form a replacement is converted to when the stock file gives none: the game's own tracks
+// are 44.1 kHz stereo MP3 data.
+inline constexpr host::StreamFormat kUsualStreamFormat{
+    .SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
+
+// The loudness steps of a lossless gain change (1.5 dB each) that bring a file measured at
+// `measured` closest to `targetLufs`, as far as its true peak stays at or under kPeakCeilingDbtp.
+inline constexpr double kGainStepDb = 1.5;
+inline constexpr double kPeakCeilingDbtp = -1.0;
+int GainSteps(const host::LoudnessFigure& measured, double targetLufs);
+
+// What the last replacement's loudness matching came to, for the caller to report.
+struct MatchedLoudness {
+    double StockLufs = 0;
+    host::LoudnessFigure Reached;
+};
+
+// The figures of a match in words, as the window's box and the terminal show them.
+std::string MatchReport(const MatchedLoudness& match);
 
 // One row of the track list: the number label's stem, and the name label's caption and state.
 // A row that start-up has not named yet counts as replaced, as any state but stock does.
@@ -86,12 +121,36 @@ public:
     // Names every row and gives it its state, as start-up does.
     void LoadTrackList();
 
-    // Puts a file chosen in the open-file dialog in the slot's place, keeping the stock file as the
-    // backup when the slot holds its stock track as found under the folder's lock. Answers false
-    // when nothing was chosen or the choice is no readable file. Throws host::FileError when a file
-    // operation fails or the lock cannot be had within the bound; the slot's music file is then as
-    // it was.
+    // The audio work beyond a byte copy: converting other formats and matching loudness, with the
+    // stock figures kept in `figures`. Without a converter, or with one that is not available,
+    // only MP3 files go in, byte for byte.
+    void SetAudio(host::AudioConverter* converter, host::StockFigures* figures) {
+        m_converter = converter;
+        m_figures = figures;
+    }
+    // Whether replacements are brought to the loudness of the slot's stock track; off at first.
+    void SetLoudnessMatching(bool on) { m_matchLoudness = on; }
+    // Shown while a conversion or a measurement runs; may be null.
+    void SetBusyIndicator(host::BusyIndicator* busy) { m_busy = busy; }
+
+    // Puts a file chosen in the open-file dialog in the slot's place, as ChangeTrackTo does.
     bool ChangeTrack(std::int16_t SelectedIndex);
+
+    // Puts `chosenFile` in the slot's place, keeping the stock file as the backup when the slot
+    // holds its stock track as found under the folder's lock. An MP3 file goes in byte for byte
+    // unless loudness matching is on; another audio file is converted to the stock track's form.
+    // Answers false when the choice is no readable file, and after telling the user when it is no
+    // file the tool can use. Throws host::FileError when a file operation fails or the lock cannot
+    // be had within the bound; the slot's music file is then as it was.
+    bool ChangeTrackTo(std::int16_t SelectedIndex, const std::string& chosenFile);
+
+    // What loudness matching reached in the last replacement, if it ran.
+    const std::optional<MatchedLoudness>& LastMatch() const { return m_lastMatch; }
+
+    // The stock track's loudness of `slot`: the figure kept for its stock file, else measured from
+    // the backup or, where there is none, the music file while it is the stock track, and kept.
+    // None, with `reason` set, when it cannot be measured.
+    std::optional<host::LoudnessFigure> StockFigure(int slot, std::string& reason);
 
     // Puts the backup back in the slot's place. Answers false, after telling the user, when the
     // folder's lock finds no backup. Throws host::FileError when a file operation fails or the
@@ -107,6 +166,11 @@ private:
     void ReachDecision();
     void StampInto(host::StagedFile& copy, const std::string& chosenFile);
     void MarkReplaced(TrackRow& row, const std::string& musicFile);
+    std::optional<host::StreamFormat> Mp3FormatOf(const std::string& path);
+    bool Converts() const { return m_converter != nullptr && m_converter->Available(); }
+    std::unique_ptr<host::StagedFile> StageAudioWork(int slot, const std::string& chosenFile,
+                                                     bool isMp3, bool matching,
+                                                     std::string& refusal);
 
     host::FileSystem& m_files;
     host::Dialogs& m_dialogs;
@@ -115,6 +179,11 @@ private:
     std::array<TrackRow, kSlotCount> m_rows = DesignRows();
     std::chrono::milliseconds m_lockBound = kDefaultLockBound;
     std::function<void()> m_decisionHook;
+    host::AudioConverter* m_converter = nullptr;
+    host::StockFigures* m_figures = nullptr;
+    host::BusyIndicator* m_busy = nullptr;
+    bool m_matchLoudness = false;
+    std::optional<MatchedLoudness> m_lastMatch;
 };
 
 }  // namespace core

@@ -5,8 +5,11 @@
 // programs and the tests that need the real back ends include it and link grvx3_host_native.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "host/AudioConverter.h"
+#include "host/NoAudioConverter.h"
 #include "host/SettingsStore.h"
 #include "host/ToolFolder.h"
 #ifdef _WIN32
@@ -117,5 +120,12 @@ private:
 #endif
     SettingsStore m_store;
 };
+
+// The audio converter of the platform: decoding other formats, measuring loudness and changing
+// an MP3 file's gain. None of that is part of this build yet on either platform, so the programs
+// take MP3 files only.
+inline std::unique_ptr<AudioConverter> MakeNativeAudioConverter() {
+    return std::make_unique<NoAudioConverter>();
+}
 
 }  // namespace host

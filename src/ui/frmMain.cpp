@@ -115,7 +115,9 @@ void frmMain::mnuContext_Click(std::int16_t Index) {
     core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle, [&] {
         switch (Index) {
             case kChangeItem:
+                FollowLoudnessSetting();
                 m_soundtrack.ChangeTrack(m_selectedIndex);
+                ReportMatch();
                 break;
             case kRestoreItem:
                 m_soundtrack.RestoreTrack(m_selectedIndex);
@@ -127,6 +129,30 @@ void frmMain::mnuContext_Click(std::int16_t Index) {
                 break;
         }
     });
+}
+
+void frmMain::DropFile(std::int16_t Index, const std::string& FilePath) {
+    if (!AcceptsDrop(Index)) {
+        return;
+    }
+    core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle, [&] {
+        FollowLoudnessSetting();
+        m_soundtrack.ChangeTrackTo(Index, FilePath);
+        ReportMatch();
+    });
+}
+
+void frmMain::ReportMatch() {
+    // Only whole gain steps are possible for an MP3 file, so the user is told where it ended.
+    if (const auto& match = m_soundtrack.LastMatch()) {
+        m_services.Dialogs.MsgBox(core::MatchReport(*match));
+    }
+}
+
+void frmMain::FollowLoudnessSetting() {
+    // The stored choice is read for each change, so one made meanwhile by the command-line
+    // program counts at once.
+    m_soundtrack.SetLoudnessMatching(host::ReadLoudnessMatching(m_services.Settings));
 }
 
 std::string frmMain::SelectedMusicFile() const {

@@ -7,6 +7,8 @@
 
 #include "core/ErrorFrame.h"
 #include "core/Soundtrack.h"
+#include "host/AudioConverter.h"
+#include "host/BusyIndicator.h"
 #include "host/DesktopPlayer.h"
 #include "host/Dialogs.h"
 #include "host/FileSystem.h"
@@ -14,6 +16,7 @@
 #include "host/PreviewPlayer.h"
 #include "host/ProgramStarter.h"
 #include "host/SettingsStore.h"
+#include "host/ToolSettings.h"
 #include "ui/RowColour.h"
 #include "ui/WindowDesign.h"
 
@@ -89,6 +92,13 @@ public:
 
     void SetView(WindowView* view) { m_view = view; }
 
+    // The converter behind Change Track and the indicator shown while it works; without them only
+    // MP3 files go in. `busy` may be null.
+    void SetAudio(host::AudioConverter& converter, host::BusyIndicator* busy) {
+        m_soundtrack.SetAudio(&converter, &m_stockFigures);
+        m_soundtrack.SetBusyIndicator(busy);
+    }
+
     const std::string& GameFolder() const { return m_soundtrack.GameFolder(); }
     std::int16_t SelectedIndex() const { return m_selectedIndex; }
     std::int16_t PlayingIndex() const { return m_playingIndex; }
@@ -117,6 +127,15 @@ public:
     void OpenRowMenu(std::int16_t Index);
 
     void mnuContext_Click(std::int16_t Index);
+
+    // Whether row `Index` takes a file dropped on it: any row but the one being previewed, whose
+    // menu offers no Change Track either.
+    bool AcceptsDrop(std::int16_t Index) const {
+        return Index >= 0 && Index < core::kSlotCount && Index != m_playingIndex;
+    }
+    // A file dropped on row `Index`: Change Track on that row with that file, in the context
+    // menu's error frame and by its rules.
+    void DropFile(std::int16_t Index, const std::string& FilePath);
     void mnuFile_Click(std::int16_t Index);
     void mnuHelp_Click(std::int16_t Index);
 
@@ -127,12 +146,15 @@ public:
 
 private:
     std::string SelectedMusicFile() const;
+    void FollowLoudnessSetting();
+    void ReportMatch();
     void StartProgram(const std::string& commandLine, int windowStyle,
                       const std::vector<std::string>& toolPaths,
                       const std::string& workingFolder = {});
 
     WindowServices m_services;
     core::Soundtrack m_soundtrack;
+    host::StoredStockFigures m_stockFigures{m_services.Settings};
     WindowView* m_view = nullptr;
     std::int16_t m_selectedIndex = 0;
     std::int16_t m_playingIndex = -1;

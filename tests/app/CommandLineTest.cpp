@@ -17,6 +17,7 @@
 
 #include "fakes/ChildProgram.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/TempGameFolder.h"
 
 namespace {
@@ -174,7 +175,7 @@ TEST_F(CommandLineTest, ChangeAndRestoreASlot) {
     const std::string stem = core::StemOf(0);
     const std::string stock = TempGameFolder::Read(game.Music(stem));
     const std::string file = picks.MusicDir() + "/my song.mp3";
-    TempGameFolder::Put(file, std::string(2000, 'm'));
+    TempGameFolder::Put(file, fakes::Mp3Audio('m', 2000));
 
     const Result change = Run(WithGame({"change", "1", file}));
     EXPECT_EQ(change.status, 0) << change.err;
@@ -194,13 +195,65 @@ TEST_F(CommandLineTest, ChangeAndRestoreASlot) {
     EXPECT_EQ(again.err, "Original file not found.\n");
 }
 
+TEST_F(CommandLineTest, TheLoudnessSettingIsOffUntilStoredAndKeepsTheLastChoice) {
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } steps[] = {
+        {{"settings", "loudness"}, "off\n"}, {{"settings", "loudness", "on"}, "on\n"},
+        {{"settings", "loudness"}, "on\n"},  {{"settings", "loudness", "off"}, "off\n"},
+        {{"settings", "loudness"}, "off\n"}, {{"settings", "loudness", "on"}, "on\n"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.args.size() == 3 ? step.args[2] : "read");
+        const Result result = Run(step.args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, step.out);
+        EXPECT_EQ(result.err, "");
+    }
+    // The choice is the tool's own: no game folder is stored beside it.
+    EXPECT_EQ(Run({"game-folder"}).status, 1);
+}
+
+TEST_F(CommandLineTest, ChangeLoudnessOffPutsTheMp3InByteForByteWhateverIsStored) {
+    ASSERT_EQ(Run({"settings", "loudness", "on"}).status, 0);
+    const std::string file = picks.MusicDir() + "/tagged.mp3";
+    const std::string bytes = fakes::Mp3Audio('t', 3000) + ID3v1Tag("Title", "Artist");
+    TempGameFolder::Put(file, bytes);
+    const std::vector<std::vector<std::string>> options = {{"--loudness=off"},
+                                                           {"--loudness", "off"}};
+    for (const auto& option : options) {
+        SCOPED_TRACE(option[0]);
+        std::vector<std::string> args = {"change", "2", file};
+        args.insert(args.end(), option.begin(), option.end());
+        const Result change = Run(WithGame(args));
+        EXPECT_EQ(change.status, 0) << change.err;
+        EXPECT_EQ(change.out, "Artist - Title\n");
+        EXPECT_EQ(change.err, "");
+        EXPECT_EQ(TempGameFolder::Read(game.Music(core::StemOf(1))), bytes);
+    }
+}
+
+TEST_F(CommandLineTest, AFileThatIsNoAudioIsRefusedAndNothingChanges) {
+    const std::string file = picks.MusicDir() + "/notes.mp3";
+    TempGameFolder::Put(file, "These are my notes, not a song.\n");
+    const auto before = fakes::ScratchFolder::Tree(game.Path());
+    const Result change = Run(WithGame({"change", "1", file, "--loudness", "off"}));
+    EXPECT_EQ(change.status, 1);
+    EXPECT_EQ(change.out, "");
+    EXPECT_TRUE(change.err.starts_with("Cannot use \"" + file + "\": ")) << change.err;
+    auto after = fakes::ScratchFolder::Tree(game.Path());
+    after.erase("data/music/" + std::string(host::kLockFileName));
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(CommandLineTest, FailuresReachStandardErrorWithExitStatusOne) {
     const Result noFile = Run(WithGame({"change", "2", picks.MusicDir() + "/none.mp3"}));
     EXPECT_EQ(noFile.status, 1);
     EXPECT_NE(noFile.err.find("none.mp3"), std::string::npos);
 
     const std::string file = picks.MusicDir() + "/a.mp3";
-    TempGameFolder::Put(file, "abc");
+    TempGameFolder::Put(file, fakes::Mp3Audio('a', 300));
     std::filesystem::remove_all(game.MusicDir());
     const Result noFolder = Run(WithGame({"change", "2", file}));
     EXPECT_EQ(noFolder.status, 1);
@@ -210,7 +263,7 @@ TEST_F(CommandLineTest, FailuresReachStandardErrorWithExitStatusOne) {
 
 TEST_F(CommandLineTest, AChangeOfASlotWhoseMusicFileWasMissingReportsItAndExitsOne) {
     const std::string file = picks.MusicDir() + "/my song.mp3";
-    TempGameFolder::Put(file, std::string(500, 'b'));
+    TempGameFolder::Put(file, fakes::Mp3Audio('b', 500));
     std::filesystem::remove(game.Music(core::StemOf(2)));
     const Result change = Run(WithGame({"change", "3", file}));
     EXPECT_EQ(change.status, 1);
@@ -218,7 +271,7 @@ TEST_F(CommandLineTest, AChangeOfASlotWhoseMusicFileWasMissingReportsItAndExitsO
     // The slot still gets its replacement, as the window gives it after the same message.
     EXPECT_EQ(change.out, "my song\n");
     EXPECT_EQ(TempGameFolder::Read(game.Music(core::StemOf(2))).substr(0, 500),
-              std::string(500, 'b'));
+              fakes::Mp3Audio('b', 500));
 }
 
 TEST_F(CommandLineTest, UsageErrorsSayWhatWasWrongExitTwoAndHelpExitsZero) {
@@ -249,6 +302,16 @@ TEST_F(CommandLineTest, UsageErrorsSayWhatWasWrongExitTwoAndHelpExitsZero) {
         {{"tags", "a.mp3", "--game-folder", "x"}, "unknown option --game-folder"},
         {{"catalogue", "extra"}, "catalogue takes no arguments"},
         {{"game-folder", "a", "b"}, "game-folder takes DIR only, not 'b'"},
+        {{"change", "1", "x.mp3", "--loudness"}, "--loudness needs on or off"},
+        {{"change", "1", "x.mp3", "--loudness", "yes"}, "--loudness takes on or off, not 'yes'"},
+        {{"change", "1", "x.mp3", "--loudness=ON"}, "--loudness takes on or off, not 'ON'"},
+        {{"list", "--loudness", "on"}, "unknown option --loudness"},
+        {{"settings"}, "settings needs a setting's name"},
+        {{"settings", "volume", "on"}, "the one setting is loudness, not 'volume'"},
+        {{"settings", "loudness", "1"}, "loudness is on or off, not '1'"},
+        {{"settings", "loudness", "on", "x"}, "settings takes a setting's name only, not 'x'"},
+        {{"loudness", "0"}, "slot must be a number from 1 to 20, not '0'"},
+        {{"loudness", "1", "2"}, "loudness takes SLOT only, not '2'"},
     };
     for (const auto& misuse : misuses) {
         SCOPED_TRACE(misuse.reason);
@@ -365,8 +428,8 @@ TEST_F(CommandLineTest, ABackslashIsPartOfAFolderOrFileName) {
             }
         }
         std::filesystem::create_directories(root.In("in/my"));
-        TempGameFolder::Put(root.In(R"(in/my\song.mp3)"), std::string(1500, 'h'));
-        TempGameFolder::Put(root.In("in/my/song.mp3"), std::string(1700, 'd'));
+        TempGameFolder::Put(root.In(R"(in/my\song.mp3)"), fakes::Mp3Audio('h', 1500));
+        TempGameFolder::Put(root.In("in/my/song.mp3"), fakes::Mp3Audio('d', 1700));
 
         const std::string gameFolder = c.absolute ? root.In(R"(game\one)") : R"(game\one)";
         const std::string chosen = c.absolute ? root.In(R"(in/my\song.mp3)") : R"(in/my\song.mp3)";
@@ -388,7 +451,7 @@ TEST_F(CommandLineTest, ABackslashIsPartOfAFolderOrFileName) {
         EXPECT_EQ(change.out, "my\\song\n");
         const std::string music = std::string(R"(game\one/data/music/)") + stem + ".mus";
         auto changed = before;
-        changed[music] = std::string(1500, 'h') + core::StampedTag(R"(my\song)");
+        changed[music] = fakes::Mp3Audio('h', 1500) + core::StampedTag(R"(my\song)");
         changed[std::string(R"(game\one/data/music/)") + stem + ".orig.mus"] = before.at(music);
         // The music folder's lock file is made by the first operation and stays.
         const std::string lock = std::string(R"(game\one/data/music/)") + host::kLockFileName;
@@ -468,7 +531,7 @@ TEST_F(CommandLineTest, AUserWhoCannotWriteTheGameFolderIsToldWhyAndNothingChang
     const std::string stem2 = core::StemOf(1);
     TempGameFolder::Put(game.Backup(stem2), std::string(3000, 'b'));
     const std::string file = picks.MusicDir() + "/mine.mp3";
-    TempGameFolder::Put(file, std::string(2000, 'm'));
+    TempGameFolder::Put(file, fakes::Mp3Audio('m', 2000));
     const std::vector<std::vector<std::string>> commands = {
         {"change", "1", file},  // a stock slot: the backup is refused
         {"change", "2", file},  // a replaced slot: the copy is refused
@@ -522,7 +585,7 @@ TEST_F(CommandLineTest, HostileNamesNameExactlyTheirFiles) {
                                 TempGameFolder::Read(game.Music(core::StemOf(slot))));
         }
         const std::string chosen = root.In(name) + "/" + name + ".mp3";
-        TempGameFolder::Put(chosen, std::string(1500, 'h'));
+        TempGameFolder::Put(chosen, fakes::Mp3Audio('h', 1500));
         const auto before = fakes::ScratchFolder::Tree(root.Path());
         auto run = [&](std::vector<std::string> args) {
             args.insert(args.end(), {"--game-folder", hostile.Path()});
@@ -539,7 +602,7 @@ TEST_F(CommandLineTest, HostileNamesNameExactlyTheirFiles) {
         EXPECT_EQ(change.out, core::DecodeForDisplay(name) + "\n");
         auto changed = before;
         const std::string music = hostile.Music(stem).substr(root.Path().size() + 1);
-        changed[music] = std::string(1500, 'h') + core::StampedTag(name);
+        changed[music] = fakes::Mp3Audio('h', 1500) + core::StampedTag(name);
         changed[music.substr(0, music.size() - 4) + ".orig.mus"] = before.at(music);
         // The change made the folder's lock file, which stays.
         const std::string lock =

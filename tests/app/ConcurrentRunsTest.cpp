@@ -19,6 +19,7 @@
 #include "core/Soundtrack.h"
 #include "fakes/ChildProgram.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/TempGameFolder.h"
 #include "host/FileSystem.h"
 
@@ -43,9 +44,9 @@ const std::string kStem = core::StemOf(kSlot);
 // first without a name of its own, so a change stamps its base name into it.
 const std::string kStock = std::string(3000, 's') + fakes::ID3v1TagNaming(core::TitleOf(kSlot));
 const std::string kEarlier = std::string(3500, 'e') + fakes::ID3v1Tag("Earlier", "Band");
-const std::string kChoiceA = std::string(4000, 'a');
+const std::string kChoiceA = fakes::Mp3Audio('a', 4000);
 const std::string kStampedA = kChoiceA + core::StampedTag("a");
-const std::string kChoiceB = std::string(4500, 'b') + fakes::ID3v1Tag("Song", "Second");
+const std::string kChoiceB = fakes::Mp3Audio('b', 4500) + fakes::ID3v1Tag("Song", "Second");
 
 // True once the process `pid` holds a lock taken with flock, as the folder's lock is on Linux.
 bool HoldsFlock(pid_t pid) {

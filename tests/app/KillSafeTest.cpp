@@ -27,6 +27,7 @@
 #include "core/Catalogue.h"
 #include "core/Soundtrack.h"
 #include "fakes/ChildProgram.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/TempGameFolder.h"
 #include "host/posix/PosixFileSystem.h"
 
@@ -166,6 +167,12 @@ TEST(KillSafeTest, AKilledChangeOrRestoreLeavesTheSlotWholeAndItsLeftoversHarmle
 
     const std::string chosen = scratch.In("new song.mp3");
     PutPatterned(chosen, kLargeSize, 2);
+    // Its first frames make it MP3 data, which goes in byte for byte.
+    {
+        std::fstream head(chosen, std::ios::binary | std::ios::in | std::ios::out);
+        head << fakes::Mp3Audio('F', 1000);
+        ASSERT_TRUE(head.good());
+    }
     Model stock{scratch.In("stock.mus"), {}, core::TitleOf(kSlot)};
     PutPatterned(stock.path, core::StockSizeOf(kSlot), 1);
     stock.digest = *DigestOf(stock.path);

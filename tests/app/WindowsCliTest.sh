@@ -18,7 +18,15 @@ game="$work/my game; \$(x) & co"
 music="$game/data/music"
 stem=$(cut -d, -f5 "$source/data/TrackStems.txt")
 stock=$(md5sum <"$music/$stem.mus")
-printf 'ID3\x03\x00\x00\x00\x00\x00\x00%s' "$(head -c 3000 /dev/zero | tr '\0' 'A')" >"$work/new song.mp3"
+# MP3 data of `length` bytes filled with `fill`: MPEG-2 Layer III frames of 36 bytes (8 kbps,
+# 16 kHz), the last one cut where the length ends.
+mp3_frames() {
+    local length=$1 fill=$2 payload
+    payload=$(head -c 32 /dev/zero | tr '\0' "$fill")
+    for _ in $(seq $((length / 36 + 1))); do printf '\xff\xf3\x18\x00%s' "$payload"; done |
+        head -c "$length"
+}
+{ printf 'ID3\x03\x00\x00\x00\x00\x00\x00'; mp3_frames 3000 A; } >"$work/new song.mp3"
 
 rows=$(run list --game-folder "$(windows "$game")") || fail "list: $rows"
 [ "$(head -n 1 <<<"$rows")" = "#   st name" ] || fail "list gave no header line: $rows"
@@ -42,7 +50,7 @@ other="$work/other game"
 "$source/scripts/make-game-folder.sh" "$other" --size 5000 >/dev/null || fail "no second game folder"
 otherMusic="$other/data/music"
 otherStock=$(md5sum <"$otherMusic/$stem.mus")
-head -c 2000 /dev/zero | tr '\0' 'B' >"$work/second.mp3"
+mp3_frames 2000 B >"$work/second.mp3"
 GRVX3_TEST_PAUSE_AT_DECISION_MS=6000 timeout 60 "$wine" "$cli" change 5 \
     "$(windows "$work/new song.mp3")" --game-folder "$(windows "$other")" >"$work/held.out" 2>&1 &
 held=$!

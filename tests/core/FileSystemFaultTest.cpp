@@ -12,6 +12,7 @@
 #include "core/ErrorFrame.h"
 #include "core/Soundtrack.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/PrivateTmpfs.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
@@ -95,7 +96,7 @@ void CheckScenario(Checks& checks, const std::string& folder, const std::string&
                                                          fakes::ID3v1TagNaming(core::TitleOf(kSlot))
                                                    : std::string(scenario.music, 'M');
     const std::string backup(scenario.backup, 'B');
-    const std::string chosen(scenario.chosen, 'C');
+    const std::string chosen = fakes::Mp3Audio('C', scenario.chosen);
     TempGameFolder::Put(game.Music(kStem), music);
     if (!backup.empty()) {
         TempGameFolder::Put(game.Backup(kStem), backup);

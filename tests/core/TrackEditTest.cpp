@@ -11,6 +11,7 @@
 #include "core/Soundtrack.h"
 #include "fakes/FaultyFileSystem.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
 
@@ -25,9 +26,9 @@ using Step = FaultyFileSystem::Step;
 constexpr int kSlot = 4;
 const std::string kStem = core::StemOf(kSlot);
 
-// Distinct byte patterns, none of a stock size, so every file can be told apart.
+// MP3 data of distinct byte patterns, none of a stock size, so every file can be told apart.
 std::string Audio(char fill, std::size_t length = 4000) {
-    return std::string(length, fill);
+    return fakes::Mp3Audio(fill, length);
 }
 
 // The slot's music file as start-up finds it: its tags give the stock title, so the slot is stock.
@@ -294,7 +295,7 @@ TEST_F(TrackEditTest, AnUnnamedReplacementIsStampedWithItsBaseName) {
          true},
         {"blank.mp3", Audio('U') + ID3v1Tag("", "", "", "", "", 0, ' '),
          "blank" + std::string(25, ' '), "blank", false},
-        {"tiny.mp3", "TAG", "tiny" + std::string(26, ' '), "tiny", true},
+        {"tiny.mp3", fakes::Mp3Audio('T', 36), "tiny" + std::string(26, ' '), "tiny", true},
         {"v24.mp3", ID3v2Builder().Version(4).Frame("TIT2", "x").Build() + Audio('U'),
          "v24" + std::string(27, ' '), "v24", true},
     };

@@ -12,6 +12,7 @@
 #include "core/GameFolder.h"
 #include "core/Soundtrack.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/ScratchFolder.h"
 #include "host/AsciiCase.h"
@@ -93,7 +94,7 @@ TEST_F(UpperCaseGameTest, ChangeThenRestoreKeepTheSlotsOneFileAndMakeTheBackupBe
 
     // A new backup takes the tool's own name, in the music folder as the disk spells it, as the
     // Windows build under Wine would make it.
-    const std::string choice = std::string(2500, 'C') + fakes::ID3v1Tag("Song", "Band");
+    const std::string choice = fakes::Mp3Audio('C', 2500) + fakes::ID3v1Tag("Song", "Band");
     Choose(choice);
     ASSERT_TRUE(Run(&core::Soundtrack::ChangeTrack));
     const std::string musicName = UpperStem(kSlot) + ".MUS";
@@ -104,7 +105,7 @@ TEST_F(UpperCaseGameTest, ChangeThenRestoreKeepTheSlotsOneFileAndMakeTheBackupBe
     EXPECT_EQ(soundtrack.Rows()[kSlot].Caption, "Band - Song");
 
     // A second change keeps the backup, found under its own name.
-    const std::string second = std::string(2600, 'D') + fakes::ID3v1Tag("Other", "Band");
+    const std::string second = fakes::Mp3Audio('D', 2600) + fakes::ID3v1Tag("Other", "Band");
     Choose(second);
     ASSERT_TRUE(Run(&core::Soundtrack::ChangeTrack));
     const std::vector<std::pair<std::string, std::string>> changedAgain = {{musicName, second},
@@ -120,13 +121,13 @@ TEST_F(UpperCaseGameTest, ChangeThenRestoreKeepTheSlotsOneFileAndMakeTheBackupBe
 
 TEST_F(UpperCaseGameTest, ABackupInUpperCaseIsKeptByAChangeAndPutBackByARestore) {
     const std::string stock = std::string(3000, 'S');
-    const std::string replacement = std::string(2500, 'R') + fakes::ID3v1Tag("Song", "Band");
+    const std::string replacement = fakes::Mp3Audio('R', 2500) + fakes::ID3v1Tag("Song", "Band");
     const std::string backupName = UpperStem(kSlot) + ".ORIG.MUS";
     ScratchFolder::Put(Music(kSlot), replacement);
     ScratchFolder::Put(musicDir + "/" + backupName, stock);
     soundtrack.LoadTrack(kSlot);
 
-    const std::string choice = std::string(2600, 'C') + fakes::ID3v1Tag("Other", "Band");
+    const std::string choice = fakes::Mp3Audio('C', 2600) + fakes::ID3v1Tag("Other", "Band");
     Choose(choice);
     ASSERT_TRUE(Run(&core::Soundtrack::ChangeTrack));
     const std::string musicName = UpperStem(kSlot) + ".MUS";

@@ -15,6 +15,7 @@
 #include "core/Catalogue.h"
 #include "fakes/DamagedStore.h"
 #include "fakes/FakeWindowHost.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/PrivateTmpfs.h"
 #include "fakes/RecordingPrograms.h"
 #include "fakes/WindowTestHost.h"
@@ -215,7 +216,7 @@ TEST_P(WindowFaultTest, AFailedCommandShowsTheReasonChangesNothingAndTheWindowGo
         // The chosen file lies outside the faulty file system, as the user's music would.
         ScratchFolder picks;
         const std::string chosen = picks.In("choice.mp3");
-        ScratchFolder::Put(chosen, std::string(2000, 'C') + fakes::ID3v1Tag("New", "Artist"));
+        ScratchFolder::Put(chosen, fakes::Mp3Audio('C', 2000) + fakes::ID3v1Tag("New", "Artist"));
         const Command commands[] = {
             {"Change Track on a stock row",
              kStockRow,

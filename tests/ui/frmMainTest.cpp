@@ -7,14 +7,17 @@
 
 #include "core/Catalogue.h"
 #include "core/GameFolder.h"
+#include "fakes/FakeAudioConverter.h"
 #include "fakes/FakeWindowHost.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
 #include "fakes/TestSettings.h"
 #include "fakes/WindowTestHost.h"
 #include "host/AsciiCase.h"
 #include "host/GameLocation.h"
+#include "host/ToolSettings.h"
 #include "ui/frmMain.h"
 
 namespace {
@@ -420,7 +423,8 @@ TEST_F(FormTest, ADismissedMenuDoesNothing) {
 TEST_F(FormTest, ChangeAndRestoreRunOnTheRightClickedRow) {
     LoadSoundtrack();
     const std::string chosen = config.In("choice.mp3");
-    fakes::TempGameFolder::Put(chosen, std::string(2000, 'C') + fakes::ID3v1Tag("New", "Artist"));
+    fakes::TempGameFolder::Put(chosen,
+                               fakes::Mp3Audio('C', 2000) + fakes::ID3v1Tag("New", "Artist"));
     dialogs.chosenFile = chosen;
 
     RightClick(kStockRow, ui::kChangeItem);
@@ -438,7 +442,8 @@ TEST_F(FormTest, ChangeAndRestoreRunOnTheRightClickedRow) {
 TEST_F(FormTest, ChangeAndRestoreWhileAnotherRowPlaysLeaveThatRowBlue) {
     LoadSoundtrack();
     const std::string chosen = config.In("choice.mp3");
-    fakes::TempGameFolder::Put(chosen, std::string(2000, 'C') + fakes::ID3v1Tag("New", "Artist"));
+    fakes::TempGameFolder::Put(chosen,
+                               fakes::Mp3Audio('C', 2000) + fakes::ID3v1Tag("New", "Artist"));
     dialogs.chosenFile = chosen;
     Preview(kReplacedRow);
     ASSERT_EQ(form.PlayingIndex(), kReplacedRow);
@@ -463,7 +468,7 @@ TEST_F(FormTest, AFailingCommandIsShownUnderTheContextTitleAndTheWindowGoesOn) {
     // A folder in the backup's place: the stock file cannot be copied there.
     std::filesystem::create_directory(game.Backup(core::StemOf(kStockRow)));
     const std::string chosen = config.In("choice.mp3");
-    fakes::TempGameFolder::Put(chosen, std::string(2000, 'C'));
+    fakes::TempGameFolder::Put(chosen, fakes::Mp3Audio('C', 2000));
     dialogs.chosenFile = chosen;
 
     RightClick(kStockRow, ui::kChangeItem);
@@ -475,6 +480,86 @@ TEST_F(FormTest, AFailingCommandIsShownUnderTheContextTitleAndTheWindowGoesOn) {
 
     Preview(kStockRow);  // still usable
     EXPECT_EQ(form.PlayingIndex(), kStockRow);
+}
+
+TEST_F(FormTest, ADroppedFileChangesItsRowByTheMenusRulesAndInItsErrorFrame) {
+    LoadSoundtrack();
+    const std::string chosen = config.In("dropped.mp3");
+    fakes::TempGameFolder::Put(chosen,
+                               fakes::Mp3Audio('D', 2000) + fakes::ID3v1Tag("Drop", "Band"));
+    // The same failure as through the menu: a folder in the backup's place.
+    std::filesystem::create_directory(game.Backup(core::StemOf(kStockRow)));
+    form.DropFile(kStockRow, chosen);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, "err_mnuContext");
+    EXPECT_EQ(Row(kStockRow).State, core::SlotState::Stock);
+    std::filesystem::remove(game.Backup(core::StemOf(kStockRow)));
+
+    form.DropFile(kStockRow, chosen);
+    EXPECT_EQ(Row(kStockRow).Caption, "Band - Drop");
+    EXPECT_EQ(Row(kStockRow).State, core::SlotState::Replaced);
+    // A file that is no MP3 data is refused with a box naming it, and the row stays as it is.
+    const std::string text = config.In("notes.mp3");
+    fakes::TempGameFolder::Put(text, "just words\n");
+    form.DropFile(kReplacedRow, text);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_NE(dialogs.messages[1].text.find(text), std::string::npos);
+    EXPECT_EQ(Row(kReplacedRow).Caption, "Band - Song");
+    // No dialog is asked: the dropped file is the choice.
+    EXPECT_TRUE(dialogs.openRequests.empty());
+    EXPECT_FALSE(form.AcceptsDrop(-1));
+    EXPECT_FALSE(form.AcceptsDrop(core::kSlotCount));
+}
+
+// Counts the busy indicator's begins and ends.
+class CountingBusy : public host::BusyIndicator {
+public:
+    void Begin() override { ++begun; }
+    void Advance(double) override {}
+    void End() override { ++ended; }
+    int begun = 0;
+    int ended = 0;
+};
+
+TEST_F(FormTest, TheStoredLoudnessChoiceDecidesEachChangeWithTheBusyCursorShown) {
+    LoadSoundtrack();
+    fakes::FakeAudioConverter converter;
+    CountingBusy busy;
+    form.SetAudio(converter, &busy);
+    const std::string chosen = config.In("quiet.mp3");
+    const std::string bytes = fakes::Mp3Audio('Q', 2000) + fakes::ID3v1Tag("Quiet", "Band");
+    fakes::TempGameFolder::Put(chosen, bytes);
+    dialogs.chosenFile = chosen;
+    constexpr std::int16_t kOtherStockRow = 0;
+    converter.figures = {{chosen, {-20.0, -8.0}},
+                         {game.Music(core::StemOf(kStockRow)), {-14.0, -1.0}},
+                         {game.Music(core::StemOf(kOtherStockRow)), {-14.0, -1.0}}};
+
+    // Nothing stored: the MP3 file goes in byte for byte, nothing is measured.
+    RightClick(kStockRow, ui::kChangeItem);
+    EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(core::StemOf(kStockRow))), bytes);
+    EXPECT_TRUE(converter.measured.empty());
+    EXPECT_EQ(busy.begun, 0);
+
+    if (!fakes::FakeAudioConverter::kWritesStagedCopy) {
+        GTEST_SKIP() << "no converter can write a staged copy here";
+    }
+    ASSERT_EQ(host::SaveLoudnessMatching(settings, true), 0);
+    RightClick(kOtherStockRow, ui::kChangeItem);
+    ASSERT_EQ(converter.shifts.size(), 1u);
+    EXPECT_EQ(converter.shifts[0].steps, 4);
+    EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(core::StemOf(kOtherStockRow))),
+              fakes::FakeAudioConverter::kShifted + core::StampedTag("quiet"));
+    EXPECT_GT(busy.begun, 0);
+    EXPECT_EQ(busy.begun, busy.ended);
+    // Whole steps reach -14.0 LUFS from -20.0; the box says where it ended.
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The new track plays at -14.0 LUFS, the stock track at -14.0 LUFS; its true peak is "
+              "-2.0 dBTP.");
+    // The stock figure is kept in the tool's own entries of the settings store.
+    host::StoredStockFigures kept(settings);
+    EXPECT_TRUE(kept.Find(kOtherStockRow, core::StockSizeOf(kOtherStockRow)).has_value());
 }
 
 // --- the preview ----------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "host/posix/XdgDesktopPlayer.h"
 #include "ui/RenderedDialogs.h"
 #include "ui/frmMain.h"
+#include "ui/qt/BusyCursor.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/QtDialogs.h"
 
@@ -100,6 +101,9 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
         }
     });
     frmMain form({files, dialogs, settings.Store(), player, starter, program, &desktop});
+    const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
+    BusyCursor busy;
+    form.SetAudio(*converter, &busy);
     form.Form_Load();
 
     view = std::make_unique<FormView>(form);

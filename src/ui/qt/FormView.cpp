@@ -20,6 +20,7 @@
 #include <limits>
 
 #include "ui/qt/QtText.h"
+#include "ui/qt/RowDrop.h"
 
 namespace ui {
 
@@ -182,6 +183,12 @@ FormView::FormView(frmMain& form) : m_form(form) {
     SizeToText(m_hint);
     // Each name label is sized by Render, below, once it holds its row's caption: laying out its
     // design caption, which is never shown, would only slow the start.
+    // A file dropped on a row's label replaces that row's track.
+    auto* drop = new RowDrop(this, m_form, [this] { Render(); });
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        drop->Watch(m_index[static_cast<std::size_t>(i)], static_cast<std::int16_t>(i));
+        drop->Watch(m_song[static_cast<std::size_t>(i)], static_cast<std::int16_t>(i));
+    }
 
     AddMenu(kFileMenuCaption, kFileItems, [this](std::int16_t i) { m_form.mnuFile_Click(i); });
     AddMenu(kHelpMenuCaption, kHelpItems, [this](std::int16_t i) { m_form.mnuHelp_Click(i); });

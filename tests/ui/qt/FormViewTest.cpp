@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "fakes/FakeWindowHost.h"
 #include "fakes/ID3Builder.h"
 #include "fakes/IndexCaptions.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
 #include "fakes/WindowTestHost.h"
@@ -223,6 +226,89 @@ TEST_F(FormViewTest, ALeftOrMiddlePressDoesNothing) {
     }
     EXPECT_EQ(form.SelectedIndex(), 0);
     EXPECT_TRUE(player.calls.empty());
+}
+
+// Drags `urls` onto `label` and drops them there, as the file manager does; answers whether the
+// label took the drag and the drop.
+std::pair<bool, bool> DropOn(QWidget* label, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(label, &enter);
+    QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QCoreApplication::sendEvent(label, &drop);
+    return {enter.isAccepted(), drop.isAccepted()};
+}
+
+constexpr int kDropRow = 4;  // the fifth row
+
+TEST_F(FormViewTest, AFileDroppedOnARowsNumberOrNameReplacesThatRowsTrack) {
+    const std::string stem = core::StemOf(kDropRow);
+    const std::string stock = fakes::TempGameFolder::Read(game.Music(stem));
+    const std::string first = fakes::Mp3Audio('1', 2000) + fakes::ID3v1Tag("First", "Band");
+    const std::string second = fakes::Mp3Audio('2', 2500) + fakes::ID3v1Tag("Second", "Band");
+    const struct {
+        QWidget* label;
+        std::string name;
+        std::string bytes;
+        std::string caption;
+    } drops[] = {
+        {view->IndexLabelAt(kDropRow), "first song.mp3", first, "Band - First"},
+        {view->SongLabelAt(kDropRow), "second song.mp3", second, "Band - Second"},
+    };
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.name);
+        const std::string path = game.In(d.name);
+        fakes::TempGameFolder::Put(path, d.bytes);
+        EXPECT_EQ(DropOn(d.label, {QUrl::fromLocalFile(QString::fromStdString(path))}),
+                  std::make_pair(true, true));
+        EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(stem)), d.bytes);
+        EXPECT_EQ(view->SongLabelAt(kDropRow)->text().toStdString(), d.caption);
+        EXPECT_EQ(view->SongLabelAt(kDropRow)->palette().color(QPalette::WindowText),
+                  QColor(255, 0, 0));
+    }
+    // The first drop kept the stock file as the backup; no dialog was asked, no box shown.
+    EXPECT_EQ(fakes::TempGameFolder::Read(game.Backup(stem)), stock);
+    EXPECT_TRUE(dialogs.openRequests.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(form.SelectedIndex(), 0);
+}
+
+TEST_F(FormViewTest, SeveralFilesAFolderOrThePreviewedRowTakeNoDropAndShowNoBox) {
+    const std::string stem = core::StemOf(kDropRow);
+    const std::string stock = fakes::TempGameFolder::Read(game.Music(stem));
+    const QString one = QString::fromStdString(game.In("one.mp3"));
+    const QString two = QString::fromStdString(game.In("two.mp3"));
+    for (const QString& path : {one, two}) {
+        fakes::TempGameFolder::Put(path.toStdString(), fakes::Mp3Audio('x', 2000));
+    }
+    const struct {
+        const char* name;
+        QList<QUrl> urls;
+    } refused[] = {
+        {"two files", {QUrl::fromLocalFile(one), QUrl::fromLocalFile(two)}},
+        {"a folder", {QUrl::fromLocalFile(QString::fromStdString(game.MusicDir()))}},
+        {"no local file", {QUrl(QStringLiteral("https://example.invalid/one.mp3"))}},
+        {"no file at all", {}},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        for (QWidget* label : {static_cast<QWidget*>(view->IndexLabelAt(kDropRow)),
+                               static_cast<QWidget*>(view->SongLabelAt(kDropRow))}) {
+            EXPECT_EQ(DropOn(label, r.urls), std::make_pair(false, false));
+        }
+    }
+    // The previewed row's menu offers no Change Track, and it takes no drop either.
+    ASSERT_TRUE(Press(view->SongLabelAt(kDropRow), Qt::RightButton, ui::kPreviewItem).has_value());
+    ASSERT_EQ(form.PlayingIndex(), kDropRow);
+    EXPECT_EQ(DropOn(view->SongLabelAt(kDropRow), {QUrl::fromLocalFile(one)}),
+              std::make_pair(false, false));
+
+    EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(stem)), stock);
+    EXPECT_FALSE(std::filesystem::exists(game.Backup(stem)));
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

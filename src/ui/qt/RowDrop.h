@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "ui/frmMain.h"
+
+class QDropEvent;
+class QMimeData;
+
+namespace ui {
+
+// Lets a file dropped from the desktop's file manager onto a row's number or name label run
+// Change Track on that row. It watches the labels as an event filter, so the labels, their layout
+// and their mouse handling stay as they are. One local file is taken; several files, a folder, or
+// anything that is no local file is refused, as is the previewed row, without a box: the drag
+// cursor shows the refusal.
+class RowDrop : public QObject {
+public:
+    // `dropped` runs after a drop was handed to the form, so the view can redraw the rows.
+    RowDrop(QObject* parent, frmMain& form, std::function<void()> dropped);
+
+    // Takes drops on `label` for row `index`.
+    void Watch(QWidget* label, std::int16_t index);
+
+    // The one local file that `data` carries, as the bytes the file system names it by; none
+    // for several files, a folder, or anything else.
+    static std::optional<std::string> DroppedFile(const QMimeData* data);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    frmMain& m_form;
+    std::function<void()> m_dropped;
+    std::map<QObject*, std::int16_t> m_rows;
+};
+
+}  // namespace ui

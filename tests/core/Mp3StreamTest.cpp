@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <system_error>
+
+#include "core/Mp3Stream.h"
+#include "fakes/ID3Builder.h"
+#include "fakes/Mp3Frames.h"
+
+namespace {
+
+using fakes::FrameForm;
+using fakes::ID3v2Builder;
+using fakes::Mp3Audio;
+
+class StringSource : public id3::ByteSource {
+public:
+    explicit StringSource(std::string bytes) : m_bytes(std::move(bytes)) {}
+    std::uint64_t Length() override { return m_bytes.size(); }
+    std::size_t ReadAt(std::uint64_t offset, char* out, std::size_t count) override {
+        if (offset >= m_bytes.size()) {
+            return 0;
+        }
+        const std::size_t n = std::min<std::size_t>(count, m_bytes.size() - offset);
+        std::memcpy(out, m_bytes.data() + offset, n);
+        return n;
+    }
+
+private:
+    std::string m_bytes;
+};
+
+std::optional<host::StreamFormat> FormatOf(const std::string& bytes) {
+    StringSource source(bytes);
+    return core::Mp3StreamFormat(source);
+}
+
+// A whole number of frames of `form`.
+std::string Frames(const FrameForm& form, int count, char fill = 'a') {
+    return Mp3Audio(fill, form.length * static_cast<std::size_t>(count), form);
+}
+
+const std::string kRiffWave =
+    std::string("RIFF\x24\x08\x00\x00WAVEfmt ", 16) +
+    std::string("\x10\0\0\0\1\0\2\0\x44\xAC\0\0\x10\xB1\2\0\4\0\x10\0", 20) +
+    std::string("data\0\x08\0\0", 8) + std::string(2048, '\x11');
+
+struct KindCase {
+    const char* name;
+    std::string bytes;
+    std::optional<host::StreamFormat> expected;
+};
+
+const host::StreamFormat kStereo128{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
+const host::StreamFormat kMono32{.SampleRate = 48000, .Channels = 1, .BitrateKbps = 32};
+const host::StreamFormat kSmall{.SampleRate = 16000, .Channels = 2, .BitrateKbps = 8};
+
+TEST(Mp3StreamTest, TellsMp3DataByItsFramesAndReadsTheFirstFramesForm) {
+    const std::string tag = ID3v2Builder().Version(3).Frame("TIT2", "Song").Build();
+    const std::string frames = Frames(fakes::kStereo128Frames, 6);
+    // One frame whose header is right and whose next header is missing.
+    const std::string oneSync = fakes::kStereo128Frames.header + std::string(3000, 'x');
+    const KindCase cases[] = {
+        {.name = "ID3v2 tag, then frames", .bytes = tag + frames, .expected = kStereo128},
+        {.name = "frames alone", .bytes = frames, .expected = kStereo128},
+        {.name = "mono 48 kHz frames",
+         .bytes = Frames(fakes::kMono32Frames, 5),
+         .expected = kMono32},
+        {.name = "MPEG-2 frames", .bytes = Frames(fakes::kSmallFrames, 9), .expected = kSmall},
+        {.name = "zero padding after the tag",
+         .bytes = tag + std::string(700, '\0') + frames,
+         .expected = kStereo128},
+        {.name = "two frames, then the end of the file",
+         .bytes = Frames(fakes::kStereo128Frames, 2),
+         .expected = kStereo128},
+        {.name = "two frames, then an ID3v1 tag",
+         .bytes = Frames(fakes::kStereo128Frames, 2) + fakes::ID3v1Tag("Song", "Band"),
+         .expected = kStereo128},
+        {.name = "a text file", .bytes = "Dear diary,\ntoday I made a mix tape.\n", .expected = {}},
+        {.name = "a WAV file", .bytes = kRiffWave, .expected = {}},
+        {.name = "a single sync word in other bytes", .bytes = oneSync, .expected = {}},
+        {.name = "a sync word inside the tag only",
+         .bytes = ID3v2Builder().Version(3).Frame("TIT2", "\xFF\xFB\x90").Build() +
+                  std::string(2000, 'q'),
+         .expected = {}},
+        {.name = "a frame chain cut inside its second frame",
+         .bytes = tag + Frames(fakes::kStereo128Frames, 1) + fakes::kStereo128Frames.header +
+                  std::string(50, 'a'),
+         .expected = {}},
+        {.name = "frames that change their sample rate",
+         .bytes = Frames(fakes::kStereo128Frames, 1) + Frames(fakes::kMono32Frames, 4),
+         .expected = {}},
+        {.name = "Layer II frames", .bytes = Frames(fakes::kLayer2Frames, 5), .expected = {}},
+        {.name = "an empty file", .bytes = "", .expected = {}},
+        {.name = "an ID3v2 tag and nothing after it", .bytes = tag, .expected = {}},
+    };
+    for (const KindCase& kind : cases) {
+        SCOPED_TRACE(kind.name);
+        const std::optional<host::StreamFormat> format = FormatOf(kind.bytes);
+        ASSERT_EQ(format.has_value(), kind.expected.has_value());
+        if (format) {
+            EXPECT_EQ(format->SampleRate, kind.expected->SampleRate);
+            EXPECT_EQ(format->Channels, kind.expected->Channels);
+            EXPECT_EQ(format->BitrateKbps, kind.expected->BitrateKbps);
+        }
+    }
+}
+
+TEST(Mp3StreamTest, FrameHeadersGiveTheirLengthsAndRefuseReservedFields) {
+    struct HeaderCase {
+        const char* name;
+        std::string bytes;
+        std::uint32_t length;  // 0: no valid header
+    };
+    const HeaderCase cases[] = {
+        {.name = "128 kbps at 44.1 kHz",
+         .bytes = std::string("\xFF\xFB\x90\x00", 4),
+         .length = 417},
+        {.name = "the same, padded", .bytes = std::string("\xFF\xFB\x92\x00", 4), .length = 418},
+        {.name = "320 kbps at 32 kHz", .bytes = std::string("\xFF\xFB\xE8\x00", 4), .length = 1440},
+        {.name = "MPEG-2.5, 8 kbps at 8 kHz",
+         .bytes = std::string("\xFF\xE3\x18\x00", 4),
+         .length = 72},
+        {.name = "Layer I, 32 kbps at 32 kHz",
+         .bytes = std::string("\xFF\xFF\x18\x00", 4),
+         .length = 48},
+        {.name = "reserved version", .bytes = std::string("\xFF\xEB\x90\x00", 4), .length = 0},
+        {.name = "reserved layer", .bytes = std::string("\xFF\xF9\x90\x00", 4), .length = 0},
+        {.name = "free-format bitrate", .bytes = std::string("\xFF\xFB\x00\x00", 4), .length = 0},
+        {.name = "bitrate index 15", .bytes = std::string("\xFF\xFB\xF0\x00", 4), .length = 0},
+        {.name = "reserved sample rate", .bytes = std::string("\xFF\xFB\x9C\x00", 4), .length = 0},
+        {.name = "reserved emphasis", .bytes = std::string("\xFF\xFB\x90\x02", 4), .length = 0},
+        {.name = "no sync word", .bytes = std::string("\xFF\x1B\x90\x00", 4), .length = 0},
+    };
+    for (const HeaderCase& header : cases) {
+        SCOPED_TRACE(header.name);
+        ASSERT_EQ(header.bytes.size(), 4u);
+        const auto parsed =
+            core::ParseFrameHeader(reinterpret_cast<const unsigned char*>(header.bytes.data()));
+        EXPECT_EQ(parsed ? parsed->Length : 0u, header.length);
+    }
+}
+
+// A source that fails every read, as a file on a failing disk does.
+class FailingSource : public id3::ByteSource {
+public:
+    std::uint64_t Length() override { return 4096; }
+    std::size_t ReadAt(std::uint64_t, char*, std::size_t) override {
+        throw std::system_error(std::make_error_code(std::errc::io_error));
+    }
+};
+
+TEST(Mp3StreamTest, AnUnreadableFileIsNoMp3Data) {
+    FailingSource source;
+    EXPECT_FALSE(core::Mp3StreamFormat(source).has_value());
+}
+
+}  // namespace
