@@ -27,9 +27,10 @@ using ProgressCallback = std::function<void(double done)>;
 
 // What a conversion writes and how.
 struct ConvertRequest {
-    std::string Source;   // the chosen file, any audio format the converter decodes
-    std::string Target;   // the staged copy beside the music file, written whole by the converter
-    StreamFormat Format;  // the stock track's: sample rate and channels to resample to, least bitrate
+    std::string Source;  // the chosen file, any audio format the converter decodes
+    std::string Target;  // the staged copy beside the music file, written whole by the converter
+    StreamFormat
+        Format;  // the stock track's: sample rate and channels to resample to, least bitrate
     std::optional<double> TargetLufs;  // the loudness to bring the samples to, or none for as is
     ProgressCallback Progress;
 };
@@ -37,8 +38,8 @@ struct ConvertRequest {
 // What came of a conversion or a gain change.
 struct AudioResult {
     bool Ok = false;
-    std::string Reason;      // why it failed, in words for the user; empty when Ok
-    std::string Artist;      // the source's own tags, as carried into the result's tag
+    std::string Reason;  // why it failed, in words for the user; empty when Ok
+    std::string Artist;  // the source's own tags, as carried into the result's tag
     std::string Title;
     LoudnessFigure Reached;  // the written file's figure, when a loudness was asked for
 };
