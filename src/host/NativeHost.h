@@ -4,8 +4,10 @@
 // the one header outside host/posix and host/win32 that asks which platform it is on. The
 // programs and the tests that need the real back ends include it and link grvx3_host_native.
 
+#include <memory>
 #include <string>
 
+#include "host/AudioConverter.h"
 #include "host/SettingsStore.h"
 #include "host/ToolFolder.h"
 #ifdef _WIN32
@@ -34,6 +36,10 @@ inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgram;
 using NativeFileSystem = PosixFileSystem;
 inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgramOrInstalled;
 #endif
+
+// The audio converter of the platform's build, for the programs that link grvx3_audio: on Linux
+// FFmpeg's decoders with LAME's encoder and libebur128's meter.
+std::unique_ptr<AudioConverter> MakeNativeAudioConverter();
 
 // The running program's own file, or empty text when the system does not tell.
 std::string RunningExecutable();
