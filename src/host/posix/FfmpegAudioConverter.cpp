@@ -623,18 +623,15 @@ AudioResult FfmpegAudioConverter::Convert(const ConvertRequest& request) {
     // on what is written.
     float gain = 1.0f;
     if (matching) {
-        std::string reason;
+        // A silent source is refused too: no gain brings silence to a loudness.
         const std::optional<LoudnessFigure> source =
-            MeasureFile(request.Source, output, reason, Stretch(request.Progress, 0, 0.4));
-        if (source) {
-            const double wanted = *request.TargetLufs - source->IntegratedLufs;
-            const double allowed = kConvertedPeakCeilingDbtp - source->TruePeakDbtp;
-            gain = static_cast<float>(std::pow(10.0, std::min(wanted, allowed) / 20));
-        } else if (reason.rfind("it is silent", 0) != 0) {
-            // A silent source is written as it is: no gain brings silence to a loudness.
-            result.Reason = reason;
+            MeasureFile(request.Source, output, result.Reason, Stretch(request.Progress, 0, 0.4));
+        if (!source) {
             return result;
         }
+        const double wanted = *request.TargetLufs - source->IntegratedLufs;
+        const double allowed = kConvertedPeakCeilingDbtp - source->TruePeakDbtp;
+        gain = static_cast<float>(std::pow(10.0, std::min(wanted, allowed) / 20));
     }
 
     DecodedStream stream;
@@ -678,7 +675,11 @@ AudioResult FfmpegAudioConverter::Convert(const ConvertRequest& request) {
 std::optional<LoudnessFigure> FfmpegAudioConverter::Measure(const std::string& path,
                                                             std::string& reason,
                                                             const ProgressCallback& progress) {
-    return MeasureFile(path, {}, reason, progress);
+    std::optional<LoudnessFigure> figure = MeasureFile(path, {}, reason, progress);
+    if (figure && progress) {
+        progress(1);
+    }
+    return figure;
 }
 
 AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source, const std::string& target,
@@ -716,6 +717,9 @@ AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source, const std
     }
     result.Reached = *reached;
     result.Reason.clear();
+    if (progress) {
+        progress(1);
+    }
     result.Ok = true;
     return result;
 }

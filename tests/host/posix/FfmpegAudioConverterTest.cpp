@@ -348,6 +348,7 @@ TEST(FfmpegAudioConverterTest, ShiftingTheGainMovesOnlyTheGainsByAStepsDecibelsE
         EXPECT_NEAR(result.Reached.IntegratedLufs, FfmpegFigure(target).IntegratedLufs, 0.15);
         ASSERT_FALSE(progress.empty());
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_EQ(progress.back(), 1.0);
     }
 }
 
@@ -386,6 +387,8 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
     const std::string truncated = scratch.In("truncated.flac");
     ScratchFolder::Put(truncated, bytes.substr(0, bytes.size() / 2));
     const std::string missing = scratch.In("missing.flac");
+    const std::string silent = scratch.In("silent.flac");
+    MakeAudio(silent, "anullsrc=r=44100:cl=stereo:d=2", "-c:a flac");
 
     struct Case {
         const char* name;
@@ -414,6 +417,17 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
         EXPECT_FALSE(converter.Measure(c.path, reason, {}).has_value());
         EXPECT_EQ(reason, c.reason);
     }
+
+    // Silence converts as it is, but no gain brings it to a loudness.
+    const std::string silentReason = "it is silent, so it has no loudness to measure";
+    EXPECT_TRUE(converter.Convert(Request(silent, scratch.In("out.mp3"), stock)).Ok);
+    const host::AudioResult silentMatched =
+        converter.Convert(Request(silent, scratch.In("out.mp3"), stock, -16));
+    EXPECT_FALSE(silentMatched.Ok);
+    EXPECT_EQ(silentMatched.Reason, silentReason);
+    std::string reason;
+    EXPECT_FALSE(converter.Measure(silent, reason, {}).has_value());
+    EXPECT_EQ(reason, silentReason);
 
     const host::AudioResult shifted = converter.ShiftGain(text, scratch.In("out.mp3"), 2, {});
     EXPECT_FALSE(shifted.Ok);
