@@ -38,7 +38,8 @@ inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgramO
 #endif
 
 // The audio converter of the platform's build, for the programs that link grvx3_audio: on Linux
-// FFmpeg's decoders with LAME's encoder and libebur128's meter.
+// FFmpeg's decoders with LAME's encoder and libebur128's meter, loaded from their module when first
+// needed (host/posix/AudioModule.h).
 std::unique_ptr<AudioConverter> MakeNativeAudioConverter();
 
 // The running program's own file, or empty text when the system does not tell.
