@@ -86,8 +86,16 @@ public:
 
     // Opens `path`; answers false with `reason` set when it holds no audio that can be decoded.
     bool Open(const std::string& path, std::string& reason) {
+        // The name is always a file's: without "file:" a name such as "pipe:0" or "concat:a|b"
+        // would be taken for another of FFmpeg's protocols. Playlists that name further files
+        // or addresses are held to local files too.
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
         AVFormatContext* format = nullptr;
-        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        const int opened =
+            avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options);
+        av_dict_free(&options);
+        if (opened < 0) {
             reason = "it is not an audio file that can be read";
             return false;
         }

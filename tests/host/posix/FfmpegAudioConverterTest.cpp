@@ -440,6 +440,20 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
               "the stock track's form (96000 Hz, 2 channels) is not one MP3 can take");
 }
 
+TEST(FfmpegAudioConverterTest, ANameThatLooksLikeAProtocolIsTakenForTheFileItNames) {
+    ScratchFolder scratch;
+    // FFmpeg reads "concat:a|b" as the files a and b one after the other.
+    MakeAudio(scratch.In("concat:song.flac"), Sine(0.3, 44100, 1), "-ac 2 -c:a flac");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path());
+    host::FfmpegAudioConverter converter;
+    const host::AudioResult result =
+        converter.Convert(Request("concat:song.flac", "converted.mp3",
+                                  {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128}));
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(result.Ok) << result.Reason;
+}
+
 TEST(FfmpegAudioConverterTest, OffersThePatternsOfTheFormatsItDecodes) {
     host::FfmpegAudioConverter converter;
     EXPECT_TRUE(converter.Available());
