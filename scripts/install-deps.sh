@@ -7,6 +7,9 @@ packages=(
     g++ cmake ninja-build pkg-config
     libsqlite3-dev
     libmpg123-dev mpg123 # mpg123 holds libout123's PulseAudio and ALSA output modules
+    # the converter's decoders, resampler and encoder, and its loudness meter
+    libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libmp3lame-dev libebur128-dev
+    ffmpeg sox # the converter's tests write their own sine fixtures with them
     googletest libgtest-dev libgmock-dev
     clang-format
     qt6-base-dev fonts-dejavu-core

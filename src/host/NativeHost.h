@@ -40,6 +40,18 @@ using NativeFileSystem = PosixFileSystem;
 inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgramOrInstalled;
 #endif
 
+// The audio converter of the platform's build, for the programs that link grvx3_audio: on Linux
+// FFmpeg's decoders with LAME's encoder and libebur128's meter, loaded from their module when first
+// needed (host/posix/AudioModule.h); on Windows, where no encoder is part of the system, one that
+// refuses every file but an MP3 (NoAudioConverter).
+#ifdef _WIN32
+inline std::unique_ptr<AudioConverter> MakeNativeAudioConverter() {
+    return std::make_unique<NoAudioConverter>();
+}
+#else
+std::unique_ptr<AudioConverter> MakeNativeAudioConverter();
+#endif
+
 // The running program's own file, or empty text when the system does not tell.
 std::string RunningExecutable();
 
@@ -120,12 +132,5 @@ private:
 #endif
     SettingsStore m_store;
 };
-
-// The audio converter of the platform: decoding other formats, measuring loudness and changing
-// an MP3 file's gain. None of that is part of this build yet on either platform, so the programs
-// take MP3 files only.
-inline std::unique_ptr<AudioConverter> MakeNativeAudioConverter() {
-    return std::make_unique<NoAudioConverter>();
-}
 
 }  // namespace host

@@ -28,10 +28,12 @@ for package in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 libmpg123-
 done
 grep -q '^fonts-' <<<"$names" || fail "Depends names no font package: $depends"
 
-# Exactly these files, nothing of the build's own (no tests, no headers, no libraries).
+# Exactly these files, nothing of the build's own (no tests, no headers, no static libraries): the
+# one library is the audio converter's module, which the programs load when they first convert.
 dpkg -x "$deb" "$work/root"
 expected="usr/bin/grvx3-soundtrack
 usr/bin/grvx3-soundtrack-editor
+usr/lib/x86_64-linux-gnu/grvx3-soundtrack-editor/grvx3-audio.so
 usr/share/applications/net.grvx3.SoundtrackEditor.desktop
 usr/share/doc/grvx3-soundtrack-editor/changelog.gz
 usr/share/doc/grvx3-soundtrack-editor/copyright

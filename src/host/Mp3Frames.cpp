@@ -1,0 +1,305 @@
+#include "host/Mp3Frames.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace host::mp3 {
+namespace {
+
+constexpr std::size_t kHeaderBytes = 4;
+constexpr std::size_t kCrcBytes = 2;
+
+// Layer III bit rates in kbit/s by bit-rate index; index 0 is the free format, whose frame length
+// no header gives, and index 15 is not allowed.
+constexpr std::array<int, 15> kMpeg1Bitrates = {0,   32,  40,  48,  56,  64,  80, 96,
+                                                112, 128, 160, 192, 224, 256, 320};
+constexpr std::array<int, 15> kLowRateBitrates = {0,  8,  16, 24,  32,  40,  48, 56,
+                                                  64, 80, 96, 112, 128, 144, 160};
+constexpr std::array<int, 3> kMpeg1Rates = {44100, 48000, 32000};
+
+// Each granule and channel has one block of side information; the global gain starts 21 bits
+// into it, after part2_3_length (12 bits) and big_values (9 bits).
+constexpr std::size_t kGainOffsetInBlock = 21;
+// MPEG-1 blocks: 12 + 9 + 8 + 4 + 1 + 22 + 3 bits; the lower rates have a 9-bit
+// scalefac_compress and no preflag: 12 + 9 + 8 + 9 + 1 + 22 + 2 bits.
+constexpr std::size_t kMpeg1BlockBits = 59;
+constexpr std::size_t kLowRateBlockBits = 63;
+
+std::size_t AudioDataStart(const FrameHeader& header) {
+    return kHeaderBytes + (header.HasCrc ? kCrcBytes : 0);
+}
+
+// The bit position, counted from the start of the side information, of one global gain. Before
+// the blocks come main_data_begin and the private bits (9 and 5 or 3 in MPEG-1, 8 and 1 or 2 at
+// the lower rates) and, in MPEG-1 only, four scfsi bits a channel.
+std::size_t GainBit(const FrameHeader& header, int granule, int channel) {
+    const bool mono = header.Channels == 1;
+    std::size_t lead = 0;
+    std::size_t block = 0;
+    if (header.Version == 10) {
+        lead = 9 + (mono ? 5 : 3) + 4 * static_cast<std::size_t>(header.Channels);
+        block = kMpeg1BlockBits;
+    } else {
+        lead = 8 + (mono ? 1 : 2);
+        block = kLowRateBlockBits;
+    }
+    const auto index = static_cast<std::size_t>(granule * header.Channels + channel);
+    return lead + index * block + kGainOffsetInBlock;
+}
+
+int ReadByteAtBit(const unsigned char* bytes, std::size_t bit) {
+    const std::size_t at = bit / 8;
+    const unsigned shift = bit % 8;
+    const unsigned pair = (static_cast<unsigned>(bytes[at]) << 8) | bytes[at + 1];
+    return static_cast<int>((pair >> (8 - shift)) & 0xFF);
+}
+
+void WriteByteAtBit(unsigned char* bytes, std::size_t bit, int value) {
+    const std::size_t at = bit / 8;
+    const unsigned shift = bit % 8;
+    unsigned pair = (static_cast<unsigned>(bytes[at]) << 8) | bytes[at + 1];
+    const unsigned mask = 0xFFu << (8 - shift);
+    pair = (pair & ~mask) | ((static_cast<unsigned>(value) << (8 - shift)) & mask);
+    bytes[at] = static_cast<unsigned char>(pair >> 8);
+    bytes[at + 1] = static_cast<unsigned char>(pair & 0xFF);
+}
+
+// Reads the stream into a window of a few frames, so that a frame and the header after it can be
+// looked at together without holding the whole file.
+class Window {
+public:
+    explicit Window(std::istream& in) : m_in(in) {}
+
+    // Makes at least `count` bytes from the current position available, as far as the stream
+    // has them; answers how many are.
+    std::size_t Have(std::size_t count) {
+        while (m_bytes.size() - m_start < count && !m_ended) {
+            if (m_start > 0) {
+                m_bytes.erase(m_bytes.begin(), m_bytes.begin() + static_cast<long>(m_start));
+                m_start = 0;
+            }
+            const std::size_t old = m_bytes.size();
+            m_bytes.resize(old + kChunk);
+            m_in.read(reinterpret_cast<char*>(m_bytes.data() + old), kChunk);
+            const auto got = static_cast<std::size_t>(m_in.gcount());
+            m_bytes.resize(old + got);
+            if (got < kChunk) {
+                m_ended = true;
+            }
+        }
+        return std::min(count, m_bytes.size() - m_start);
+    }
+    unsigned char* At() { return m_bytes.data() + m_start; }
+    void Skip(std::size_t count) {
+        m_start += count;
+        m_consumed += count;
+    }
+    std::uint64_t Consumed() const { return m_consumed; }
+    bool Failed() const { return m_in.bad(); }
+
+private:
+    static constexpr std::size_t kChunk = 16384;
+    std::istream& m_in;
+    std::vector<unsigned char> m_bytes;
+    std::size_t m_start = 0;
+    std::uint64_t m_consumed = 0;
+    bool m_ended = false;
+};
+
+// The length of an ID3v2 tag at the window's start (header, body and any footer), or 0.
+std::size_t LeadingTagLength(Window& window) {
+    constexpr std::size_t kTagHeader = 10;
+    if (window.Have(kTagHeader) < kTagHeader) {
+        return 0;
+    }
+    const unsigned char* b = window.At();
+    if (std::memcmp(b, "ID3", 3) != 0 || ((b[6] | b[7] | b[8] | b[9]) & 0x80) != 0) {
+        return 0;
+    }
+    const std::size_t body = (static_cast<std::size_t>(b[6]) << 21) |
+                             (static_cast<std::size_t>(b[7]) << 14) |
+                             (static_cast<std::size_t>(b[8]) << 7) | b[9];
+    const bool footer = (b[5] & 0x10) != 0;
+    return kTagHeader + body + (footer ? kTagHeader : 0);
+}
+
+}  // namespace
+
+bool FrameHeader::SameStreamAs(const FrameHeader& other) const {
+    return Version == other.Version && SampleRate == other.SampleRate && Channels == other.Channels;
+}
+
+std::optional<FrameHeader> ParseFrameHeader(const unsigned char* bytes) {
+    if (bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0) {
+        return std::nullopt;
+    }
+    const int versionBits = (bytes[1] >> 3) & 3;
+    const int layerBits = (bytes[1] >> 1) & 3;
+    const int bitrateIndex = bytes[2] >> 4;
+    const int rateIndex = (bytes[2] >> 2) & 3;
+    const int emphasis = bytes[3] & 3;
+    // Version 1 and emphasis 2 are reserved; layer bits 1 are Layer III.
+    if (versionBits == 1 || layerBits != 1 || bitrateIndex == 0 || bitrateIndex == 15 ||
+        rateIndex == 3 || emphasis == 2) {
+        return std::nullopt;
+    }
+    FrameHeader header;
+    header.Version = versionBits == 3 ? 10 : versionBits == 2 ? 20 : 25;
+    const bool mpeg1 = header.Version == 10;
+    header.HasCrc = (bytes[1] & 1) == 0;
+    header.BitrateKbps = (mpeg1 ? kMpeg1Bitrates : kLowRateBitrates)[bitrateIndex];
+    header.SampleRate = kMpeg1Rates[rateIndex] / (mpeg1 ? 1 : header.Version == 20 ? 2 : 4);
+    header.Channels = (bytes[3] >> 6) == 3 ? 1 : 2;
+    header.Granules = mpeg1 ? 2 : 1;
+    const bool padded = ((bytes[2] >> 1) & 1) != 0;
+    const int perFrame = mpeg1 ? 144000 : 72000;
+    header.Length =
+        static_cast<std::size_t>(perFrame * header.BitrateKbps / header.SampleRate) + padded;
+    header.SideInfo = mpeg1 ? (header.Channels == 1 ? 17 : 32) : (header.Channels == 1 ? 9 : 17);
+    if (header.Length < AudioDataStart(header) + header.SideInfo) {
+        return std::nullopt;
+    }
+    return header;
+}
+
+std::uint16_t FrameCrc(const unsigned char* frame, const FrameHeader& header) {
+    std::uint16_t crc = 0xFFFF;
+    auto feed = [&crc](unsigned char byte) {
+        for (int bit = 7; bit >= 0; --bit) {
+            const bool top = ((crc >> 15) & 1) != ((byte >> bit) & 1);
+            crc = static_cast<std::uint16_t>(crc << 1);
+            if (top) {
+                crc ^= 0x8005;
+            }
+        }
+    };
+    feed(frame[2]);
+    feed(frame[3]);
+    const unsigned char* side = frame + AudioDataStart(header);
+    for (std::size_t i = 0; i < header.SideInfo; ++i) {
+        feed(side[i]);
+    }
+    return crc;
+}
+
+bool IsInfoFrame(const unsigned char* frame, const FrameHeader& header) {
+    const std::size_t at = AudioDataStart(header) + header.SideInfo;
+    if (at + 4 <= header.Length &&
+        (std::memcmp(frame + at, "Xing", 4) == 0 || std::memcmp(frame + at, "Info", 4) == 0)) {
+        return true;
+    }
+    // The other encoders' tag lies at a fixed place, 32 bytes after the header.
+    constexpr std::size_t kVbriAt = kHeaderBytes + 32;
+    return kVbriAt + 4 <= header.Length && std::memcmp(frame + kVbriAt, "VBRI", 4) == 0;
+}
+
+int GlobalGain(const unsigned char* frame, const FrameHeader& header, int granule, int channel) {
+    return ReadByteAtBit(frame + AudioDataStart(header), GainBit(header, granule, channel));
+}
+
+int ShiftGlobalGains(unsigned char* frame, const FrameHeader& header, int steps) {
+    unsigned char* side = frame + AudioDataStart(header);
+    int clamped = 0;
+    for (int granule = 0; granule < header.Granules; ++granule) {
+        for (int channel = 0; channel < header.Channels; ++channel) {
+            const std::size_t bit = GainBit(header, granule, channel);
+            const int wanted = ReadByteAtBit(side, bit) + steps;
+            const int gain = std::clamp(wanted, 0, 255);
+            clamped += gain != wanted;
+            WriteByteAtBit(side, bit, gain);
+        }
+    }
+    if (header.HasCrc) {
+        const std::uint16_t crc = FrameCrc(frame, header);
+        frame[4] = static_cast<unsigned char>(crc >> 8);
+        frame[5] = static_cast<unsigned char>(crc & 0xFF);
+    }
+    return clamped;
+}
+
+std::optional<ShiftOutcome> ShiftStreamGains(std::istream& in, std::ostream& out, int steps,
+                                             std::uint64_t totalBytes,
+                                             const ProgressCallback& progress,
+                                             std::string& reason) {
+    Window window(in);
+    ShiftOutcome outcome;
+    auto emit = [&](std::size_t count) {
+        out.write(reinterpret_cast<const char*>(window.At()), static_cast<long>(count));
+        window.Skip(count);
+    };
+
+    std::size_t tag = LeadingTagLength(window);
+    while (tag > 0) {
+        const std::size_t part = window.Have(std::min<std::size_t>(tag, 65536));
+        if (part == 0) {
+            break;
+        }
+        emit(part);
+        tag -= part;
+    }
+
+    // The first frame fixes the stream; a frame is taken as one only when the next frame of the
+    // same stream, an ID3v1 tag or the end of the data follows it, so a chance sync word in
+    // stray bytes is copied and never changed.
+    std::optional<FrameHeader> stream;
+    double reported = 0;
+    while (window.Have(kHeaderBytes) == kHeaderBytes) {
+        std::optional<FrameHeader> header = ParseFrameHeader(window.At());
+        if (header && stream && !header->SameStreamAs(*stream)) {
+            header.reset();
+        }
+        bool taken = false;
+        if (header) {
+            const std::size_t have = window.Have(header->Length + kHeaderBytes);
+            const unsigned char* next = window.At() + header->Length;
+            if (have == header->Length) {
+                taken = true;
+            } else if (have >= header->Length + 3 && std::memcmp(next, "TAG", 3) == 0) {
+                taken = stream.has_value();
+            } else if (have == header->Length + kHeaderBytes) {
+                const std::optional<FrameHeader> following = ParseFrameHeader(next);
+                taken = following && following->SameStreamAs(*header);
+            }
+        }
+        if (!taken) {
+            emit(1);
+            continue;
+        }
+        if (!stream && IsInfoFrame(window.At(), *header)) {
+            outcome.InfoFrameKept = true;
+        } else {
+            outcome.ClampedGains +=
+                static_cast<std::size_t>(ShiftGlobalGains(window.At(), *header, steps));
+            ++outcome.AudioFrames;
+        }
+        stream = header;
+        emit(header->Length);
+        if (progress && totalBytes > 0) {
+            const double done = static_cast<double>(window.Consumed()) / totalBytes;
+            if (done - reported >= 0.01) {
+                reported = done;
+                progress(std::min(done, 1.0));
+            }
+        }
+    }
+    // Whatever is left is shorter than a header.
+    emit(window.Have(kHeaderBytes));
+
+    if (window.Failed()) {
+        reason = "the file could not be read to its end";
+        return std::nullopt;
+    }
+    if (!out) {
+        reason = "the new file could not be written";
+        return std::nullopt;
+    }
+    if (outcome.AudioFrames == 0) {
+        reason = "it holds no MPEG Layer III audio";
+        return std::nullopt;
+    }
+    return outcome;
+}
+
+}  // namespace host::mp3

@@ -1,0 +1,111 @@
+#include "host/posix/AudioModule.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <utility>
+
+#include "host/NativeHost.h"
+
+namespace host {
+namespace {
+
+// The module's one entry point, which hands over a converter that the caller owns.
+using MakeConverter = AudioConverter* (*)();
+constexpr const char* kEntryPoint = "grvx3_make_audio_converter";
+
+class ModuleAudioConverter final : public AudioConverter {
+public:
+    explicit ModuleAudioConverter(std::vector<std::string> candidates)
+        : m_candidates(std::move(candidates)) {}
+
+    bool Available() const override { return !Found().empty(); }
+
+    std::string ConvertiblePatterns() const override {
+        return Load() ? m_loaded->ConvertiblePatterns() : std::string();
+    }
+
+    AudioResult Convert(const ConvertRequest& request) override {
+        return Load() ? m_loaded->Convert(request) : Refusal();
+    }
+
+    std::optional<LoudnessFigure> Measure(const std::string& path, std::string& reason,
+                                          const ProgressCallback& progress) override {
+        if (!Load()) {
+            reason = m_failure;
+            return std::nullopt;
+        }
+        return m_loaded->Measure(path, reason, progress);
+    }
+
+    AudioResult ShiftGain(const std::string& source, const std::string& target, int steps,
+                          const ProgressCallback& progress) override {
+        return Load() ? m_loaded->ShiftGain(source, target, steps, progress) : Refusal();
+    }
+
+private:
+    std::string Found() const {
+        for (const std::string& candidate : m_candidates) {
+            if (access(candidate.c_str(), R_OK) == 0) {
+                return candidate;
+            }
+        }
+        return {};
+    }
+
+    // Loads the module once. It is never unloaded: the libraries it brings keep threads and
+    // handlers of their own that must not outlive their code.
+    bool Load() const {
+        if (m_loaded || !m_failure.empty()) {
+            return m_loaded != nullptr;
+        }
+        const std::string path = Found();
+        if (path.empty()) {
+            m_failure = std::string("converting audio needs ") + kAudioModuleName +
+                        ", which is not installed";
+            return false;
+        }
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto make = module != nullptr ? reinterpret_cast<MakeConverter>(dlsym(module, kEntryPoint))
+                                      : nullptr;
+        if (make == nullptr) {
+            const char* error = dlerror();
+            m_failure = "the audio converter " + path + " could not be loaded" +
+                        (error != nullptr ? std::string(": ") + error : std::string());
+            return false;
+        }
+        m_loaded.reset(make());
+        return true;
+    }
+
+    AudioResult Refusal() const {
+        AudioResult result;
+        result.Reason = m_failure;
+        return result;
+    }
+
+    std::vector<std::string> m_candidates;
+    mutable std::unique_ptr<AudioConverter> m_loaded;
+    mutable std::string m_failure;
+};
+
+}  // namespace
+
+std::vector<std::string> AudioModuleCandidates(const std::string& executable) {
+    const std::filesystem::path folder = std::filesystem::path(executable).parent_path();
+    // GRVX3_AUDIO_MODULE_DIR is the module's install folder below the prefix, from the build.
+    const std::filesystem::path installed =
+        (folder.parent_path() / GRVX3_AUDIO_MODULE_DIR / kAudioModuleName).lexically_normal();
+    return {(folder / kAudioModuleName).string(), installed.string()};
+}
+
+std::unique_ptr<AudioConverter> LoadAudioConverter(std::vector<std::string> candidates) {
+    return std::make_unique<ModuleAudioConverter>(std::move(candidates));
+}
+
+std::unique_ptr<AudioConverter> MakeNativeAudioConverter() {
+    return LoadAudioConverter(AudioModuleCandidates(RunningExecutable()));
+}
+
+}  // namespace host

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/AudioConverter.h"
+
+namespace host {
+
+// The audio work on Linux: FFmpeg's libraries decode any format they know and resample it,
+// libmp3lame encodes the game's MP3 form, libebur128 measures the loudness, and the lossless gain
+// change works on the MP3 frames themselves. Every pass streams through the file, so the memory a
+// conversion takes does not grow with the file's length.
+class FfmpegAudioConverter final : public AudioConverter {
+public:
+    FfmpegAudioConverter();
+
+    bool Available() const override;
+    std::string ConvertiblePatterns() const override;
+    AudioResult Convert(const ConvertRequest& request) override;
+    std::optional<LoudnessFigure> Measure(const std::string& path, std::string& reason,
+                                          const ProgressCallback& progress) override;
+    AudioResult ShiftGain(const std::string& source, const std::string& target, int steps,
+                          const ProgressCallback& progress) override;
+};
+
+// The highest true peak a converted file's samples are brought to: the ceiling of -1 dBTP, less
+// the half decibel by which the encoder's rounding can raise the written file's peak above the
+// samples it was given.
+inline constexpr double kConvertedPeakCeilingDbtp = -1.5;
+
+// The constant bit rate a conversion writes for the stock track's form: the stock track's bit
+// rate, but no less than 128 kbit/s, rounded up to one that MPEG allows at that sample rate and
+// held at the highest it allows. Zero for a sample rate MPEG audio does not have.
+int ConvertedBitrateKbps(const StreamFormat& stock);
+
+}  // namespace host

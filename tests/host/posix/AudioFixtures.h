@@ -1,0 +1,122 @@
+#pragma once
+
+// Audio files the converter's tests make for themselves with Debian's ffmpeg program, and what
+// that program, not the converter, reads back from a written file.
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/Mp3Frames.h"
+
+namespace fixtures {
+
+// The output of a shell command; throws when it fails.
+inline std::string Shell(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
+    if (!pipe) {
+        throw std::runtime_error("cannot run " + command);
+    }
+    std::string out;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
+        out.append(buffer, got);
+    }
+    if (pclose(pipe.release()) != 0) {
+        throw std::runtime_error(command + " failed: " + out);
+    }
+    return out;
+}
+
+inline std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// A sine of `frequency` Hz at `amplitude` (full scale 1) in every channel, `seconds` long.
+inline std::string Sine(double amplitude, int rate, double seconds, int frequency = 440) {
+    return "aevalsrc=" + std::to_string(amplitude) + "*sin(2*PI*" + std::to_string(frequency) +
+           "*t):s=" + std::to_string(rate) + ":d=" + std::to_string(seconds);
+}
+
+// Writes `source` (an ffmpeg filter source) to `path` with the output options `options`.
+inline void MakeAudio(const std::string& path, const std::string& source,
+                      const std::string& options) {
+    Shell("ffmpeg -nostdin -v error -y -f lavfi -i " + Quoted(source) + " " + options + " " +
+          Quoted(path));
+}
+
+// The first audio stream of `path` as ffprobe reports it: codec name, sample rate, channels.
+struct Probed {
+    std::string codec;
+    int sampleRate = 0;
+    int channels = 0;
+};
+inline Probed Probe(const std::string& path) {
+    const std::string out = Shell(
+        "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "
+        "-of default=noprint_wrappers=1 " +
+        Quoted(path));
+    Probed probed;
+    auto value = [&out](const std::string& key) {
+        const std::size_t at = out.find(key + "=");
+        if (at == std::string::npos) {
+            return std::string();
+        }
+        const std::size_t start = at + key.size() + 1;
+        return out.substr(start, out.find('\n', start) - start);
+    };
+    probed.codec = value("codec_name");
+    probed.sampleRate = std::stoi("0" + value("sample_rate"));
+    probed.channels = std::stoi("0" + value("channels"));
+    return probed;
+}
+
+// How many samples a channel of `path` decodes to, as ffmpeg decodes it.
+inline long DecodedSamples(const std::string& path) {
+    const std::string out =
+        Shell("ffmpeg -nostdin -v error -i " + Quoted(path) + " -ac 1 -f s16le - | wc -c");
+    return std::stol(out) / 2;
+}
+
+inline std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The MPEG frames of an MP3 file, found by chaining headers from the first one after any ID3v2
+// tag: each frame's offset and header.
+struct FoundFrame {
+    std::size_t offset;
+    host::mp3::FrameHeader header;
+};
+inline std::vector<FoundFrame> FramesOf(const std::string& bytes) {
+    std::size_t at = 0;
+    if (bytes.compare(0, 3, "ID3") == 0) {
+        at = 10 + ((static_cast<std::size_t>(bytes[6]) & 0x7F) << 21 |
+                   (static_cast<std::size_t>(bytes[7]) & 0x7F) << 14 |
+                   (static_cast<std::size_t>(bytes[8]) & 0x7F) << 7 |
+                   (static_cast<std::size_t>(bytes[9]) & 0x7F));
+    }
+    std::vector<FoundFrame> frames;
+    while (at + 4 <= bytes.size()) {
+        const auto header =
+            host::mp3::ParseFrameHeader(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+        if (!header || at + header->Length > bytes.size()) {
+            break;
+        }
+        frames.push_back({at, *header});
+        at += header->Length;
+    }
+    return frames;
+}
+
+}  // namespace fixtures

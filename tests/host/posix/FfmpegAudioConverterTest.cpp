@@ -1,0 +1,468 @@
+#include "host/posix/FfmpegAudioConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/Catalogue.h"
+#include "core/Soundtrack.h"
+#include "fakes/RecordingDialogs.h"
+#include "fakes/ScratchFolder.h"
+#include "host/AudioConverter.h"
+#include "host/posix/AudioFixtures.h"
+#include "host/posix/PosixFileSystem.h"
+
+namespace {
+
+using fakes::ScratchFolder;
+using fixtures::MakeAudio;
+using fixtures::Sine;
+
+const std::string kTone = GRVX3_TEST_DATA "/tone.mp3";
+constexpr double kSeconds = 3;
+
+// The name the tool gives a slot whose music file holds `bytes`.
+std::string ShownName(const ScratchFolder& scratch, const std::string& bytes) {
+    const std::string game = scratch.In("game");
+    const std::string music = core::MusicFile(game, core::StemOf(4));
+    std::filesystem::create_directories(std::filesystem::path(music).parent_path());
+    ScratchFolder::Put(music, bytes);
+    host::PosixFileSystem files;
+    fakes::RecordingDialogs dialogs;
+    core::Soundtrack soundtrack(files, dialogs);
+    return soundtrack.GetTrackName(music);
+}
+
+// The loudness ffmpeg's own EBU R128 filter gives a file, to hold the converter's meter against.
+host::LoudnessFigure FfmpegFigure(const std::string& path) {
+    const std::string out =
+        fixtures::Shell("ffmpeg -nostdin -hide_banner -i " + fixtures::Quoted(path) +
+                        " -af ebur128=peak=true -f null - 2>&1 | tail -n 12");
+    std::smatch integrated;
+    std::smatch peak;
+    EXPECT_TRUE(std::regex_search(out, integrated, std::regex(R"(I:\s+(-?[0-9.]+) LUFS)"))) << out;
+    EXPECT_TRUE(std::regex_search(out, peak, std::regex(R"(Peak:\s+(-?[0-9.]+) dBFS)"))) << out;
+    return {.IntegratedLufs = std::stod(integrated[1]), .TruePeakDbtp = std::stod(peak[1])};
+}
+
+host::ConvertRequest Request(const std::string& source, const std::string& target,
+                             const host::StreamFormat& stock,
+                             std::optional<double> lufs = std::nullopt) {
+    host::ConvertRequest request;
+    request.Source = source;
+    request.Target = target;
+    request.Format = stock;
+    request.TargetLufs = lufs;
+    return request;
+}
+
+struct FormatCase {
+    const char* name;
+    const char* file;
+    std::string options;  // ffmpeg's output options: codec, channels, tags
+    int sourceRate;
+    host::StreamFormat stock;
+    std::string shown;  // the name the tool gives the converted slot
+};
+
+std::string Tags(const std::string& artist, const std::string& title) {
+    return "-metadata artist=" + fixtures::Quoted(artist) +
+           " -metadata title=" + fixtures::Quoted(title);
+}
+
+TEST(FfmpegAudioConverterTest, EachFormatBecomesAnExactLengthMp3OfTheStockFormNamedByItsTags) {
+    const std::vector<FormatCase> cases = {
+        {"FLAC",
+         "song.flac",
+         "-ac 2 -c:a flac " + Tags("Flac Band", "Lossless Song"),
+         48000,
+         {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128},
+         "Flac Band - Lossless Song"},
+        {"Ogg Vorbis",
+         "song.ogg",
+         "-ac 2 -c:a libvorbis " + Tags("Vorbis Band", "Ogg Song"),
+         44100,
+         {.SampleRate = 22050, .Channels = 1, .BitrateKbps = 64},
+         "Vorbis Band - Ogg Song"},
+        {"Opus",
+         "song.opus",
+         "-ac 2 -c:a libopus " + Tags("Opus Band", "Caf\xC3\xA9 Song"),
+         48000,
+         {.SampleRate = 48000, .Channels = 2, .BitrateKbps = 192},
+         "Opus Band - Caf\xE9 Song"},
+        {"M4A AAC",
+         "song.m4a",
+         "-ac 2 -c:a aac " + Tags("AAC Band", "Apple Song"),
+         44100,
+         {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 160},
+         "AAC Band - Apple Song"},
+        {"WAV without tags",
+         "song.wav",
+         "-ac 1 -c:a pcm_s16le",
+         22050,
+         {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128},
+         "Unknown"},
+        // AIFF keeps the artist as the file's author.
+        {"AIFF",
+         "song.aiff",
+         "-ac 2 -c:a pcm_s16be -metadata author='Aiff Band' -metadata title='Big Endian'",
+         44100,
+         {.SampleRate = 32000, .Channels = 1, .BitrateKbps = 96},
+         "Aiff Band - Big Endian"},
+        {"MP3 at another rate",
+         "song.mp3",
+         "-ac 2 -c:a libmp3lame -b:a 192k " + Tags("Mp3 Band", "Resampled"),
+         48000,
+         {.SampleRate = 22050, .Channels = 2, .BitrateKbps = 64},
+         "Mp3 Band - Resampled"},
+    };
+    host::FfmpegAudioConverter converter;
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string source = scratch.In(c.file);
+        MakeAudio(source, Sine(0.3, c.sourceRate, kSeconds), c.options);
+        const std::string target = scratch.In("converted.mp3");
+        std::vector<double> progress;
+        const host::AudioResult result =
+            converter.Convert({.Source = source,
+                               .Target = target,
+                               .Format = c.stock,
+                               .TargetLufs = std::nullopt,
+                               .Progress = [&](double done) { progress.push_back(done); }});
+        ASSERT_TRUE(result.Ok) << result.Reason;
+        EXPECT_EQ(result.Reason, "");
+
+        const fixtures::Probed probed = fixtures::Probe(target);
+        EXPECT_EQ(probed.codec, "mp3");
+        EXPECT_EQ(probed.sampleRate, c.stock.SampleRate);
+        EXPECT_EQ(probed.channels, c.stock.Channels);
+        // The info frame's delay and padding give back the samples that went in, to within one
+        // frame (1,152 samples, or 576 at the lower rates) for the resampler's edges.
+        const long expected = std::lround(kSeconds * c.stock.SampleRate);
+        const long frame = c.stock.SampleRate >= 32000 ? 1152 : 576;
+        EXPECT_NEAR(fixtures::DecodedSamples(target), expected, frame);
+
+        const std::string bytes = fixtures::ReadAll(target);
+        const auto frames = fixtures::FramesOf(bytes);
+        ASSERT_GT(frames.size(), 10u);
+        for (const auto& found : frames) {
+            EXPECT_EQ(found.header.BitrateKbps, host::ConvertedBitrateKbps(c.stock));
+        }
+        EXPECT_TRUE(host::mp3::IsInfoFrame(
+            reinterpret_cast<const unsigned char*>(bytes.data() + frames.front().offset),
+            frames.front().header));
+        EXPECT_EQ(ShownName(scratch, bytes), c.shown);
+
+        ASSERT_FALSE(progress.empty());
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_GE(progress.front(), 0.0);
+        EXPECT_EQ(progress.back(), 1.0);
+    }
+}
+
+TEST(FfmpegAudioConverterTest, TheBitRateIsTheStocksButNoLessThan128AndOneMpegAllows) {
+    struct Case {
+        host::StreamFormat stock;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 32}, 128},
+        {{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 192}, 192},
+        {{.SampleRate = 48000, .Channels = 2, .BitrateKbps = 320}, 320},
+        {{.SampleRate = 22050, .Channels = 1, .BitrateKbps = 64}, 128},
+        {{.SampleRate = 22050, .Channels = 1, .BitrateKbps = 144}, 144},
+        {{.SampleRate = 16000, .Channels = 2, .BitrateKbps = 400}, 160},
+        {{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 130}, 160},
+        {{.SampleRate = 96000, .Channels = 2, .BitrateKbps = 128}, 0},
+        {{.SampleRate = 0, .Channels = 2, .BitrateKbps = 128}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stock.SampleRate) + " Hz at " +
+                     std::to_string(c.stock.BitrateKbps));
+        EXPECT_EQ(host::ConvertedBitrateKbps(c.stock), c.expected);
+    }
+}
+
+TEST(FfmpegAudioConverterTest, MeasuresAsFfmpegsOwnLoudnessFilterDoes) {
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string options;
+    };
+    const std::vector<Case> cases = {
+        {"a loud stereo sine", Sine(0.5, 48000, kSeconds), "-ac 2 -c:a flac"},
+        {"a quiet stereo sine", Sine(0.02, 44100, kSeconds), "-ac 2 -c:a flac"},
+        {"a mono sine", Sine(0.2, 22050, kSeconds, 1000), "-ac 1 -c:a flac"},
+        {"pink noise", "anoisesrc=d=3:c=pink:r=44100:a=0.3:seed=7", "-ac 2 -c:a flac"},
+        {"5.1 noise", "anoisesrc=d=3:c=pink:r=48000:a=0.1:seed=3",
+         "-af aformat=channel_layouts=5.1 -c:a flac"},
+    };
+    host::FfmpegAudioConverter converter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string path = scratch.In("audio.flac");
+        MakeAudio(path, c.source, c.options);
+        std::string reason;
+        const auto figure = converter.Measure(path, reason, {});
+        ASSERT_TRUE(figure.has_value()) << reason;
+        const host::LoudnessFigure reference = FfmpegFigure(path);
+        EXPECT_NEAR(figure->IntegratedLufs, reference.IntegratedLufs, 0.15);
+        EXPECT_NEAR(figure->TruePeakDbtp, reference.TruePeakDbtp, 0.3);
+    }
+}
+
+TEST(FfmpegAudioConverterTest, AConversionReachesTheTargetLoudnessUnderTheTruePeakCeiling) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string source;
+        std::string options;
+        host::StreamFormat stock;
+        double target;
+        bool peakBound;  // the ceiling, not the target, sets the gain
+    };
+    const host::StreamFormat stereo{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
+    const std::vector<Case> cases = {
+        {"a quiet FLAC made louder", "quiet.flac", Sine(0.015, 48000, kSeconds), "-ac 2 -c:a flac",
+         stereo, -16, false},
+        {"a loud FLAC made quieter", "loud.flac", Sine(0.8, 44100, kSeconds), "-ac 2 -c:a flac",
+         stereo, -23, false},
+        {"Ogg to mono at a lower rate",
+         "song.ogg",
+         Sine(0.1, 44100, kSeconds),
+         "-ac 2 -c:a libvorbis",
+         {.SampleRate = 22050, .Channels = 1, .BitrateKbps = 64},
+         -19.5,
+         false},
+        {"a loud MP3 made quieter", "loud.mp3", Sine(0.7, 44100, kSeconds), "-ac 2 -c:a libmp3lame",
+         stereo, -20, false},
+        {"noise held under the ceiling", "noise.flac", "anoisesrc=d=3:c=pink:r=44100:a=0.25:seed=5",
+         "-ac 2 -c:a flac", stereo, -6, true},
+    };
+    host::FfmpegAudioConverter converter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string source = scratch.In(c.file);
+        MakeAudio(source, c.source, c.options);
+        const std::string target = scratch.In("converted.mp3");
+        const host::AudioResult result =
+            converter.Convert(Request(source, target, c.stock, c.target));
+        ASSERT_TRUE(result.Ok) << result.Reason;
+
+        // The reached figure is the written file's, as an independent meter reads it.
+        const host::LoudnessFigure written = FfmpegFigure(target);
+        EXPECT_NEAR(result.Reached.IntegratedLufs, written.IntegratedLufs, 0.15);
+        EXPECT_LE(result.Reached.TruePeakDbtp, -1.0);
+        if (c.peakBound) {
+            EXPECT_LT(result.Reached.IntegratedLufs, c.target - 0.5);
+            EXPECT_GT(result.Reached.TruePeakDbtp, -2.5);
+        } else {
+            EXPECT_NEAR(result.Reached.IntegratedLufs, c.target, 0.5);
+        }
+    }
+}
+
+// MP3 files made with the LAME encoder inside ffmpeg, constant 128 kbit/s with LAME's info frame.
+std::string LameMp3(const ScratchFolder& scratch, const std::string& name, double amplitude) {
+    const std::string path = scratch.In(name);
+    MakeAudio(path, Sine(amplitude, 44100, kSeconds), "-ac 2 -c:a libmp3lame -b:a 128k");
+    return path;
+}
+
+// Checks that `shifted` is `original` with every audio frame's gains moved by `steps`: the same
+// bytes before the first frame, the same frames with the same headers and main data, the info
+// frame untouched.
+void ExpectOnlyGainsMoved(const std::string& original, const std::string& shifted, int steps) {
+    ASSERT_EQ(shifted.size(), original.size());
+    const auto before = fixtures::FramesOf(original);
+    const auto after = fixtures::FramesOf(shifted);
+    ASSERT_EQ(after.size(), before.size());
+    ASSERT_GT(before.size(), 10u);
+    EXPECT_EQ(shifted.substr(0, before.front().offset), original.substr(0, before.front().offset));
+    const auto* in = reinterpret_cast<const unsigned char*>(original.data());
+    const auto* out = reinterpret_cast<const unsigned char*>(shifted.data());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const auto& frame = before[i];
+        ASSERT_EQ(after[i].offset, frame.offset);
+        const std::string originalFrame = original.substr(frame.offset, frame.header.Length);
+        const std::string shiftedFrame = shifted.substr(frame.offset, frame.header.Length);
+        if (i == 0 && host::mp3::IsInfoFrame(in + frame.offset, frame.header)) {
+            EXPECT_EQ(shiftedFrame, originalFrame) << "the info frame";
+            continue;
+        }
+        const std::size_t data = 4 + (frame.header.HasCrc ? 2 : 0) + frame.header.SideInfo;
+        EXPECT_EQ(shiftedFrame.substr(0, 4), originalFrame.substr(0, 4)) << "frame " << i;
+        EXPECT_EQ(shiftedFrame.substr(data), originalFrame.substr(data)) << "frame " << i;
+        for (int g = 0; g < frame.header.Granules; ++g) {
+            for (int ch = 0; ch < frame.header.Channels; ++ch) {
+                const int gain = host::mp3::GlobalGain(in + frame.offset, frame.header, g, ch);
+                EXPECT_EQ(host::mp3::GlobalGain(out + frame.offset, frame.header, g, ch),
+                          std::clamp(gain + steps, 0, 255))
+                    << "frame " << i;
+            }
+        }
+    }
+    EXPECT_EQ(shifted.substr(before.back().offset + before.back().header.Length),
+              original.substr(before.back().offset + before.back().header.Length));
+}
+
+TEST(FfmpegAudioConverterTest, ShiftingTheGainMovesOnlyTheGainsByAStepsDecibelsEach) {
+    struct Case {
+        const char* name;
+        double amplitude;  // of the sine; 0 for the checked-in tone
+        int steps;
+    };
+    const std::vector<Case> cases = {
+        {"a quiet MP3 up by four", 0.03, 4},         {"a quiet MP3 up by one", 0.03, 1},
+        {"a loud MP3 down by two", 0.5, -2},         {"a loud MP3 down by seven", 0.5, -7},
+        {"the 22.05 kHz mono tone up by two", 0, 2},
+    };
+    host::FfmpegAudioConverter converter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string source =
+            c.amplitude == 0 ? kTone : LameMp3(scratch, "source.mp3", c.amplitude);
+        const std::string target = scratch.In("shifted.mp3");
+        std::string reason;
+        const auto before = converter.Measure(source, reason, {});
+        ASSERT_TRUE(before.has_value()) << reason;
+        std::vector<double> progress;
+        const host::AudioResult result = converter.ShiftGain(
+            source, target, c.steps, [&](double done) { progress.push_back(done); });
+        ASSERT_TRUE(result.Ok) << result.Reason;
+
+        ExpectOnlyGainsMoved(fixtures::ReadAll(source), fixtures::ReadAll(target), c.steps);
+        const double moved = host::mp3::kGainStepDb * c.steps;
+        EXPECT_NEAR(result.Reached.IntegratedLufs - before->IntegratedLufs, moved, 0.1);
+        EXPECT_NEAR(result.Reached.TruePeakDbtp - before->TruePeakDbtp, moved, 0.3);
+        EXPECT_NEAR(result.Reached.IntegratedLufs, FfmpegFigure(target).IntegratedLufs, 0.15);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_EQ(progress.back(), 1.0);
+    }
+}
+
+TEST(FfmpegAudioConverterTest, WholeStepsBringAnMp3WithinThreeQuartersOfAUnitOfTheTarget) {
+    struct Case {
+        double amplitude;
+        double target;
+    };
+    const std::vector<Case> cases = {{0.03, -20}, {0.03, -14.3}, {0.5, -17.8}, {0.5, -24.75}};
+    host::FfmpegAudioConverter converter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.amplitude) + " to " + std::to_string(c.target));
+        ScratchFolder scratch;
+        const std::string source = LameMp3(scratch, "source.mp3", c.amplitude);
+        std::string reason;
+        const auto measured = converter.Measure(source, reason, {});
+        ASSERT_TRUE(measured.has_value()) << reason;
+        // Steps of the gain's true size, 1.505 dB: counted in steps of 1.5 dB, ten steps would
+        // miss by another 0.05 dB on top of the rounding's 0.75.
+        const int steps = static_cast<int>(
+            std::lround((c.target - measured->IntegratedLufs) / host::mp3::kGainStepDb));
+        const host::AudioResult result =
+            converter.ShiftGain(source, scratch.In("shifted.mp3"), steps, {});
+        ASSERT_TRUE(result.Ok) << result.Reason;
+        EXPECT_NEAR(result.Reached.IntegratedLufs, c.target, 0.75);
+    }
+}
+
+TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
+    ScratchFolder scratch;
+    const std::string text = scratch.In("notes.flac");
+    ScratchFolder::Put(text, "These are my notes, not music.\n");
+    const std::string whole = scratch.In("whole.flac");
+    MakeAudio(whole, Sine(0.3, 44100, 8), "-ac 2 -c:a flac");
+    const std::string bytes = fixtures::ReadAll(whole);
+    const std::string truncated = scratch.In("truncated.flac");
+    ScratchFolder::Put(truncated, bytes.substr(0, bytes.size() / 2));
+    const std::string missing = scratch.In("missing.flac");
+    const std::string silent = scratch.In("silent.flac");
+    MakeAudio(silent, "anullsrc=r=44100:cl=stereo:d=2", "-c:a flac");
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a text file", text, "it is not an audio file that can be read"},
+        {"a truncated FLAC", truncated,
+         "it ends before its audio does (the file is cut short or damaged)"},
+        {"a missing file", missing, "it is not an audio file that can be read"},
+    };
+    host::FfmpegAudioConverter converter;
+    const host::StreamFormat stock{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const host::AudioResult converted =
+            converter.Convert(Request(c.path, scratch.In("out.mp3"), stock));
+        EXPECT_FALSE(converted.Ok);
+        EXPECT_EQ(converted.Reason, c.reason);
+        const host::AudioResult matched =
+            converter.Convert(Request(c.path, scratch.In("out.mp3"), stock, -16));
+        EXPECT_FALSE(matched.Ok);
+        EXPECT_EQ(matched.Reason, c.reason);
+        std::string reason;
+        EXPECT_FALSE(converter.Measure(c.path, reason, {}).has_value());
+        EXPECT_EQ(reason, c.reason);
+    }
+
+    // Silence converts as it is, but no gain brings it to a loudness.
+    const std::string silentReason = "it is silent, so it has no loudness to measure";
+    EXPECT_TRUE(converter.Convert(Request(silent, scratch.In("out.mp3"), stock)).Ok);
+    const host::AudioResult silentMatched =
+        converter.Convert(Request(silent, scratch.In("out.mp3"), stock, -16));
+    EXPECT_FALSE(silentMatched.Ok);
+    EXPECT_EQ(silentMatched.Reason, silentReason);
+    std::string reason;
+    EXPECT_FALSE(converter.Measure(silent, reason, {}).has_value());
+    EXPECT_EQ(reason, silentReason);
+
+    const host::AudioResult shifted = converter.ShiftGain(text, scratch.In("out.mp3"), 2, {});
+    EXPECT_FALSE(shifted.Ok);
+    EXPECT_EQ(shifted.Reason, "it holds no MPEG Layer III audio");
+
+    const host::AudioResult badForm = converter.Convert(Request(
+        whole, scratch.In("out.mp3"), {.SampleRate = 96000, .Channels = 2, .BitrateKbps = 128}));
+    EXPECT_FALSE(badForm.Ok);
+    EXPECT_EQ(badForm.Reason,
+              "the stock track's form (96000 Hz, 2 channels) is not one MP3 can take");
+}
+
+TEST(FfmpegAudioConverterTest, ANameThatLooksLikeAProtocolIsTakenForTheFileItNames) {
+    ScratchFolder scratch;
+    // FFmpeg reads "concat:a|b" as the files a and b one after the other.
+    MakeAudio(scratch.In("concat:song.flac"), Sine(0.3, 44100, 1), "-ac 2 -c:a flac");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path());
+    host::FfmpegAudioConverter converter;
+    const host::AudioResult result =
+        converter.Convert(Request("concat:song.flac", "converted.mp3",
+                                  {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128}));
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(result.Ok) << result.Reason;
+}
+
+TEST(FfmpegAudioConverterTest, OffersThePatternsOfTheFormatsItDecodes) {
+    host::FfmpegAudioConverter converter;
+    EXPECT_TRUE(converter.Available());
+    const std::string patterns = converter.ConvertiblePatterns();
+    for (const char* pattern : {"*.flac", "*.ogg", "*.opus", "*.m4a", "*.wav", "*.aiff"}) {
+        EXPECT_NE((" " + patterns + " ").find(std::string(" ") + pattern + " "), std::string::npos)
+            << pattern << " in " << patterns;
+    }
+    EXPECT_EQ(patterns.find("*.mp3"), std::string::npos);
+}
+
+}  // namespace
