@@ -71,11 +71,16 @@ const QString& WindowFamily() {
     static const QString family = [] {
         QString nearest;
         int nearestDistance = std::numeric_limits<int>::max();
+        // One listing of the installed families answers for every candidate: asking for each by
+        // name has the font configuration resolve it as an alias first, which costs the start
+        // about a fifth of a millisecond for every candidate that is not installed.
+        const QStringList installed = QFontDatabase::families();
         for (const char* candidate : kFontCandidates) {
             const QString name = QString::fromLatin1(candidate);
             // A face of fixed sizes is drawn neither bold nor italic, which the number labels and
             // the hint are: only outline families can stand in.
-            if (!QFontDatabase::hasFamily(name) || !QFontDatabase::isSmoothlyScalable(name)) {
+            if (!installed.contains(name, Qt::CaseInsensitive) ||
+                !QFontDatabase::isSmoothlyScalable(name)) {
                 continue;
             }
             QFont font(name);
