@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/GameFolder.h"
 #include "host/NativeHost.h"
 #include "host/posix/Mpg123Player.h"
 #include "host/posix/PosixProgramStarter.h"
@@ -77,10 +78,14 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     QApplication::setDesktopFileName(QStringLiteral(GRVX3_APP_ID));
 
     host::NativeFileSystem files;
-    host::NativeSettings settings(host::DefaultSettingsDatabase());
+    host::NativeSettings settings(
+        host::DefaultSettingsDatabase(),
+        [&files](const std::string& folder) { return core::HoldsGame(files, folder); });
     host::Mpg123Player player;
     const char* path = Environment("PATH");
-    host::PosixProgramStarter starter(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+    // The game starts in the Wine prefix it was found in.
+    host::PosixProgramStarter starter(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin",
+                                      &settings.Prefixes());
     LinuxProgram program;
 
     std::unique_ptr<FormView> view;
