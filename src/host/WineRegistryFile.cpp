@@ -1,7 +1,8 @@
 #include "host/WineRegistryFile.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <utility>
 
 #include "host/AsciiCase.h"
 
@@ -316,6 +317,24 @@ std::optional<WineRegistryValue> ParseData(std::string_view text, std::size_t at
     return value;
 }
 
+// The start of the first line at or after `from` that opens with "[" and starts before `end`;
+// npos when there is none. `from` is a line's start or lies within a line already passed.
+std::size_t NextHeader(std::string_view text, std::size_t from, std::size_t end) {
+    while (from < end) {
+        const auto* bracket =
+            static_cast<const char*>(std::memchr(text.data() + from, '[', end - from));
+        if (bracket == nullptr) {
+            return std::string_view::npos;
+        }
+        const auto at = static_cast<std::size_t>(bracket - text.data());
+        if (at == 0 || text[at - 1] == '\n') {
+            return at;
+        }
+        from = at + 1;
+    }
+    return std::string_view::npos;
+}
+
 // True when the section header whose "[" stands at `at` names the key: compared as Wine writes
 // the path when that form is known, else unescaped.
 bool HeaderNames(std::string_view text, std::size_t at, std::string_view keyPath,
@@ -330,41 +349,188 @@ bool HeaderNames(std::string_view text, std::size_t at, std::string_view keyPath
     return name && EqualsIgnoringAsciiCase(*name, keyPath);
 }
 
-}  // namespace
-
-std::optional<WineRegistryValue> FindWineRegistryValue(std::string_view text,
-                                                       std::string_view keyPath,
-                                                       std::string_view valueName) {
+// The values of the keys whose sections start in [begin, end), found in one pass; `begin` is the
+// start of a line. A value's lines may reach past `end`.
+void ScanSections(std::string_view text, std::size_t begin, std::size_t end,
+                  const std::vector<std::string>& keyPaths, const std::vector<std::size_t>& wanted,
+                  std::string_view valueName,
+                  std::vector<std::optional<WineRegistryValue>>& values) {
     // Every printable ASCII character but "\" and the brackets stands in a header as it is, so a
     // plain path is found by comparing bytes, without unescaping each of the file's headers.
-    const std::optional<std::string> escaped = EscapedKeyPath(keyPath);
-    bool inKey = false;
-    std::size_t at = 0;
-    while (at < text.size()) {
+    std::vector<std::optional<std::string>> escaped;
+    for (const std::size_t key : wanted) {
+        escaped.push_back(EscapedKeyPath(keyPaths[key]));
+    }
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t current = kNone;  // the key whose section the line belongs to
+    std::size_t unseen = wanted.size();
+    std::size_t at = begin;
+    while (at < text.size() && (current != kNone || (unseen > 0 && at < end))) {
+        if (current == kNone && text[at] != '[') {
+            // Outside the keys only section headers matter, and "[" stands in few other places:
+            // jumping from one to the next skips the values' lines at the speed of a byte
+            // search.
+            at = NextHeader(text, at, end);
+            if (at == std::string_view::npos) {
+                break;
+            }
+        }
+        const char first = text[at];
+        if (first == '[') {
+            current = kNone;
+            // Wine writes each key once, so a key whose section has passed is not looked for.
+            for (std::size_t i = 0; i < wanted.size() && unseen > 0 && at < end; ++i) {
+                if (!values[wanted[i]] && HeaderNames(text, at, keyPaths[wanted[i]], escaped[i])) {
+                    current = wanted[i];
+                    --unseen;
+                    break;
+                }
+            }
+            if (current == kNone) {
+                // The next header is looked for from here: the rest of this line holds no
+                // line-opening "[".
+                ++at;
+                continue;
+            }
+        }
         const void* found = std::memchr(text.data() + at, '\n', text.size() - at);
         const std::size_t lineEnd =
             found == nullptr
                 ? text.size()
                 : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        const char first = text[at];
-        if (first == '[') {
-            if (inKey) {
-                return std::nullopt;
-            }
-            inKey = HeaderNames(text, at, keyPath, escaped);
-        } else if (inKey && (first == '"' || first == '@')) {
+        if (first != '[' && current != kNone && (first == '"' || first == '@')) {
             std::size_t from = at + 1;
             std::optional<std::string> name = first == '@'
                                                   ? std::optional<std::string>(std::string())
                                                   : Unescape(text, from, '"');
             if (name && from < lineEnd && text[from] == '=' &&
                 EqualsIgnoringAsciiCase(*name, valueName)) {
-                return ParseData(text, from + 1);
+                values[current] = ParseData(text, from + 1);
+                // The key's other lines cannot hold the value; a damaged one is no value.
+                current = kNone;
             }
         }
         at = lineEnd + 1;
     }
-    return std::nullopt;
+}
+
+// The order of two names of sibling keys as Wine keeps them, without regard to ASCII letter
+// case: -1, 0 or 1, or 2 when it is not known. Wine folds case in its own way; only where folding
+// to lower and to upper case order the names alike (no "[", "\\", "]", "^", "_" or "`" meets a
+// letter, no byte beyond ASCII decides) is the order certain.
+int CompareNames(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        const auto lowerX = static_cast<unsigned char>(x >= 'A' && x <= 'Z' ? x + 32 : x);
+        const auto lowerY = static_cast<unsigned char>(y >= 'A' && y <= 'Z' ? y + 32 : y);
+        if (lowerX == lowerY) {
+            continue;
+        }
+        if (x >= 0x80 || y >= 0x80) {
+            return 2;
+        }
+        const auto upperX = static_cast<unsigned char>(x >= 'a' && x <= 'z' ? x - 32 : x);
+        const auto upperY = static_cast<unsigned char>(y >= 'a' && y <= 'z' ? y - 32 : y);
+        if ((lowerX < lowerY) != (upperX < upperY)) {
+            return 2;
+        }
+        return lowerX < lowerY ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The order of two key paths in a registry file that Wine wrote: each key before its subkeys,
+// and siblings in the order of their names (CompareNames).
+int CompareKeyPaths(std::string_view a, std::string_view b) {
+    for (;;) {
+        const std::size_t endA = a.find('\\');
+        const std::size_t endB = b.find('\\');
+        const int order = CompareNames(a.substr(0, endA), b.substr(0, endB));
+        if (order != 0) {
+            return order;
+        }
+        if (endA == std::string_view::npos || endB == std::string_view::npos) {
+            return endA == endB ? 0 : (endA == std::string_view::npos ? -1 : 1);
+        }
+        a.remove_prefix(endA + 1);
+        b.remove_prefix(endB + 1);
+    }
+}
+
+// A file of Wine's own is searched in its order from this size on; a smaller one is read whole.
+constexpr std::size_t kOrderedSearchFrom = 64 * 1024;
+constexpr std::size_t kLinearSpan = 16 * 1024;
+
+// The part of a registry file that Wine wrote in which the section of `keyPath` must lie, found
+// by halving: [begin, end) as ScanSections takes it. Nothing when the order of a header met on
+// the way is not known.
+std::optional<std::pair<std::size_t, std::size_t>> OrderedRange(std::string_view text,
+                                                                std::string_view keyPath) {
+    std::size_t low = 0;
+    std::size_t high = text.size();
+    while (high - low > kLinearSpan) {
+        const std::size_t middle = low + (high - low) / 2;
+        const std::size_t header = NextHeader(text, middle, high);
+        if (header == std::string_view::npos) {
+            high = middle;
+            continue;
+        }
+        std::size_t from = header + 1;
+        const std::optional<std::string> name = Unescape(text, from, ']');
+        const int order = name ? CompareKeyPaths(*name, keyPath) : 2;
+        if (order == 2) {
+            return std::nullopt;
+        }
+        if (order == 0) {
+            return std::make_pair(header, header + 1);
+        }
+        if (order > 0) {
+            high = header;
+        } else {
+            const std::size_t lineEnd = text.find('\n', from);
+            low = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+        }
+    }
+    return std::make_pair(low, high);
+}
+
+}  // namespace
+
+std::vector<std::optional<WineRegistryValue>> FindWineRegistryValues(
+    std::string_view text, const std::vector<std::string>& keyPaths, std::string_view valueName) {
+    std::vector<std::optional<WineRegistryValue>> values(keyPaths.size());
+    std::vector<std::size_t> all(keyPaths.size());
+    for (std::size_t key = 0; key < keyPaths.size(); ++key) {
+        all[key] = key;
+    }
+    // Wine writes its files with each key's subkeys in order, so that a file of megabytes is
+    // searched by halving, a few of its pages read; a file that only looks like one of Wine's, or
+    // a header whose order is not certain, is read whole.
+    if (text.size() >= kOrderedSearchFrom && text.starts_with("WINE REGISTRY Version 2")) {
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        for (const std::string& keyPath : keyPaths) {
+            if (const auto range = OrderedRange(text, keyPath)) {
+                ranges.push_back(*range);
+            }
+        }
+        if (ranges.size() == keyPaths.size()) {
+            for (std::size_t key = 0; key < keyPaths.size(); ++key) {
+                ScanSections(text, ranges[key].first, ranges[key].second, keyPaths, {key},
+                             valueName, values);
+            }
+            return values;
+        }
+    }
+    ScanSections(text, 0, text.size(), keyPaths, all, valueName, values);
+    return values;
+}
+
+std::optional<WineRegistryValue> FindWineRegistryValue(std::string_view text,
+                                                       std::string_view keyPath,
+                                                       std::string_view valueName) {
+    return FindWineRegistryValues(text, {std::string(keyPath)}, valueName).front();
 }
 
 }  // namespace host

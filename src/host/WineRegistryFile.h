@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -29,5 +30,10 @@ struct WineRegistryValue {
 std::optional<WineRegistryValue> FindWineRegistryValue(std::string_view text,
                                                        std::string_view keyPath,
                                                        std::string_view valueName);
+
+// The same for several keys in one pass over the file: for each of `keyPaths`, its value or
+// nothing.
+std::vector<std::optional<WineRegistryValue>> FindWineRegistryValues(
+    std::string_view text, const std::vector<std::string>& keyPaths, std::string_view valueName);
 
 }  // namespace host

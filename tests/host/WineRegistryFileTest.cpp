@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -140,6 +141,79 @@ TEST(WineRegistryFileTest, AKeyWithEscapesInItsNameIsFoundUnescaped) {
               (WineRegistryValue{1, "yes"}));
     EXPECT_EQ(FindWineRegistryValue(text, "software\\a[1]\\M\xc3\xbc", "v"),
               (WineRegistryValue{1, "yes"}));
+}
+
+// A registry file of Wine's, larger than one that is read whole: `count` sibling keys named
+// `stem` and five digits, in order, each with one value, and `extra` sections after the one of
+// number `after` (before the first for a negative number).
+std::string LargeRegistry(const std::string& stem, int count, int after, const std::string& extra) {
+    std::string text = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
+    char number[8];
+    for (int i = 0; i < count; ++i) {
+        if (i == 0 && after < 0) {
+            text += extra;
+        }
+        std::snprintf(number, sizeof number, "%05d", i);
+        text += "[Software\\\\" + stem + number + "] 1700000000\n#time=1da0c0d0e0f0a0b\n" +
+                "\"Value\"=\"" + stem + number + " " + std::string(40, 'x') + "\"\n\n";
+        if (i == after) {
+            text += extra;
+        }
+    }
+    return text;
+}
+
+TEST(WineRegistryFileTest, ALargeFileIsSearchedInWinesOrderOfKeys) {
+    // A key comes before its subkeys, and those before a sibling whose name goes on after the
+    // key's: "Key00500\\Sub" before "Key00500 B", although " " is the smaller byte.
+    const std::string text = LargeRegistry("Key", 1000, 500,
+                                           "[Software\\\\Key00500\\\\Sub] 1\n\"Value\"=\"sub\"\n\n"
+                                           "[Software\\\\Key00500 B] 1\n\"Value\"=\"b\"\n\n");
+    ASSERT_GT(text.size(), 100000u);
+    struct Case {
+        std::string key;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {.key = "Software\\Key00000", .value = "Key00000 " + std::string(40, 'x')},
+        {.key = "Software\\Key00377", .value = "Key00377 " + std::string(40, 'x')},
+        {.key = "software\\KEY00999", .value = "Key00999 " + std::string(40, 'x')},
+        {.key = "Software\\Key00500\\Sub", .value = "sub"},
+        {.key = "Software\\Key00500 B", .value = "b"},
+        {.key = "Software\\Key00500 A", .value = std::nullopt},
+        {.key = "Software\\Key00377 B", .value = std::nullopt},
+        {.key = "Software\\Key01000", .value = std::nullopt},
+        {.key = "Software\\Ke", .value = std::nullopt},
+        {.key = "Aardvark", .value = std::nullopt},
+        {.key = "Zebra", .value = std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.key);
+        const auto found = FindWineRegistryValue(text, test.key, "Value");
+        EXPECT_EQ(found ? std::optional<std::string>(found->Data) : std::nullopt, test.value);
+    }
+}
+
+TEST(WineRegistryFileTest, ALargeFileWhoseOrderIsNotCertainIsReadWhole) {
+    // Whether "N_" sorts before or after "Na" depends on how case is folded: Wine's order is not
+    // assumed, and the key is found wherever it stands, first or last.
+    for (const int after : {-1, 999}) {
+        const std::string ambiguous =
+            LargeRegistry("N_", 1000, after, "[Software\\\\Na] 1\n\"V\"=\"a\"\n\n");
+        EXPECT_EQ(FindWineRegistryValue(ambiguous, "Software\\Na", "V"),
+                  (WineRegistryValue{1, "a"}));
+    }
+    // A file that does not open as Wine's own is not taken to be in its order either.
+    const std::string foreign =
+        "REGEDIT4\n" + LargeRegistry("Key", 1000, 999, "[Software\\\\Key00001 A] 1\n\"V\"=\"x\"\n");
+    EXPECT_EQ(FindWineRegistryValue(foreign, "Software\\Key00001 A", "V"),
+              (WineRegistryValue{1, "x"}));
+    // Both views in one pass.
+    const auto both = host::FindWineRegistryValues(
+        LargeRegistry("Key", 1000, -1, ""), {"Software\\Key00010", "Software\\Key00900"}, "Value");
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0]->Data, "Key00010 " + std::string(40, 'x'));
+    EXPECT_EQ(both[1]->Data, "Key00900 " + std::string(40, 'x'));
 }
 
 }  // namespace

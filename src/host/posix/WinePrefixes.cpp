@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,41 @@ bool IsExecutable(const std::string& path) {
 
 // The whole file, or nothing when it cannot be read. One read of the known size serves a
 // registry file of megabytes without copying it twice.
+// A registry file mapped into memory for one search: no copy of megabytes is made.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            return;
+        }
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+            void* bytes = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ,
+                                 MAP_PRIVATE, fd, 0);
+            if (bytes != MAP_FAILED) {
+                m_bytes = bytes;
+                m_size = static_cast<std::size_t>(status.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() {
+        if (m_bytes != nullptr) {
+            ::munmap(m_bytes, m_size);
+        }
+    }
+
+    bool Mapped() const { return m_bytes != nullptr; }
+    std::string_view Text() const { return {static_cast<const char*>(m_bytes), m_size}; }
+
+private:
+    void* m_bytes = nullptr;
+    std::size_t m_size = 0;
+};
+
 std::optional<std::string> ReadWhole(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -529,19 +565,24 @@ std::optional<WineRegistryValue> WinePrefixes::Read(std::uint32_t root, const st
         return std::nullopt;
     }
     for (const WinePrefix& prefix : All()) {
-        const std::optional<std::string> text = ReadWhole(prefix.Folder + "/system.reg");
-        if (!text) {
+        const MappedFile file(prefix.Folder + "/system.reg");
+        if (!file.Mapped()) {
             continue;
         }
-        for (const std::string& view : views) {
-            std::optional<WineRegistryValue> value = FindWineRegistryValue(*text, view, valueName);
+        // Both views in one pass over the file, the 32-bit view's value tried first.
+        for (std::optional<WineRegistryValue>& value :
+             FindWineRegistryValues(file.Text(), views, valueName)) {
             if (!value) {
                 continue;
             }
             const bool isText = value->Type == 1 || value->Type == 2;
             std::optional<std::string> linux;
-            if (isText) {
+            if (isText && IsDrivePath(value->Data)) {
                 linux = LinuxPathInPrefix(prefix.Folder, value->Data);
+                // A path on a drive the prefix does not have names nothing here.
+                if (!linux) {
+                    continue;
+                }
             }
             const std::string& seen = linux ? *linux : value->Data;
             if (m_check && !m_check(key, valueName, seen)) {
