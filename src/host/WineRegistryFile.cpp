@@ -5,15 +5,16 @@
 #include <utility>
 
 #include "host/AsciiCase.h"
+#include "host/RegistryApi.h"
 
 namespace host {
 
 namespace {
 
-constexpr std::uint32_t kRegSz = 1;
+constexpr std::uint32_t kRegSz = RegistryApi::kRegSz;
 constexpr std::uint32_t kRegExpandSz = 2;
-constexpr std::uint32_t kRegBinary = 3;
-constexpr std::uint32_t kRegDword = 4;
+constexpr std::uint32_t kRegBinary = RegistryApi::kRegBinary;
+constexpr std::uint32_t kRegDword = RegistryApi::kRegDword;
 constexpr std::uint32_t kRegMultiSz = 7;
 
 int HexDigit(char c) {

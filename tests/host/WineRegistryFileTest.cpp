@@ -148,7 +148,7 @@ TEST(WineRegistryFileTest, AKeyWithEscapesInItsNameIsFoundUnescaped) {
 // number `after` (before the first for a negative number).
 std::string LargeRegistry(const std::string& stem, int count, int after, const std::string& extra) {
     std::string text = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
-    char number[8];
+    char number[16];
     for (int i = 0; i < count; ++i) {
         if (i == 0 && after < 0) {
             text += extra;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "host/AsciiCase.h"
@@ -103,8 +104,11 @@ std::optional<std::string> ReadWhole(const std::string& path) {
     return text;
 }
 
-// The names in `folder` of the folders (links to folders included) in it, in byte order.
-std::vector<std::string> FoldersIn(const std::string& folder) {
+// The names in `folder` of the entries that `keep` accepts, given each entry's name and path,
+// in byte order.
+std::vector<std::string> NamesIn(
+    const std::string& folder,
+    const std::function<bool(const std::string& name, const std::string& path)>& keep) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
@@ -112,7 +116,7 @@ std::vector<std::string> FoldersIn(const std::string& folder) {
     }
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != ".." && IsFolder(folder + "/" + name)) {
+        if (name != "." && name != ".." && keep(name, folder + "/" + name)) {
             names.push_back(name);
         }
     }
@@ -121,21 +125,21 @@ std::vector<std::string> FoldersIn(const std::string& folder) {
     return names;
 }
 
-// The files in `folder` whose names end in `suffix`, in byte order.
+// The folders in `folder`, links to folders included.
+std::vector<std::string> FoldersIn(const std::string& folder) {
+    return NamesIn(folder,
+                   [](const std::string&, const std::string& path) { return IsFolder(path); });
+}
+
+// The paths of the files in `folder` whose names end in `suffix`: a launcher's game files.
 std::vector<std::string> FilesIn(const std::string& folder, const std::string& suffix) {
     std::vector<std::string> files;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return files;
+    const auto matches = [&suffix](const std::string& name, const std::string& path) {
+        return name.size() > suffix.size() && name.ends_with(suffix) && IsFile(path);
+    };
+    for (const std::string& name : NamesIn(folder, matches)) {
+        files.push_back(folder + "/" + name);
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() > suffix.size() && name.ends_with(suffix) && IsFile(folder + "/" + name)) {
-            files.push_back(folder + "/" + name);
-        }
-    }
-    ::closedir(dir);
-    std::sort(files.begin(), files.end());
     return files;
 }
 
