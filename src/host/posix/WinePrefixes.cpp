@@ -450,6 +450,26 @@ bool IsDrivePath(const std::string& text) {
            (text.size() == 2 || text[2] == '\\' || text[2] == '/');
 }
 
+// A command line whose program is a quoted Windows path (`"C:\Players\play.exe" "%1"`, as a
+// program's registration in the prefix has it) with that program as its Linux path, so that it
+// starts from the prefix; nothing for any other text.
+std::optional<std::string> WithLinuxProgram(const std::string& prefixFolder,
+                                            const std::string& commandLine) {
+    const std::size_t close = commandLine.find('"', 1);
+    if (commandLine.empty() || commandLine.front() != '"' || close == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string program = commandLine.substr(1, close - 1);
+    if (!IsDrivePath(program)) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> linux = LinuxPathInPrefix(prefixFolder, program);
+    if (!linux) {
+        return std::nullopt;
+    }
+    return "\"" + *linux + commandLine.substr(close);
+}
+
 }  // namespace
 
 std::vector<WinePrefix> FindWinePrefixes(const std::string& home,
@@ -587,6 +607,8 @@ std::optional<WineRegistryValue> WinePrefixes::Read(std::uint32_t root, const st
                 if (!linux) {
                     continue;
                 }
+            } else if (isText) {
+                linux = WithLinuxProgram(prefix.Folder, value->Data);
             }
             const std::string& seen = linux ? *linux : value->Data;
             if (m_check && !m_check(key, valueName, seen)) {

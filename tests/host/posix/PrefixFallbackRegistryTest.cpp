@@ -22,10 +22,14 @@ using fakes::WinePrefixFolder;
 class PrefixFallbackTest : public ::testing::Test {
 protected:
     PrefixFallbackTest() {
-        WinePrefixFolder::Make(prefix,
-                               WinePrefixFolder::GameEntry("C:\\Games\\GRVX3") +
-                                   "[Software\\\\Classes\\\\Applications\\\\winamp.exe\\\\shell\\\\"
-                                   "open\\\\command] 1700000000\n@=\"player \\\"%1\\\"\"\n");
+        WinePrefixFolder::Make(
+            prefix,
+            WinePrefixFolder::GameEntry("C:\\Games\\GRVX3") +
+                "[Software\\\\Classes\\\\Applications\\\\play.exe\\\\shell\\\\open\\\\"
+                "command] 1700000000\n@=\"player \\\"%1\\\"\"\n\n"
+                "[Software\\\\Classes\\\\Applications\\\\winamp.exe\\\\shell\\\\open\\\\"
+                "command] 1700000000\n@=\"\\\"C:\\\\Program Files\\\\Winamp\\\\winamp.exe\\\" "
+                "\\\"%1\\\"\"\n");
         WinePrefixFolder::PutGame(gameFolder);
     }
 
@@ -61,8 +65,13 @@ TEST_F(PrefixFallbackTest, AMachineValueTheOwnStoreLacksIsReadFromThePrefix) {
     EXPECT_EQ(folder, gameFolder);
     EXPECT_EQ(prefixes.PrefixOf(folder).Folder, prefix);
 
+    // A registered program's command line starts it from the prefix.
     std::int32_t code = -1;
-    EXPECT_EQ(Read("HKCR", "Applications\\winamp.exe\\shell\\open\\command", "", code),
+    EXPECT_EQ(
+        Read("HKCR", "Applications\\winamp.exe\\shell\\open\\command", "", code),
+        host::SettingValue("\"" + prefix + "/drive_c/Program Files/Winamp/winamp.exe\" \"%1\""));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Read("HKCR", "Applications\\play.exe\\shell\\open\\command", "", code),
               host::SettingValue(std::string("player \"%1\"")));
     EXPECT_EQ(code, 0);
     // The user's own keys are never looked for in a prefix, nor a value no prefix holds.
