@@ -73,7 +73,8 @@ public:
     // The value `valueName` of the key `key` below the root `root` (0x80000002 for
     // HKEY_LOCAL_MACHINE, 0x80000000 for HKEY_CLASSES_ROOT) from the first prefix that holds it
     // and whose value the check accepts, in the 32-bit view first, then in the 64-bit one. A text
-    // value that is a Windows path comes as its Linux path in that prefix.
+    // value that is a Windows path comes as its Linux path in that prefix (one on a drive the
+    // prefix lacks is passed over), and so does the quoted program of a command line.
     std::optional<WineRegistryValue> Read(std::uint32_t root, const std::string& key,
                                           const std::string& valueName);
 
