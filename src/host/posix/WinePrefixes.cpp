@@ -104,6 +104,21 @@ std::optional<std::string> ReadWhole(const std::string& path) {
     return text;
 }
 
+// The lines of a small text file, a launcher's or Steam's; none when it cannot be read.
+std::vector<std::string> LinesOf(const std::string& path) {
+    std::vector<std::string> lines;
+    const std::optional<std::string> text = ReadWhole(path);
+    for (std::size_t start = 0; text && start < text->size();) {
+        std::size_t end = text->find('\n', start);
+        if (end == std::string::npos) {
+            end = text->size();
+        }
+        lines.push_back(text->substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 // The names in `folder` of the entries that `keep` accepts, given each entry's name and path,
 // in byte order.
 std::vector<std::string> NamesIn(
@@ -228,17 +243,7 @@ std::string ProtonWine(const std::string& protonFolder) {
 // The wine of the Proton build that Steam last ran a game's prefix with: `config_info`, beside
 // `pfx`, names files of that build, below its `files` or `dist` folder.
 std::string SteamPrefixWine(const std::string& compatFolder) {
-    const std::optional<std::string> info = ReadWhole(compatFolder + "/config_info");
-    if (!info) {
-        return {};
-    }
-    std::size_t start = 0;
-    while (start < info->size()) {
-        std::size_t end = info->find('\n', start);
-        if (end == std::string::npos) {
-            end = info->size();
-        }
-        const std::string line = info->substr(start, end - start);
+    for (const std::string& line : LinesOf(compatFolder + "/config_info")) {
         for (const char* part : {"/files/", "/dist/"}) {
             const std::size_t at = line.find(part);
             if (line.starts_with("/") && at != std::string::npos) {
@@ -247,7 +252,6 @@ std::string SteamPrefixWine(const std::string& compatFolder) {
                 }
             }
         }
-        start = end + 1;
     }
     return {};
 }
@@ -301,20 +305,9 @@ void AddLutrisPrefixes(const std::string& home, std::vector<WinePrefix>& found) 
     for (const std::string& folder :
          {home + "/.config/lutris/games", home + "/.local/share/lutris/games"}) {
         for (const std::string& file : FilesIn(folder, ".yml")) {
-            const std::optional<std::string> text = ReadWhole(file);
-            if (!text) {
-                continue;
-            }
             std::string section;
             WinePrefix prefix;
-            std::size_t start = 0;
-            while (start < text->size()) {
-                std::size_t end = text->find('\n', start);
-                if (end == std::string::npos) {
-                    end = text->size();
-                }
-                const std::string line = text->substr(start, end - start);
-                start = end + 1;
+            for (const std::string& line : LinesOf(file)) {
                 const std::size_t colon = line.find(':');
                 if (colon == std::string::npos || line.starts_with("#")) {
                     continue;
