@@ -218,7 +218,10 @@ public:
 private:
     host::SettingsStore& Store() {
         if (!m_store) {
-            m_store = std::make_unique<host::NativeSettings>(m_settingsDatabase);
+            // A game folder read from a Wine prefix serves only when it holds the game.
+            m_store = std::make_unique<host::NativeSettings>(
+                m_settingsDatabase,
+                [this](const std::string& folder) { return core::HoldsGame(m_files, folder); });
         }
         return m_store->Store();
     }
@@ -337,7 +340,8 @@ std::optional<std::string> Program::ResolveGameFolder(const Arguments& args) {
         }
         if (folder.empty()) {
             Err(std::string(kProgram) +
-                ": no game folder is stored; pass --game-folder DIR or store one with '" +
+                ": no game folder is stored or found in a Wine prefix; pass --game-folder DIR or "
+                "store one with '" +
                 kProgram + " game-folder DIR'\n");
             return std::nullopt;
         }
@@ -447,7 +451,7 @@ int Program::GameFolder(const Arguments& args) {
             return kExitFailed;
         }
         if (folder.empty()) {
-            Err(std::string(kProgram) + ": no game folder is stored\n");
+            Err(std::string(kProgram) + ": no game folder is stored or found in a Wine prefix\n");
             return kExitFailed;
         }
         Out(core::DecodeForDisplay(folder) + "\n");

@@ -1,5 +1,7 @@
 #include "host/GameLocation.h"
 
+#include "host/AsciiCase.h"
+
 namespace host {
 
 namespace {
@@ -53,6 +55,15 @@ std::int32_t SaveInstallPath(SettingsStore& store, const std::string& gameFolder
         return 0;
     }
     return code;
+}
+
+bool ServesFromElsewhere(const GameFolderTest& holdsGame, const std::string& key,
+                         const std::string& valueName, const std::string& value) {
+    if (!holdsGame || !EqualsIgnoringAsciiCase(key, kInstallKey) ||
+        !EqualsIgnoringAsciiCase(valueName, kInstallValueName)) {
+        return true;
+    }
+    return holdsGame(value);
 }
 
 }  // namespace host

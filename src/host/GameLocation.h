@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/SettingsStore.h"
@@ -22,6 +23,16 @@ std::string ReadInstallPath(SettingsStore& store);
 // the value is missing in both entries), another code when the store itself failed; `folder` is
 // then empty. A failure of the machine's entry is answered as it is, without the user's entry.
 std::int32_t ReadInstallPath(SettingsStore& store, std::string& folder);
+
+// Whether `folder` holds the game, as the caller's file system sees it.
+using GameFolderTest = std::function<bool(const std::string& folder)>;
+
+// True when a value that the tool's own store lacks and another store holds (a Wine prefix's
+// registry) may serve for key `key` and value `valueName`: the game's entry only when its folder
+// holds the game, so that a prefix with a stale entry gives way to the next; anything else
+// always. Without a test every value serves.
+bool ServesFromElsewhere(const GameFolderTest& holdsGame, const std::string& key,
+                         const std::string& valueName, const std::string& value);
 
 // Stores the game folder in the machine's entry or, when that is refused, in the user's; answers
 // 0 when either took it, else the machine's entry's code.

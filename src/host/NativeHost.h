@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/AudioConverter.h"
+#include "host/GameLocation.h"
 #include "host/NoAudioConverter.h"
 #include "host/SettingsStore.h"
 #include "host/ToolFolder.h"
@@ -25,8 +26,10 @@
 #include "host/posix/IniProfile.h"
 #include "host/posix/PosixFileSearch.h"
 #include "host/posix/PosixFileSystem.h"
+#include "host/posix/PrefixFallbackRegistry.h"
 #include "host/posix/SettingsLocation.h"
 #include "host/posix/SqliteRegistry.h"
+#include "host/posix/WinePrefixes.h"
 #endif
 
 namespace host {
@@ -93,16 +96,31 @@ inline std::string ArgumentNotHandedWhole() {
 
 // The settings store over the platform's back ends. On Windows these are the system's registry,
 // its INI calls and its directory search; on Linux the registry is kept in the SQLite database at
-// `database` (opened on first use only), beside our own INI layer and file search. Windows keeps
-// its registry itself and has no use for `database`.
+// `database` (opened on first use only), beside our own INI layer and file search, and a value
+// below HKEY_LOCAL_MACHINE or HKEY_CLASSES_ROOT that it lacks is read from the user's Wine
+// prefixes (WinePrefixes), the game's entry only from a prefix in which `holdsGame` accepts the
+// folder. Windows keeps its registry itself and has no use for `database`.
 class NativeSettings {
 public:
 #ifdef _WIN32
     NativeSettings() : m_store(m_registry, m_profile, m_search) {}
-    explicit NativeSettings(const std::string& /*database*/) : NativeSettings() {}
+    explicit NativeSettings(const std::string& /*database*/, GameFolderTest /*holdsGame*/ = {})
+        : NativeSettings() {}
 #else
-    explicit NativeSettings(const std::string& database)
-        : m_registry(database), m_store(m_registry, m_profile, m_search) {}
+    explicit NativeSettings(const std::string& database, const GameFolderTest& holdsGame = {})
+        : m_own(database),
+          m_prefixes(WinePrefixes::FromEnvironment([holdsGame](const std::string& key,
+                                                               const std::string& name,
+                                                               const std::string& value) {
+              return ServesFromElsewhere(holdsGame, key, name, value);
+          })),
+          m_registry(m_own, m_prefixes),
+          m_store(m_registry, m_profile, m_search) {}
+
+    // The user's Wine prefixes that the store reads, and which know the game folder's prefix.
+    WinePrefixes& Prefixes() {
+        return m_prefixes;
+    }
 #endif
     NativeSettings(const NativeSettings&) = delete;
     NativeSettings& operator=(const NativeSettings&) = delete;
@@ -116,7 +134,7 @@ public:
 #ifdef _WIN32
         return "the registry: " + WindowsErrorText(static_cast<std::uint32_t>(code));
 #else
-        return m_registry.Describe(code);
+        return m_own.Describe(code);
 #endif
     }
 
@@ -126,7 +144,9 @@ private:
     WinProfileApi m_profile;
     WinFileSearch m_search;
 #else
-    SqliteRegistry m_registry;
+    SqliteRegistry m_own;
+    WinePrefixes m_prefixes;
+    PrefixFallbackRegistry m_registry;
     IniProfile m_profile;
     PosixFileSearch m_search;
 #endif

@@ -19,6 +19,7 @@
 #include "fakes/ID3Builder.h"
 #include "fakes/Mp3Frames.h"
 #include "fakes/TempGameFolder.h"
+#include "fakes/WinePrefixFolder.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ protected:
     }
 
     std::string ConfigHome() const { return config.Path() + "/config"; }
+    // The user's home, where the Wine prefixes are looked for: empty unless a test makes one.
+    std::string Home() const { return config.Path() + "/home"; }
     std::string Database() const { return ConfigHome() + "/grvx3-soundtrack-editor/settings.db"; }
 
     // Runs the program with `args`, after `prefix` (a program that runs it, such as setpriv),
@@ -50,8 +53,10 @@ protected:
                const std::string& workingFolder = {}) {
         prefix.push_back(GRVX3_CLI_PATH);
         prefix.insert(prefix.end(), args.begin(), args.end());
-        return fakes::ChildProgram(prefix, config.Path(), {{"XDG_CONFIG_HOME", ConfigHome()}},
-                                   workingFolder)
+        return fakes::ChildProgram(
+                   prefix, config.Path(),
+                   {{"XDG_CONFIG_HOME", ConfigHome()}, {"HOME", Home()}, {"WINEPREFIX", ""}},
+                   workingFolder)
             .Wait();
     }
 
@@ -386,6 +391,37 @@ TEST_F(CommandLineTest, TheGameFolderIsCheckedStoredAndUsed) {
     const Result list = Run({"list"});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_NE(list.out.find("01  1  " + core::TitleOf(0)), std::string::npos);
+}
+
+TEST_F(CommandLineTest, WithNothingStoredTheGameIsFoundInAWinePrefix) {
+    // A Steam game's prefix, whose installer wrote the game's entry in the 32-bit view.
+    const std::string prefix = Home() + "/.local/share/Steam/steamapps/compatdata/4100/pfx";
+    fakes::WinePrefixFolder::Make(
+        prefix, fakes::WinePrefixFolder::GameEntry("C:\\Program Files (x86)\\Gravix 3\\"));
+    const std::string found = prefix + "/drive_c/Program Files (x86)/Gravix 3";
+    std::filesystem::create_directories(found);
+    std::filesystem::copy(game.Path(), found, std::filesystem::copy_options::recursive);
+    const std::string registry = TempGameFolder::Read(prefix + "/system.reg");
+
+    const Result get = Run({"game-folder"});
+    EXPECT_EQ(get.status, 0) << get.err;
+    EXPECT_EQ(get.out, found + "\n");
+    const Result list = Run({"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("01  1  " + core::TitleOf(0)), std::string::npos);
+    const std::string song = picks.Path() + "/song.mp3";
+    TempGameFolder::Put(song, fakes::Mp3Audio('b', 500) + ID3v1Tag("New", "Band"));
+    const Result change = Run({"change", "1", song});
+    EXPECT_EQ(change.status, 0) << change.err;
+    EXPECT_TRUE(TempGameFolder::Read(found + "/data/music/" + core::StemOf(0) + ".mus") ==
+                TempGameFolder::Read(song));
+    const Result restore = Run({"restore", "1"});
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(std::filesystem::file_size(found + "/data/music/" + core::StemOf(0) + ".mus"),
+              core::StockSizeOf(0));
+    // Nothing was stored in the tool's settings, and the prefix's registry is as it was.
+    EXPECT_FALSE(TempGameFolder::Exists(Database()));
+    EXPECT_EQ(TempGameFolder::Read(prefix + "/system.reg"), registry);
 }
 
 TEST_F(CommandLineTest, ARelativeGameFolderIsStoredAsItsAbsolutePath) {

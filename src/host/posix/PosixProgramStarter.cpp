@@ -19,6 +19,7 @@
 #include "host/FailureText.h"
 #include "host/WindowsCommandLine.h"
 #include "host/posix/NativePath.h"
+#include "host/posix/WinePrefixes.h"
 
 namespace host {
 
@@ -215,7 +216,7 @@ private:
 // when empty) and returns at once; throws StartError naming `shown` when it does not start, with
 // the reason the exec gave.
 void Spawn(const std::string& path, const std::vector<std::string>& argv, const std::string& shown,
-           const std::string& workingFolder) {
+           const std::string& workingFolder, const std::string& winePrefix = {}) {
     std::vector<char*> pointers;
     pointers.reserve(argv.size() + 1);
     for (const std::string& argument : argv) {
@@ -223,13 +224,27 @@ void Spawn(const std::string& path, const std::vector<std::string>& argv, const 
     }
     pointers.push_back(nullptr);
 
+    // The program gets the tool's environment, with WINEPREFIX naming the prefix it belongs to
+    // in place of the one the tool was started with.
+    const std::string prefixSetting = "WINEPREFIX=" + winePrefix;
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (winePrefix.empty() || std::string_view(*entry).rfind("WINEPREFIX=", 0) != 0) {
+            environment.push_back(*entry);
+        }
+    }
+    if (!winePrefix.empty()) {
+        environment.push_back(const_cast<char*>(prefixSetting.c_str()));
+    }
+    environment.push_back(nullptr);
+
     const SpawnSettings settings(workingFolder);
     const std::string fixed = FixedPath(path, workingFolder);
     int error = settings.Error();
     pid_t pid = 0;
     if (error == 0) {
         error = ::posix_spawn(&pid, fixed.c_str(), settings.Actions(), settings.Attributes(),
-                              pointers.data(), environ);
+                              pointers.data(), environment.data());
     }
     if (error != 0) {
         Fail(shown, error);
@@ -239,8 +254,8 @@ void Spawn(const std::string& path, const std::vector<std::string>& argv, const 
 
 }  // namespace
 
-PosixProgramStarter::PosixProgramStarter(std::string searchPath)
-    : m_searchPath(std::move(searchPath)) {}
+PosixProgramStarter::PosixProgramStarter(std::string searchPath, WinePrefixes* prefixes)
+    : m_searchPath(std::move(searchPath)), m_prefixes(prefixes) {}
 
 std::string PosixProgramStarter::Find(const std::string& name, bool executable) const {
     std::size_t start = 0;
@@ -309,14 +324,38 @@ void PosixProgramStarter::StartThroughWine(const std::string& program,
                                            const std::vector<std::string>& arguments,
                                            const std::vector<std::string>& toolPaths,
                                            const std::string& workingFolder) const {
-    const std::string wine = Find("wine", true);
+    // The prefix of the folder the program runs in, else of the program's own folder.
+    const std::string home = workingFolder.empty()
+                                 ? std::filesystem::path(program).parent_path().string()
+                                 : workingFolder;
+    WinePrefix prefix;
+    if (m_prefixes != nullptr) {
+        prefix = m_prefixes->PrefixOf(home);
+    } else if (const std::optional<std::string> holding = PrefixHolding(home)) {
+        prefix = PrefixAt(*holding);
+    }
+    // Steam starts a game of its own library in the prefix and with the Proton build it keeps for
+    // that game; the program itself is then Steam's to find.
+    if (!prefix.SteamAppId.empty() && arguments.empty()) {
+        if (const std::string steam = Find("steam", true); !steam.empty()) {
+            Spawn(steam, {"steam", "steam://rungameid/" + prefix.SteamAppId}, steam, workingFolder);
+            return;
+        }
+    }
+    std::string wine = prefix.Wine;
+    if (wine.empty() || !IsExecutableFile(wine)) {
+        wine = Find("wine", true);
+    }
     if (wine.empty()) {
         Fail(program, ::access(program.c_str(), X_OK) == 0 ? ENOEXEC : EACCES,
-             "; a Windows program needs wine, which is not on the search path");
+             prefix.SteamAppId.empty()
+                 ? "; a Windows program needs wine, which is not on the search path"
+                 : "; a game of Steam's library needs steam or wine, and neither is on the "
+                   "search path");
     }
     std::vector<std::string> argv = InWineForm(arguments, toolPaths);
     argv.insert(argv.begin(), {"wine", FixedPath(program, workingFolder)});
-    Spawn(wine, argv, wine, workingFolder);
+    Spawn(wine, argv, wine, workingFolder, prefix.Folder);
 }
 
 void PosixProgramStarter::OpenEach(const std::string& program,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/ProgramStarter.h"
+#include "host/posix/WinePrefixes.h"
 
 namespace host {
 
@@ -20,7 +21,12 @@ namespace host {
 // - A Windows program (".exe", any case) that the kernel cannot run, because it has no execute
 //   permission or starts with the "MZ" of a Windows executable, is started as
 //   `wine PROGRAM ARGUMENTS...`; the tool's paths among its arguments then become the Windows
-//   form of the same file, "Z:" and the absolute path with "\" between folders.
+//   form of the same file, "Z:" and the absolute path with "\" between folders. It runs in the
+//   Wine prefix of its working folder (of its own folder without one), WINEPREFIX naming it:
+//   the prefix the game was found in, else the one that holds the folder. A game in a prefix that
+//   Steam keeps for it, started without arguments, is started by Steam, `steam
+//   steam://rungameid/ID`; without steam on the search path, or for another prefix, the wine of
+//   the Wine or Proton build that the prefix's launcher names runs it, else the search path's.
 // - "notepad.exe" without a folder, when the search path has no such program, becomes one
 //   `xdg-open FILE` per argument, so the desktop's own viewer shows each file.
 // - Any other program gets its arguments as they stand, the tool's paths among them unchanged.
@@ -38,8 +44,9 @@ class PosixProgramStarter : public ProgramStarter {
 public:
     // `searchPath` lists the folders searched for a program named without "/", separated by ":",
     // as the PATH variable does (main passes the process's PATH); an empty entry is the current
-    // folder.
-    explicit PosixProgramStarter(std::string searchPath);
+    // folder. `prefixes`, when given, tells the prefix of a game folder; without it the prefix is
+    // the folder that holds the game's.
+    explicit PosixProgramStarter(std::string searchPath, WinePrefixes* prefixes = nullptr);
 
     void Start(const std::string& CommandLine, int WindowStyle,
                const std::vector<std::string>& toolPaths = {},
@@ -56,6 +63,7 @@ private:
                   const std::string& workingFolder) const;
 
     std::string m_searchPath;
+    WinePrefixes* m_prefixes;
 };
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "core/GameFolder.h"
 #include "host/NativeHost.h"
 #include "host/posix/Mpg123Player.h"
 #include "host/posix/PosixProgramStarter.h"
@@ -80,11 +81,14 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     QApplication::setDesktopFileName(QStringLiteral(GRVX3_APP_ID));
 
     host::NativeFileSystem files;
-    host::NativeSettings settings(host::DefaultSettingsDatabase());
+    host::NativeSettings settings(
+        host::DefaultSettingsDatabase(),
+        [&files](const std::string& folder) { return core::HoldsGame(files, folder); });
     host::Mpg123Player player;
     const char* path = Environment("PATH");
     const std::string searchPath = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    host::PosixProgramStarter starter(searchPath);
+    // The game starts in the Wine prefix it was found in.
+    host::PosixProgramStarter starter(searchPath, &settings.Prefixes());
     auto text = [](const char* name) {
         const char* value = Environment(name);
         return std::string(value != nullptr ? value : "");

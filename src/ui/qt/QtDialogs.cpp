@@ -1,5 +1,6 @@
 #include "ui/qt/QtDialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -150,6 +151,9 @@ std::string QtDialogs::BrowseFolder(const std::string& Prompt) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    // A game run through Wine lies below a hidden folder, such as ~/.wine/drive_c or Steam's
+    // ~/.local/share/Steam, which the user must be able to click through.
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
     dialog.setLabelText(QFileDialog::LookIn, ToQt(Prompt));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};

@@ -17,6 +17,7 @@
 
 #include "fakes/RecordingPrograms.h"
 #include "fakes/ScratchFolder.h"
+#include "fakes/WinePrefixFolder.h"
 
 namespace {
 
@@ -363,6 +364,108 @@ TEST_F(ProgramStarterTest, NoEndedProgramStaysAZombie) {
         zombies = Zombies();
     }
     EXPECT_EQ(zombies, std::vector<std::string>{});
+}
+
+// The body of a fake wine or steam that records its folder, the prefix it was given and its
+// words.
+std::string PrefixRecordingBody() {
+    return RecordingBody(R"sh("$(pwd -P)" "${WINEPREFIX-<none>}" "$0" "$@")sh");
+}
+
+TEST_F(ProgramStarterTest, AGameInAPrefixStartsThereThroughSteamOrTheWineOfItsBuild) {
+    const std::string home = folder.In("home");
+    const std::string plain = home + "/.wine";
+    const std::string steamPrefix = folder.In("library/steamapps/compatdata/220/pfx");
+    const std::string proton = folder.In("library/steamapps/common/Proton 8.0");
+    const std::string bottle = home + "/.local/share/bottles/bottles/Gravix";
+    const std::string bottleWine = home + "/.local/share/bottles/runners/soda-7.0/bin/wine";
+    for (const std::string& prefix : {plain, steamPrefix, bottle}) {
+        fakes::WinePrefixFolder::Make(prefix);
+        fakes::WinePrefixFolder::PutGame(prefix + "/drive_c/Games/GRVX3");
+    }
+    fakes::WinePrefixFolder::PutFile(steamPrefix + "/../config_info",
+                                     "8.0-5\n" + proton + "/files/share/fonts/\n");
+    fakes::WinePrefixFolder::PutFile(bottle + "/bottle.yml", "Name: Gravix\nRunner: soda-7.0\n");
+    const std::string outside = folder.In("Gravix 3");
+    fakes::WinePrefixFolder::PutGame(outside);
+    const std::string withSteam = folder.In("bin steam");
+    const std::string protonOnly = folder.In("bin none");
+    ::mkdir(protonOnly.c_str(), 0700);
+    programs.Make(bin + "/wine", "wine", PrefixRecordingBody());
+    programs.Make(withSteam + "/steam", "steam", PrefixRecordingBody());
+    programs.Make(proton + "/files/bin/wine", "proton", PrefixRecordingBody());
+    programs.Make(bottleWine, "bottles", PrefixRecordingBody());
+    const char* inherited = std::getenv("WINEPREFIX");
+    host::WinePrefixes prefixes(home, "");
+
+    struct Case {
+        std::string gameFolder;
+        std::string searchPath;
+        std::string label;
+        Words run;
+    };
+    const auto game = [](const std::string& prefix) { return prefix + "/drive_c/Games/GRVX3"; };
+    const auto canonical = [](const std::string& path) {
+        return std::filesystem::canonical(path).string();
+    };
+    const Case cases[] = {
+        {.gameFolder = game(plain),
+         .searchPath = bin + ":" + withSteam,
+         .label = "wine",
+         .run = {canonical(game(plain)), plain, bin + "/wine", game(plain) + "/vantor3.exe"}},
+        // Steam starts its own game, when it is there to start it.
+        {.gameFolder = game(steamPrefix),
+         .searchPath = bin + ":" + withSteam,
+         .label = "steam",
+         .run = {canonical(game(steamPrefix)), inherited != nullptr ? inherited : "<none>",
+                 withSteam + "/steam", "steam://rungameid/220"}},
+        {.gameFolder = game(steamPrefix),
+         .searchPath = protonOnly,
+         .label = "proton",
+         .run = {canonical(game(steamPrefix)), steamPrefix, proton + "/files/bin/wine",
+                 game(steamPrefix) + "/vantor3.exe"}},
+        {.gameFolder = game(bottle),
+         .searchPath = bin,
+         .label = "bottles",
+         .run = {canonical(game(bottle)), bottle, bottleWine, game(bottle) + "/vantor3.exe"}},
+        // A game in no prefix runs in the prefix the tool was given, if any.
+        {.gameFolder = outside,
+         .searchPath = bin,
+         .label = "wine",
+         .run = {canonical(outside), inherited != nullptr ? inherited : "<none>", bin + "/wine",
+                 outside + "/vantor3.exe"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.gameFolder + " with " + test.searchPath);
+        host::PosixProgramStarter inPrefixes(test.searchPath, &prefixes);
+        const std::string program = test.gameFolder + "/vantor3.exe";
+        inPrefixes.Start("\"" + program + "\"", host::kNormalFocus, {program}, test.gameFolder);
+        EXPECT_EQ(programs.Records(test.label), std::vector<Words>{test.run});
+        programs.Clear();
+    }
+
+    // Without a list of the prefixes the prefix is the folder that holds the game's.
+    starter.Start("\"" + game(plain) + "/vantor3.exe\"", host::kNormalFocus, {}, game(plain));
+    EXPECT_EQ(programs.Records("wine"),
+              (std::vector<Words>{
+                  {canonical(game(plain)), plain, bin + "/wine", game(plain) + "/vantor3.exe"}}));
+}
+
+TEST_F(ProgramStarterTest, ASteamGameWithoutSteamOrWineTellsWhatItNeeds) {
+    const std::string prefix = folder.In("library/steamapps/compatdata/220/pfx");
+    fakes::WinePrefixFolder::Make(prefix);
+    const std::string gameFolder = prefix + "/drive_c/GRVX3";
+    fakes::WinePrefixFolder::PutGame(gameFolder);
+    const std::string program = gameFolder + "/vantor3.exe";
+    try {
+        starter.Start("\"" + program + "\"", host::kNormalFocus, {program}, gameFolder);
+        ADD_FAILURE() << "started";
+    } catch (const host::StartError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot start \"" + program +
+                      "\": Permission denied; a game of Steam's library needs steam or wine, and "
+                      "neither is on the search path");
+    }
 }
 
 }  // namespace

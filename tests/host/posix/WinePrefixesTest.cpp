@@ -1,0 +1,256 @@
+#include "host/posix/WinePrefixes.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fakes/ScratchFolder.h"
+#include "fakes/WinePrefixFolder.h"
+
+namespace {
+
+using fakes::ScratchFolder;
+using fakes::WinePrefixFolder;
+using host::WinePrefix;
+
+void MakeWine(const std::string& path) {
+    WinePrefixFolder::PutFile(path, "#!/bin/sh\n");
+    ::chmod(path.c_str(), 0755);
+}
+
+// A home folder with a prefix in each place where the launchers keep them.
+class PrefixHome : public ::testing::Test {
+protected:
+    ScratchFolder scratch;
+    const std::string home = scratch.In("home");
+    const std::string libraryA = scratch.In("disk a/SteamLibrary");
+    const std::string libraryB = scratch.In("disk b/Steam Games");
+    const std::string steam = home + "/.local/share/Steam";
+    const std::string proton = steam + "/steamapps/common/Proton 8.0";
+    const std::string lutrisWine = home + "/.local/share/lutris/runners/wine/lutris-7.2/bin/wine";
+    const std::string bottlesWine = home + "/.local/share/bottles/runners/soda-7.0/bin/wine";
+    const std::string heroicWine = scratch.In("wines/wine-ge/bin/wine");
+
+    void SetUp() override {
+        WinePrefixFolder::Make(scratch.In("own prefix"));
+        WinePrefixFolder::Make(home + "/.wine");
+        // Steam's own library, linked from ~/.steam/steam as Steam does, and two more that its
+        // libraryfolders.vdf names; a folder without system.reg is no prefix.
+        WinePrefixFolder::Make(steam + "/steamapps/compatdata/4000/pfx");
+        WinePrefixFolder::Make(steam + "/steamapps/compatdata/920/pfx");
+        std::filesystem::create_directories(steam + "/steamapps/compatdata/77/pfx");
+        std::filesystem::create_directories(home + "/.steam");
+        std::filesystem::create_directory_symlink(steam, home + "/.steam/steam");
+        WinePrefixFolder::PutFile(
+            steam + "/steamapps/libraryfolders.vdf",
+            "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + steam +
+                "\"\n\t\t\"label\"\t\t\"\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + libraryA +
+                "\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"220\"\t\t\"12\"\n" +
+                "\t\t}\n\t}\n\t\"2\"\n\t{\n\t\t\"path\"\t\t\"" + libraryB + "\"\n\t}\n}\n");
+        MakeWine(proton + "/files/bin/wine");
+        WinePrefixFolder::PutFile(
+            steam + "/steamapps/compatdata/920/config_info",
+            "8.0-5\n" + proton + "/files/share/fonts/\n" + proton + "/files/lib/wine/\n");
+        WinePrefixFolder::Make(libraryA + "/steamapps/compatdata/220/pfx");
+        WinePrefixFolder::Make(libraryB + "/steamapps/compatdata/1000/pfx");
+        // Flatpak Steam's library.
+        WinePrefixFolder::Make(home +
+                               "/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/"
+                               "compatdata/30/pfx");
+        // Lutris names its game's prefix, below ~/Games, and its wine build.
+        WinePrefixFolder::Make(home + "/Games/gravix-3");
+        MakeWine(lutrisWine);
+        WinePrefixFolder::PutFile(home + "/.config/lutris/games/gravix-3-1700000000.yml",
+                                  "game:\n  exe: drive_c/Games/GRVX3/vantor3.exe\n"
+                                  "  prefix: ~/Games/gravix-3\nsystem: {}\nwine:\n  version: "
+                                  "lutris-7.2\n");
+        // Heroic names a prefix outside ~/Games and its wine build.
+        WinePrefixFolder::Make(scratch.In("heroic prefix"));
+        MakeWine(heroicWine);
+        WinePrefixFolder::PutFile(
+            home + "/.config/heroic/GamesConfig/Gravix.json",
+            "{\n  \"Gravix\": {\n    \"winePrefix\": \"" + scratch.In("heroic prefix") +
+                "\",\n    \"wineVersion\": {\n      \"bin\": \"" + heroicWine +
+                "\",\n      \"name\": \"Wine-GE\",\n      \"type\": \"wine\"\n"
+                "    }\n  }\n}\n");
+        WinePrefixFolder::Make(home + "/Games/Heroic/Prefixes/default");
+        WinePrefixFolder::Make(home + "/Games/another");
+        WinePrefixFolder::Make(home + "/.local/share/bottles/bottles/Games");
+        MakeWine(bottlesWine);
+        WinePrefixFolder::PutFile(home + "/.local/share/bottles/bottles/Games/bottle.yml",
+                                  "Arch: win64\nName: Games\nRunner: soda-7.0\n");
+        WinePrefixFolder::Make(home + "/.var/app/com.usebottles.bottles/data/bottles/bottles/Flat");
+    }
+};
+
+TEST_F(PrefixHome, PrefixesAreFoundInTheDocumentedOrderEachOnce) {
+    const std::vector<WinePrefix> expected = {
+        {scratch.In("own prefix"), "", ""},
+        {home + "/.wine", "", ""},
+        {home + "/.steam/steam/steamapps/compatdata/920/pfx", "920", proton + "/files/bin/wine"},
+        {home + "/.steam/steam/steamapps/compatdata/4000/pfx", "4000", ""},
+        {libraryA + "/steamapps/compatdata/220/pfx", "220", ""},
+        {libraryB + "/steamapps/compatdata/1000/pfx", "1000", ""},
+        {home + "/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/30/pfx",
+         "30", ""},
+        {home + "/Games/gravix-3", "", lutrisWine},
+        {scratch.In("heroic prefix"), "", heroicWine},
+        {home + "/Games/Heroic/Prefixes/default", "", ""},
+        {home + "/Games/another", "", ""},
+        {home + "/.local/share/bottles/bottles/Games", "", bottlesWine},
+        {home + "/.var/app/com.usebottles.bottles/data/bottles/bottles/Flat", "", ""},
+    };
+    EXPECT_EQ(host::FindWinePrefixes(home, scratch.In("own prefix")), expected);
+    // Without WINEPREFIX and without a home, only what is left is looked at.
+    EXPECT_EQ(host::FindWinePrefixes(home, "").front().Folder, home + "/.wine");
+    EXPECT_EQ(host::FindWinePrefixes("", scratch.In("own prefix")),
+              (std::vector<WinePrefix>{{scratch.In("own prefix"), "", ""}}));
+}
+
+TEST_F(PrefixHome, TheFirstPrefixWhoseEntryNamesAGameFolderWins) {
+    const std::string steamPrefix = libraryA + "/steamapps/compatdata/220/pfx";
+    const std::string lutrisPrefix = home + "/Games/gravix-3";
+    const std::string external = scratch.In("games disk");
+    std::filesystem::create_directories(external);
+    WinePrefixFolder::LinkDrive(lutrisPrefix, 'd', external);
+    struct Case {
+        const char* label;
+        std::function<void()> arrange;
+        std::string found;  // the Linux folder, "" for none
+        std::string prefix;
+    };
+    const std::vector<Case> cases = {
+        {.label = "nowhere", .arrange = [] {}, .found = "", .prefix = ""},
+        {.label = "the 32-bit view",
+         .arrange =
+             [&] {
+                 WinePrefixFolder::Make(steamPrefix,
+                                        WinePrefixFolder::GameEntry("C:\\Games\\GRVX3\\"));
+                 WinePrefixFolder::PutGame(steamPrefix + "/drive_c/Games/GRVX3");
+             },
+         .found = steamPrefix + "/drive_c/Games/GRVX3",
+         .prefix = steamPrefix},
+        {.label = "the 64-bit view",
+         .arrange =
+             [&] {
+                 WinePrefixFolder::Make(steamPrefix,
+                                        WinePrefixFolder::GameEntry("c:\\GRVX3", false));
+                 WinePrefixFolder::PutGame(steamPrefix + "/drive_c/GRVX3");
+             },
+         .found = steamPrefix + "/drive_c/GRVX3",
+         .prefix = steamPrefix},
+        {.label = "both views, the game only in the 64-bit view's folder",
+         .arrange =
+             [&] {
+                 WinePrefixFolder::Make(steamPrefix,
+                                        WinePrefixFolder::GameEntry("C:\\Gone") +
+                                            WinePrefixFolder::GameEntry("C:\\Here", false));
+                 WinePrefixFolder::PutGame(steamPrefix + "/drive_c/Here");
+             },
+         .found = steamPrefix + "/drive_c/Here",
+         .prefix = steamPrefix},
+        {.label = "a stale entry first, a drive linked outside the prefix later",
+         .arrange =
+             [&] {
+                 WinePrefixFolder::Make(steamPrefix, WinePrefixFolder::GameEntry("C:\\Gone"));
+                 std::filesystem::remove(lutrisPrefix + "/system.reg");
+                 ScratchFolder::Put(lutrisPrefix + "/system.reg",
+                                    WinePrefixFolder::GameEntry("D:\\Gravix 3"));
+                 WinePrefixFolder::PutGame(external + "/Gravix 3");
+             },
+         .found = external + "/Gravix 3",
+         .prefix = lutrisPrefix},
+        {.label = "a drive the prefix does not have",
+         .arrange =
+             [&] {
+                 WinePrefixFolder::Make(steamPrefix, WinePrefixFolder::GameEntry("E:\\GRVX3"));
+                 WinePrefixFolder::PutGame(steamPrefix + "/drive_e/GRVX3");
+             },
+         .found = "",
+         .prefix = ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        std::filesystem::remove_all(steamPrefix);
+        WinePrefixFolder::Make(steamPrefix);
+        ScratchFolder::Put(lutrisPrefix + "/system.reg", "WINE REGISTRY Version 2\n");
+        test.arrange();
+        const auto holdsGame = [](const std::string&, const std::string&,
+                                  const std::string& folder) {
+            return ScratchFolder::Exists(folder + "/vantor3.exe");
+        };
+        host::WinePrefixes prefixes(home, "", holdsGame);
+        const auto value = prefixes.Read(0x80000002, "Software\\Norvane\\GRVX3PC", "InstallPath");
+        EXPECT_EQ(value ? value->Data : std::string(), test.found);
+        if (value) {
+            EXPECT_EQ(value->Type, 1u);
+            EXPECT_EQ(prefixes.PrefixOf(value->Data).Folder, test.prefix);
+        }
+    }
+}
+
+TEST_F(PrefixHome, AFolderKnowsThePrefixThatHoldsIt) {
+    const std::string steamPrefix = home + "/.steam/steam/steamapps/compatdata/920/pfx";
+    const std::string unlisted = scratch.In("old disk/steamapps/compatdata/555/pfx");
+    WinePrefixFolder::Make(unlisted);
+    std::filesystem::create_directories(unlisted + "/drive_c/Games/GRVX3");
+    std::filesystem::create_directories(steamPrefix + "/drive_c/Games/GRVX3");
+    std::filesystem::create_directories(home + "/Games/gravix-3/drive_c/G");
+    std::filesystem::create_directories(scratch.In("plain/folder"));
+    struct Case {
+        std::string folder;
+        WinePrefix prefix;
+    };
+    const Case cases[] = {
+        {steamPrefix + "/drive_c/Games/GRVX3", {steamPrefix, "920", proton + "/files/bin/wine"}},
+        {steamPrefix + "/drive_c/Games/GRVX3/", {steamPrefix, "920", proton + "/files/bin/wine"}},
+        // A Steam prefix no library lists still tells its app id by where it lies.
+        {unlisted + "/drive_c/Games/GRVX3", {unlisted, "555", ""}},
+        {home + "/Games/gravix-3/drive_c/G", {home + "/Games/gravix-3", "", lutrisWine}},
+        // A folder with system.reg but no drive links is no prefix.
+        {scratch.In("plain/folder"), {}},
+        {"/", {}},
+    };
+    host::WinePrefixes prefixes(home, "");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.folder);
+        EXPECT_EQ(prefixes.PrefixOf(test.folder), test.prefix);
+    }
+}
+
+TEST(WinePathTest, AWindowsPathLeadsThroughTheDriveLinks) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch.In("pfx");
+    WinePrefixFolder::Make(prefix);
+    WinePrefixFolder::LinkDrive(prefix, 'z', "/");
+    WinePrefixFolder::LinkDrive(prefix, 'd', scratch.In("media/cd"));
+    struct Case {
+        std::string windows;
+        std::optional<std::string> linux;
+    };
+    const Case cases[] = {
+        {"C:\\Games\\GRVX3", prefix + "/drive_c/Games/GRVX3"},
+        {"c:\\Games\\GRVX3\\", prefix + "/drive_c/Games/GRVX3"},
+        {"C:/Program Files (x86)/Gravix 3", prefix + "/drive_c/Program Files (x86)/Gravix 3"},
+        {"C:", prefix + "/drive_c"},
+        {"C:\\", prefix + "/drive_c"},
+        {"D:\\GRVX3", scratch.In("media/cd") + "/GRVX3"},
+        {"Z:\\home\\player\\GRVX3", "/home/player/GRVX3"},
+        {"E:\\GRVX3", std::nullopt},
+        {"\\\\server\\share\\GRVX3", std::nullopt},
+        {"Games\\GRVX3", std::nullopt},
+        {"/home/player/GRVX3", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.windows);
+        EXPECT_EQ(host::LinuxPathInPrefix(prefix, test.windows), test.linux);
+    }
+}
+
+}  // namespace
