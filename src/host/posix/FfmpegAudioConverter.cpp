@@ -89,11 +89,16 @@ public:
         // The name is always a file's: without "file:" a name such as "pipe:0" or "concat:a|b"
         // would be taken for another of FFmpeg's protocols. Playlists that name further files
         // or addresses are held to local files too.
+        const std::string url = "file:" + path;
+        const AVInputFormat* kind = nullptr;
+        if (!ProbeKind(url, kind)) {
+            reason = "it is not an audio file that can be read";
+            return false;
+        }
         AVDictionary* options = nullptr;
         av_dict_set(&options, "protocol_whitelist", "file", 0);
         AVFormatContext* format = nullptr;
-        const int opened =
-            avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options);
+        const int opened = avformat_open_input(&format, url.c_str(), kind, &options);
         av_dict_free(&options);
         if (opened < 0) {
             reason = "it is not an audio file that can be read";
@@ -121,6 +126,24 @@ public:
             return false;
         }
         return true;
+    }
+
+    // Finds the demuxer of the file at `url` from its first bytes, as avformat_open_input would,
+    // but takes it only when the bytes name it surely: for a guess at or under FFmpeg's own
+    // "misdetection possible" score a few hundred bytes of anything pass as raw ADPCM or the
+    // like, and would be "converted" into a blip of noise.
+    static bool ProbeKind(const std::string& url, const AVInputFormat*& kind) {
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        AVIOContext* io = nullptr;
+        const int opened = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
+        av_dict_free(&options);
+        if (opened < 0) {
+            return false;
+        }
+        const int score = av_probe_input_buffer2(io, &kind, url.c_str(), nullptr, 0, 0);
+        avio_closep(&io);
+        return score > AVPROBE_SCORE_RETRY && kind != nullptr;
     }
 
     // The text of the first of the source's own tags `keys` that it has, from the file's tags or

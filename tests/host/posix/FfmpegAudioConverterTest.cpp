@@ -387,6 +387,10 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
     const std::string truncated = scratch.In("truncated.flac");
     ScratchFolder::Put(truncated, bytes.substr(0, bytes.size() / 2));
     const std::string missing = scratch.In("missing.flac");
+    // A few hundred bytes of one letter and an ID3v1 tag: FFmpeg guesses raw ADPCM for them, at a
+    // score it calls a possible misdetection.
+    const std::string filler = scratch.In("filler.mp3");
+    ScratchFolder::Put(filler, std::string(500, 'b') + "TAG" + std::string(125, '\0'));
     const std::string silent = scratch.In("silent.flac");
     MakeAudio(silent, "anullsrc=r=44100:cl=stereo:d=2", "-c:a flac");
 
@@ -400,6 +404,7 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
         {"a truncated FLAC", truncated,
          "it ends before its audio does (the file is cut short or damaged)"},
         {"a missing file", missing, "it is not an audio file that can be read"},
+        {"bytes that only might be audio", filler, "it is not an audio file that can be read"},
     };
     host::FfmpegAudioConverter converter;
     const host::StreamFormat stock{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
