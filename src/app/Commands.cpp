@@ -485,6 +485,13 @@ int Program::Settings(const Arguments& args) {
     if (!on) {
         return UsageError("loudness is on or off, not '" + args.positional[1] + "'");
     }
+    // A stored "on" that no change can honour would only bring a box to every later change, so
+    // where the build has no converter the choice is refused and the store left as it is.
+    if (*on && !m_converter->Available()) {
+        Err(std::string(kProgram) +
+            ": loudness matching is not available on this system yet, so it cannot be turned on\n");
+        return kExitFailed;
+    }
     if (const std::int32_t code = host::SaveLoudnessMatching(Store(), *on); code != 0) {
         Err(std::string(kProgram) + ": the setting could not be stored: " +
             m_store->Describe(code) + " (error " + std::to_string(code) + ")\n");

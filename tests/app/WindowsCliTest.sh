@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows command-line program under Wine, end to end on a game folder reached through Wine's
 # Z: drive: it names the 20 slots, replaces one keeping the stock file as its backup, restores it,
-# refuses a change while another holds the music folder's lock, and keeps the game folder in the
-# system's registry, where a Windows tool reads it back.
+# refuses a change while another holds the music folder's lock, refuses to store loudness matching
+# as on, and keeps the game folder in the system's registry, where a Windows tool reads it back.
 # Usage: WindowsCliTest.sh WINE CLI.exe SOURCE-FOLDER WORK-FOLDER   (exit 77: skipped)
 set -uo pipefail
 wine=$1 cli=$2 source=$3 work=$4
@@ -27,6 +27,14 @@ mp3_frames() {
         head -c "$length"
 }
 { printf 'ID3\x03\x00\x00\x00\x00\x00\x00'; mp3_frames 3000 A; } >"$work/new song.mp3"
+
+# No converter is part of the Windows build, so loudness matching cannot be stored as on.
+out=$(timeout 60 "$wine" "$cli" settings loudness on 2>&1 | tr -d '\r')
+refusedOn=${PIPESTATUS[0]}
+[ "$refusedOn" -eq 1 ] || fail "settings loudness on exited $refusedOn: $out"
+grep -q 'loudness matching is not available on this system yet' <<<"$out" ||
+    fail "settings loudness on did not say why: $out"
+[ "$(run settings loudness)" = "off" ] || fail "a refused 'on' was stored"
 
 rows=$(run list --game-folder "$(windows "$game")") || fail "list: $rows"
 [ "$(head -n 1 <<<"$rows")" = "#   st name" ] || fail "list gave no header line: $rows"
