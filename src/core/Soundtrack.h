@@ -44,9 +44,11 @@ std::string RefusalMessage(const std::string& chosenFile, const std::string& rea
 inline constexpr host::StreamFormat kUsualStreamFormat{
     .SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
 
-// The loudness steps of a lossless gain change (1.5 dB each) that bring a file measured at
-// `measured` closest to `targetLufs`, as far as its true peak stays at or under kPeakCeilingDbtp.
-inline constexpr double kGainStepDb = 1.5;
+// The loudness steps of a lossless gain change that bring a file measured at `measured` closest to
+// `targetLufs`, as far as its true peak stays at or under kPeakCeilingDbtp. A step of an MP3
+// frame's global gain is a fourth root of two in amplitude: about 1.5 dB, 1.50515 dB exactly, and
+// steps counted at 1.5 dB would pick the farther of two whole steps for some targets.
+inline constexpr double kGainStepDb = 1.5051499783199060;
 inline constexpr double kPeakCeilingDbtp = -1.0;
 int GainSteps(const host::LoudnessFigure& measured, double targetLufs);
 
