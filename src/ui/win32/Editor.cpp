@@ -11,6 +11,7 @@
 #include "host/win32/WinProgramStarter.h"
 #include "ui/RenderedDialogs.h"
 #include "ui/frmMain.h"
+#include "ui/win32/ComApartment.h"
 #include "ui/win32/Screenshot.h"
 #include "ui/win32/WinDialogs.h"
 #include "ui/win32/WinFormView.h"
@@ -59,6 +60,9 @@ void AfterShown(const WinFormView& view, const EditorOptions& options) {
 }  // namespace
 
 int RunEditor(int, char**, const EditorOptions& options) {
+    // The window's thread serves screen readers the labels' accessible objects through COM for
+    // as long as it runs.
+    const ComApartment apartment;
     host::NativeFileSystem files;
     host::NativeSettings settings;
     host::MciPlayer player;

@@ -134,6 +134,7 @@ WinFormView::WinFormView(frmMain& form, HINSTANCE instance) : m_form(form) {
     for (int i = 0; i < core::kSlotCount; ++i) {
         m_index[static_cast<std::size_t>(i)] = MakeLabel(IndexLabel(i));
         m_song[static_cast<std::size_t>(i)] = MakeLabel(SongLabel(i));
+        m_spoken[static_cast<std::size_t>(i)] = std::make_shared<AccessibleTexts>();
         // The name labels take the keyboard focus for their rows.
         ::SetWindowSubclass(m_song[static_cast<std::size_t>(i)], RowProc, static_cast<UINT_PTR>(i),
                             reinterpret_cast<DWORD_PTR>(this));
@@ -264,6 +265,16 @@ void WinFormView::Render() {
         }
         // The colour is asked for at each paint; the label need only be painted again.
         ::InvalidateRect(song, nullptr, TRUE);
+        // A screen reader is told of a changed state as the system tells it of a changed
+        // caption, which changes the name with it.
+        AccessibleTexts& spoken = *m_spoken[i];
+        spoken.Name = RowAccessibleName(static_cast<int>(i), rows[i].Caption);
+        const char* state =
+            RowStateText(rows[i].State, static_cast<int>(i) == m_form.PlayingIndex());
+        if (spoken.Description != state) {
+            spoken.Description = state;
+            ::NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, song, OBJID_CLIENT, CHILDID_SELF);
+        }
     }
 }
 
@@ -462,6 +473,14 @@ LRESULT WinFormView::OnRowMessage(int row, UINT message, WPARAM wParam, LPARAM l
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             RedrawRowFrame(row);
+            break;
+        case WM_GETOBJECT:
+            // A screen reader hears the row as one item, its number and name, with its state;
+            // what the label draws stays its caption.
+            if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT) {
+                return AnswerAccessibleObject(label, wParam,
+                                              m_spoken[static_cast<std::size_t>(row)]);
+            }
             break;
         default:
             break;

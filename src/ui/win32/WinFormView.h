@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/Catalogue.h"
 #include "ui/WindowDesign.h"
 #include "ui/frmMain.h"
+#include "ui/win32/LabelAccessible.h"
 
 namespace ui {
 
@@ -20,7 +22,8 @@ std::string WindowText(HWND window);
 // context menu. It draws what the controller holds and forwards every event to it. The design's
 // twips become pixels at the window's own DPI, again whenever it moves to a monitor of another.
 // The name labels take the keyboard focus row by row; the Menu key, Shift+F10 and Enter open a
-// row's context menu as a right click on it does.
+// row's context menu as a right click on it does. A screen reader hears each row by its name
+// label as one item, "05, <caption>", described by its state.
 class WinFormView : public WindowView {
 public:
     // Creates the window, not yet shown, and becomes the form's view.
@@ -86,6 +89,9 @@ private:
     int m_dpi = 96;
     int m_focusRow = -1;       // the row that has or last had the keyboard focus
     bool m_showFocus = false;  // the focus rectangle is shown: the keyboard is in use
+    // What a screen reader hears of each row, kept current by Render for the rows' accessible
+    // objects, which hold on to them no longer than the window does.
+    std::array<std::shared_ptr<AccessibleTexts>, core::kSlotCount> m_spoken{};
 };
 
 }  // namespace ui

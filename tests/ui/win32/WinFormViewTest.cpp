@@ -3,6 +3,8 @@
 // the labels and open the context menu.
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,7 +19,9 @@
 #include "fakes/IndexCaptions.h"
 #include "fakes/WindowTestHost.h"
 #include "host/GameLocation.h"
+#include "host/win32/AnsiText.h"
 #include "ui/frmMain.h"
+#include "ui/win32/ComApartment.h"
 #include "ui/win32/WinFormView.h"
 
 namespace {
@@ -220,6 +224,68 @@ void CALLBACK WatchForMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     }
 }
 
+// A window's object as a screen reader gets it, through the system's accessibility interface.
+// The interface's id is the one its declaration gives: the import library's IID_IAccessible is a
+// jump into the DLL, not the id.
+struct AccessibleObject {
+    explicit AccessibleObject(HWND window, LONG id = OBJID_CLIENT) {
+        result = ::AccessibleObjectFromWindow(window, static_cast<DWORD>(id), __uuidof(IAccessible),
+                                              reinterpret_cast<void**>(&object));
+    }
+    ~AccessibleObject() {
+        if (object != nullptr) {
+            object->Release();
+        }
+    }
+    AccessibleObject(const AccessibleObject&) = delete;
+    AccessibleObject& operator=(const AccessibleObject&) = delete;
+
+    // The object's own text, or that of its child `child` (from 1), in the system's code page;
+    // "(none)" when it has none, "(failed)" when it could not be read.
+    std::string Read(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*),
+                     long child = CHILDID_SELF) const {
+        VARIANT which{};
+        which.vt = VT_I4;
+        which.lVal = child;
+        BSTR text = nullptr;
+        const HRESULT read = (object->*get)(which, &text);
+        if (FAILED(read)) {
+            return "(failed)";
+        }
+        if (text == nullptr) {
+            return "(none)";
+        }
+        const auto bytes = host::AnsiFromWide(std::wstring(text, ::SysStringLen(text)));
+        ::SysFreeString(text);
+        return bytes.value_or("(not in the code page)");
+    }
+    std::string Name(long child = CHILDID_SELF) const {
+        return Read(&IAccessible::get_accName, child);
+    }
+    std::string Description() const { return Read(&IAccessible::get_accDescription); }
+    // A number the object gives of itself (its role, its state), or -1 when it gives none.
+    long Number(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*)) const {
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        VARIANT number{};
+        return SUCCEEDED((object->*get)(self, &number)) && number.vt == VT_I4 ? number.lVal : -1;
+    }
+
+    HRESULT result = E_FAIL;
+    IAccessible* object = nullptr;
+};
+
+// The windows of which the system reported a changed accessible description while it was set.
+std::vector<HWND>* g_describedAnew = nullptr;
+
+void CALLBACK RecordDescriptionChange(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child,
+                                      DWORD, DWORD) {
+    if (g_describedAnew != nullptr && object == OBJID_CLIENT && child == CHILDID_SELF) {
+        g_describedAnew->push_back(window);
+    }
+}
+
 class WinFormViewTest : public ::testing::Test, protected fakes::WindowTestHost<CountingProgram> {
 protected:
     void SetUp() override {
@@ -348,6 +414,8 @@ protected:
         ::SendMessageA(view->Window(), WM_COMMAND, ::GetMenuItemID(popup, item), 0);
     }
 
+    // Screen readers reach the window's accessible objects through COM, as in the editor.
+    const ui::ComApartment apartment;
     ui::frmMain form{Services()};
     std::unique_ptr<ui::WinFormView> view;
     const LayoutAtDpi* layout = nullptr;
@@ -626,6 +694,81 @@ TEST_F(WinFormViewTest, TheMenuKeyShiftF10AndEnterOpenTheRowsMenuAtTheRow) {
     EXPECT_EQ(menuKey->items[3], (std::pair<std::string, bool>{"Sto&p Track", true}));
     EXPECT_FALSE(menuKey->items[0].second) << "the playing row cannot be changed";
     EXPECT_EQ(player.calls.size(), 1u) << "a dismissed menu runs nothing";
+}
+
+TEST_F(WinFormViewTest, AScreenReaderHearsEachRowAsItsNumberAndNameWithItsState) {
+    constexpr int kStockRow = 4;
+    struct Case {
+        int row;
+        std::string name;
+        const char* state;
+        std::string caption;  // what the label still draws
+    };
+    const Case cases[] = {
+        {.row = kStockRow,
+         .name = "05, " + core::TitleOf(kStockRow),
+         .state = "stock",
+         .caption = core::TitleOf(kStockRow)},
+        {.row = kReplacedRow,
+         .name = "08, Caf\xE9 - Song",
+         .state = "replaced",
+         .caption = "Caf\xE9 - Song"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        HWND label = view->SongLabelAt(c.row);
+        const AccessibleObject row(label);
+        ASSERT_EQ(row.result, S_OK);
+        EXPECT_EQ(row.Name(), c.name);
+        EXPECT_EQ(row.Description(), c.state);
+        EXPECT_EQ(Text(label), c.caption) << "the label draws its caption as before";
+        HWND found = nullptr;
+        EXPECT_EQ(::WindowFromAccessibleObject(row.object, &found), S_OK);
+        EXPECT_EQ(found, label) << "a reader finds the label's window from the row";
+        EXPECT_EQ(row.Number(&IAccessible::get_accRole), ROLE_SYSTEM_STATICTEXT);
+    }
+    // The number beside it is read as the text it shows.
+    const AccessibleObject number(view->IndexLabelAt(kStockRow));
+    ASSERT_EQ(number.result, S_OK);
+    EXPECT_EQ(number.Name(), "05 :");
+
+    // A reader that keeps the row's object hears its state change, and is told of each change.
+    HWND label = view->SongLabelAt(kStockRow);
+    const AccessibleObject row(label);
+    ASSERT_EQ(row.result, S_OK);
+    std::vector<HWND> describedAnew;
+    g_describedAnew = &describedAnew;
+    HWINEVENTHOOK hook = ::SetWinEventHook(
+        EVENT_OBJECT_DESCRIPTIONCHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr,
+        RecordDescriptionChange, ::GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_TRUE(RightPress(label, 'p').has_value());
+    ASSERT_EQ(form.PlayingIndex(), kStockRow);
+    Pump(50);
+    EXPECT_EQ(row.Description(), "playing");
+    EXPECT_EQ(describedAnew, std::vector<HWND>{label});
+    describedAnew.clear();
+    ASSERT_TRUE(RightPress(label, 'p').has_value());
+    Pump(50);
+    EXPECT_EQ(row.Description(), "stock");
+    EXPECT_EQ(describedAnew, std::vector<HWND>{label});
+    ::UnhookWinEvent(hook);
+    g_describedAnew = nullptr;
+    EXPECT_EQ(row.Name(), "05, " + core::TitleOf(kStockRow)) << "the name stays";
+
+    // The keyboard's row is the focused one; every row can take the focus.
+    Keys({VK_TAB, VK_DOWN});
+    ASSERT_EQ(FocusedRow(), 1);
+    for (int r : {0, 1}) {
+        SCOPED_TRACE(r);
+        const long state =
+            AccessibleObject(view->SongLabelAt(r)).Number(&IAccessible::get_accState);
+        EXPECT_NE(state & STATE_SYSTEM_FOCUSABLE, 0);
+        EXPECT_EQ((state & STATE_SYSTEM_FOCUSED) != 0, r == 1);
+    }
+
+    // A reader that still holds a row once the window has gone is told so.
+    view.reset();
+    EXPECT_EQ(row.Name(), "(failed)");
 }
 
 }  // namespace
