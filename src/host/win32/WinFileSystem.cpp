@@ -376,11 +376,13 @@ std::unique_ptr<FolderLock> WinFileSystem::LockFolder(const std::string& folder,
         if (const DWORD error = ::GetLastError(); error != ERROR_LOCK_VIOLATION) {
             Fail(error, CannotLock(path));
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        // The wait is rounded up to whole milliseconds: rounded down, the last sleep fell short
+        // and the run gave up a fraction of a millisecond before its bound.
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
             throw FileError(FileFault::AnotherChangeRunning);
         }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         ::Sleep(std::min<DWORD>(kLockPollMilliseconds, static_cast<DWORD>(left.count())));
     }
 }
