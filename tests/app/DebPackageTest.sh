@@ -78,6 +78,14 @@ grep -q "$version" <<<"$out" || fail "--version printed '$out'"
 rows=$("$root/bin/grvx3-soundtrack" list --game-folder "$work/game") || fail "list failed: $rows"
 [ "$(tail -n +2 <<<"$rows" | grep -c .)" -eq 20 ] || fail "list named not 20 slots: $rows"
 "$root/bin/grvx3-soundtrack" game-folder "$work/game" >/dev/null || fail "game-folder failed"
+# The converter's module is found where the package puts it, beside the programs' folder: a FLAC
+# file goes into a slot as the game's MP3.
+ffmpeg -v error -f lavfi -i "sine=f=440:d=2" -ac 2 -c:a flac "$work/tone.flac" ||
+    fail "no FLAC fixture"
+out=$("$root/bin/grvx3-soundtrack" change 2 "$work/tone.flac" 2>&1) || fail "change failed: $out"
+stem=$(cut -d, -f2 "$source/data/TrackStems.txt")
+codec=$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$work/game/data/music/$stem.mus")
+[ "$codec" = mp3 ] || fail "the converted slot holds '$codec', not MP3"
 status=0
 QT_QPA_PLATFORM=offscreen timeout 3 "$root/bin/grvx3-soundtrack-editor" || status=$?
 [ "$status" -eq 124 ] || fail "the unpacked editor ended with status $status instead of running"
