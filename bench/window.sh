@@ -3,8 +3,8 @@
 # each program runs from its start until its window's first frame is on the screen (painted,
 # flushed to the X server and taken in by it, which a round trip to the server confirms), then
 # ends at once; both wait for that frame with the same watch (ui/qt/FirstFrame.h). Both run under
-# one Xvfb server in the same run, in rounds, and the ratio of the medians is printed with its
-# target (at most 1.2). The editor starts on a demo game install of 20 real MP3 files with its own
+# one Xvfb server in the same run, taking turns run by run (so that a busy machine slows both
+# alike), in rounds, and the ratio of the medians is printed with its target (at most 1.2). The editor starts on a demo game install of 20 real MP3 files with its own
 # settings store.
 #
 # An earlier build given as a second folder is measured in the same rounds, with its own peer, as
@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 builds=("$(cd "${1:-build}" && pwd)")
 [ $# -ge 2 ] && builds+=("$(cd "$2" && pwd)")
-scripts/install-deps.sh hyperfine xvfb xauth
+scripts/install-deps.sh xvfb xauth
 for build in "${builds[@]}"; do
     for program in editor_probe minimal_window grvx3-soundtrack; do
         [ -x "$build/bin/$program" ] || {
@@ -38,28 +38,41 @@ xvfb=$!
 sleep 1
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
 
-commands=()
-for build in "${builds[@]}"; do
-    commands+=("$build/bin/minimal_window" "$build/bin/editor_probe --quit")
-done
-for ((round = 1; round <= ${ROUNDS:-3}; round++)); do
-    hyperfine --warmup 3 --runs "${RUNS:-60}" -N --export-json "$work/round-$round.json" \
-        "${commands[@]}" >/dev/null
-done
-python3 - "${builds[@]}" "$work"/round-*.json <<'PY'
-import json, statistics, sys
-builds = [b for b in sys.argv[1:] if not b.endswith(".json")]
-rounds = [json.load(open(f))["results"] for f in sys.argv[1 + len(builds):]]
+python3 - "${RUNS:-60}" "${ROUNDS:-3}" "${builds[@]}" <<'PY'
+import os, statistics, sys, time
 
-def spread(times):
-    q1, median, q3 = statistics.quantiles(times, n=4)
-    return median, q1, q3
+runs, rounds, builds = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3:]
+commands = []
+for build in builds:
+    commands += [[f"{build}/bin/minimal_window"], [f"{build}/bin/editor_probe", "--quit"]]
+quiet = os.open(os.devnull, os.O_WRONLY)
 
-for b, build in enumerate(builds):
-    print(f"{build}:")
-    for r, results in enumerate(rounds, 1):
-        minimal, editor = (spread([t * 1000 for t in x["times"]]) for x in results[2 * b:2 * b + 2])
-        print(f"  round {r}: editor {editor[0]:.1f} ms (quartiles {editor[1]:.1f}-{editor[2]:.1f}), "
-              f"minimal Qt window {minimal[0]:.1f} ms ({minimal[1]:.1f}-{minimal[2]:.1f}); "
-              f"ratio {editor[0] / minimal[0]:.2f} (target <= 1.2)")
+def once(command):
+    begun = time.perf_counter_ns()
+    pid = os.posix_spawn(command[0], command, os.environ,
+                         file_actions=[(os.POSIX_SPAWN_DUP2, quiet, 1), (os.POSIX_SPAWN_DUP2, quiet, 2)])
+    _, status = os.waitpid(pid, 0)
+    ended = time.perf_counter_ns()
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"bench: {' '.join(command)} failed")
+    return (ended - begun) / 1e6
+
+for r in range(1, rounds + 1):
+    times = [[] for _ in commands]
+    # The programs take turns, in an order that changes from run to run, so that whatever else
+    # the machine does falls on all of them alike.
+    for run in range(3 + runs):
+        order = list(range(len(commands)))
+        if run % 2:
+            order.reverse()
+        for c in order:
+            t = once(commands[c])
+            if run >= 3:
+                times[c].append(t)
+    for b, build in enumerate(builds):
+        minimal, editor = (statistics.quantiles(times[c], n=4) for c in (2 * b, 2 * b + 1))
+        print(f"round {r}, {build}: editor {editor[1]:.1f} ms (quartiles {editor[0]:.1f}-"
+              f"{editor[2]:.1f}), minimal Qt window {minimal[1]:.1f} ms ({minimal[0]:.1f}-"
+              f"{minimal[2]:.1f}), medians of {runs} runs; ratio {editor[1] / minimal[1]:.2f} "
+              f"(target <= 1.2)")
 PY
