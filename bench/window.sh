@@ -4,8 +4,11 @@
 # flushed to the X server and taken in by it, which a round trip to the server confirms), then
 # ends at once; both wait for that frame with the same watch (ui/qt/FirstFrame.h). Both run under
 # one Xvfb server in the same run, taking turns run by run (so that a busy machine slows both
-# alike), in rounds, and the ratio of the medians is printed with its target (at most 1.2). The editor starts on a demo game install of 20 real MP3 files with its own
-# settings store.
+# alike), in rounds, and the ratio of the medians is printed with its target (at most 1.2). The
+# editor starts on a demo game install of 20 real MP3 files with its own settings store.
+#
+# A third program, the empty window with one label of text (bench/LabelWindow.cpp), is measured
+# beside them for reference: the floor of any window whose first frame shows text.
 #
 # An earlier build given as a second folder is measured in the same rounds, with its own peer, as
 # a comparison (for a build from before the first-frame watch: until its programs quit).
@@ -17,13 +20,9 @@ cd "$(dirname "$0")/.."
 builds=("$(cd "${1:-build}" && pwd)")
 [ $# -ge 2 ] && builds+=("$(cd "$2" && pwd)")
 scripts/install-deps.sh xvfb xauth
-for build in "${builds[@]}"; do
-    for program in editor_probe minimal_window grvx3-soundtrack; do
-        [ -x "$build/bin/$program" ] || {
-            echo "bench: build $build first (missing $program)" >&2
-            exit 1
-        }
-    done
+for program in "${builds[0]}/bin/label_window" "${builds[0]}/bin/grvx3-soundtrack" \
+    "${builds[@]/%//bin/editor_probe}" "${builds[@]/%//bin/minimal_window}"; do
+    [ -x "$program" ] || { echo "bench: build $program first" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
@@ -45,6 +44,7 @@ runs, rounds, builds = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3:]
 commands = []
 for build in builds:
     commands += [[f"{build}/bin/minimal_window"], [f"{build}/bin/editor_probe", "--quit"]]
+commands.append([f"{builds[0]}/bin/label_window"])
 quiet = os.open(os.devnull, os.O_WRONLY)
 
 def once(command):
@@ -75,4 +75,7 @@ for r in range(1, rounds + 1):
               f"{editor[2]:.1f}), minimal Qt window {minimal[1]:.1f} ms ({minimal[0]:.1f}-"
               f"{minimal[2]:.1f}), medians of {runs} runs; ratio {editor[1] / minimal[1]:.2f} "
               f"(target <= 1.2)")
+    label, minimal = (statistics.median(times[c]) for c in (len(commands) - 1, 0))
+    print(f"round {r}, for reference: the minimal window with one label {label:.1f} ms; ratio "
+          f"{label / minimal:.2f}")
 PY
