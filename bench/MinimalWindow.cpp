@@ -1,14 +1,22 @@
 // The peer of the editor's start-up time: a Qt Widgets program that shows an empty window and
-// ends as soon as the events of the show have been handled, as the editor's probe does.
+// ends as the editor's probe does, as soon as the window's first frame is on the screen, with the
+// same watch and the same immediate exit (the editor's own way to end; a teardown is no part of
+// coming up on the screen).
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/qt/FirstFrame.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget window;
     window.resize(279, 345);
+    new ui::FirstFrameWatch(window, [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
     window.show();
-    QTimer::singleShot(0, &window, [] { QApplication::exit(0); });
     return QApplication::exec();
 }

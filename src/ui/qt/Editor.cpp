@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "ui/RenderedDialogs.h"
 #include "ui/frmMain.h"
 #include "ui/qt/BusyCursor.h"
+#include "ui/qt/FirstFrame.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/QtDialogs.h"
 
@@ -112,13 +112,11 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
 
     view = std::make_unique<FormView>(form);
     qtDialogs.SetOwner(view.get());
-    view->show();
     if (!options.ScreenshotPath.empty() || options.PrintRows || options.QuitWhenShown) {
-        // A screenshot waits for the first paint to reach the screen; the rest runs as soon as
-        // the events of the show have been handled.
-        const int delay = options.ScreenshotPath.empty() ? 0 : 300;
-        QTimer::singleShot(delay, view.get(), [&view, &options] { AfterShown(*view, options); });
+        // The window counts as shown once its first frame is on the screen.
+        new FirstFrameWatch(*view, [&view, &options] { AfterShown(*view, options); });
     }
+    view->show();
     return QApplication::exec();
 }
 
