@@ -5,21 +5,13 @@
 
 #include "host/AudioConverter.h"
 #include "id3/ByteSource.h"
+#include "id3/MpegFrame.h"
 
 namespace core {
 
-// One MPEG audio frame header, as its four bytes give it.
-struct MpegFrameHeader {
-    int Layer = 0;             // 1, 2 or 3
-    bool Mpeg1 = false;        // MPEG-1; else MPEG-2 or MPEG-2.5, whose Layer III frames hold half
-    int SampleRate = 0;        // in Hz
-    int Channels = 0;          // 1 or 2
-    int BitrateKbps = 0;       // free-format frames, which give none, are not taken
-    std::uint32_t Length = 0;  // of the whole frame, header and padding included
-};
-
-// The header whose four bytes start at `bytes`, or none when they are no valid header.
-std::optional<MpegFrameHeader> ParseFrameHeader(const unsigned char* bytes);
+// Frame headers are read by the tag library's one reader of them.
+using id3::MpegFrameHeader;
+using id3::ParseFrameHeader;
 
 // The form of the MP3 data in `file` when it is MP3 data: an ID3v2 tag at its start or none, then
 // MPEG Layer III frames whose headers chain by their lengths, the first few of them checked, so a

@@ -5,19 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "id3/MpegFrame.h"
+
 namespace host::mp3 {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 4;
 constexpr std::size_t kCrcBytes = 2;
-
-// Layer III bit rates in kbit/s by bit-rate index; index 0 is the free format, whose frame length
-// no header gives, and index 15 is not allowed.
-constexpr std::array<int, 15> kMpeg1Bitrates = {0,   32,  40,  48,  56,  64,  80, 96,
-                                                112, 128, 160, 192, 224, 256, 320};
-constexpr std::array<int, 15> kLowRateBitrates = {0,  8,  16, 24,  32,  40,  48, 56,
-                                                  64, 80, 96, 112, 128, 144, 160};
-constexpr std::array<int, 3> kMpeg1Rates = {44100, 48000, 32000};
 
 // Each granule and channel has one block of side information; the global gain starts 21 bits
 // into it, after part2_3_length (12 bits) and big_values (9 bits).
@@ -132,32 +126,20 @@ bool FrameHeader::SameStreamAs(const FrameHeader& other) const {
 }
 
 std::optional<FrameHeader> ParseFrameHeader(const unsigned char* bytes) {
-    if (bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0) {
-        return std::nullopt;
-    }
-    const int versionBits = (bytes[1] >> 3) & 3;
-    const int layerBits = (bytes[1] >> 1) & 3;
-    const int bitrateIndex = bytes[2] >> 4;
-    const int rateIndex = (bytes[2] >> 2) & 3;
-    const int emphasis = bytes[3] & 3;
-    // Version 1 and emphasis 2 are reserved; layer bits 1 are Layer III.
-    if (versionBits == 1 || layerBits != 1 || bitrateIndex == 0 || bitrateIndex == 15 ||
-        rateIndex == 3 || emphasis == 2) {
+    const std::optional<id3::MpegFrameHeader> frame = id3::ParseFrameHeader(bytes);
+    if (!frame || frame->Layer != 3) {
         return std::nullopt;
     }
     FrameHeader header;
-    header.Version = versionBits == 3 ? 10 : versionBits == 2 ? 20 : 25;
-    const bool mpeg1 = header.Version == 10;
-    header.HasCrc = (bytes[1] & 1) == 0;
-    header.BitrateKbps = (mpeg1 ? kMpeg1Bitrates : kLowRateBitrates)[bitrateIndex];
-    header.SampleRate = kMpeg1Rates[rateIndex] / (mpeg1 ? 1 : header.Version == 20 ? 2 : 4);
-    header.Channels = (bytes[3] >> 6) == 3 ? 1 : 2;
-    header.Granules = mpeg1 ? 2 : 1;
-    const bool padded = ((bytes[2] >> 1) & 1) != 0;
-    const int perFrame = mpeg1 ? 144000 : 72000;
-    header.Length =
-        static_cast<std::size_t>(perFrame * header.BitrateKbps / header.SampleRate) + padded;
-    header.SideInfo = mpeg1 ? (header.Channels == 1 ? 17 : 32) : (header.Channels == 1 ? 9 : 17);
+    header.Version = frame->Version;
+    header.HasCrc = frame->HasCrc;
+    header.BitrateKbps = frame->BitrateKbps;
+    header.SampleRate = frame->SampleRate;
+    header.Channels = frame->Channels;
+    header.Granules = frame->Mpeg1 ? 2 : 1;
+    header.Length = frame->Length;
+    header.SideInfo =
+        frame->Mpeg1 ? (header.Channels == 1 ? 17 : 32) : (header.Channels == 1 ? 9 : 17);
     if (header.Length < AudioDataStart(header) + header.SideInfo) {
         return std::nullopt;
     }
