@@ -6,18 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/TrimBlanks.h"
+
 namespace host {
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 // A value of the format's string types with its escapes undone; any other backslash stays.
 std::string Unescaped(const std::string& value) {
@@ -104,7 +97,7 @@ DesktopEntry ParseDesktopEntry(const std::string& text) {
         if (end == std::string::npos) {
             end = text.size();
         }
-        const std::string line = Trimmed(text.substr(start, end - start));
+        const std::string line = TrimBlanks(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line.front() == '#') {
             continue;
@@ -117,8 +110,8 @@ DesktopEntry ParseDesktopEntry(const std::string& text) {
         if (!inMainGroup || equals == std::string::npos) {
             continue;
         }
-        const std::string key = Trimmed(line.substr(0, equals));
-        const std::string value = Unescaped(Trimmed(line.substr(equals + 1)));
+        const std::string key = TrimBlanks(line.substr(0, equals));
+        const std::string value = Unescaped(TrimBlanks(line.substr(equals + 1)));
         if (key == "Exec") {
             entry.Exec = value;
         } else if (key == "Name") {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "host/AsciiCase.h"
+#include "host/TrimBlanks.h"
 
 namespace host {
 
@@ -163,12 +164,6 @@ std::string Canonical(const std::string& path) {
     return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-std::string Trimmed(std::string text) {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
 // A path from a launcher's file: "~" at its start is the home folder.
 std::string FromHome(const std::string& path, const std::string& home) {
     if (path == "~" || path.starts_with("~/")) {
@@ -179,7 +174,7 @@ std::string FromHome(const std::string& path, const std::string& home) {
 
 // A YAML scalar as a launcher writes it: plain, or in single or double quotes.
 std::string YamlScalar(std::string text) {
-    text = Trimmed(std::move(text));
+    text = TrimBlanks(text);
     if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
         text.back() == text.front()) {
         text = text.substr(1, text.size() - 2);
@@ -312,7 +307,7 @@ void AddLutrisPrefixes(const std::string& home, std::vector<WinePrefix>& found) 
                 if (colon == std::string::npos || line.starts_with("#")) {
                     continue;
                 }
-                const std::string name = Trimmed(line.substr(0, colon));
+                const std::string name = TrimBlanks(line.substr(0, colon));
                 const std::string value = YamlScalar(line.substr(colon + 1));
                 if (line.front() != ' ' && line.front() != '\t') {
                     section = name;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/DesktopEntry.h"
+#include "host/TrimBlanks.h"
 #include "host/WindowsCommandLine.h"
 
 namespace host {
@@ -165,10 +166,7 @@ std::optional<std::string> OutputOf(const std::string& program,
 // The first desktop file id of xdg-mime's answer: it may list several, separated by ";".
 std::string FirstId(const std::string& answer) {
     const std::size_t end = answer.find_first_of(";\n");
-    std::string id = answer.substr(0, end);
-    const std::size_t first = id.find_first_not_of(" \t\r");
-    const std::size_t last = id.find_last_not_of(" \t\r");
-    return first == std::string::npos ? std::string() : id.substr(first, last - first + 1);
+    return TrimBlanks(std::string_view(answer).substr(0, end));
 }
 
 }  // namespace
