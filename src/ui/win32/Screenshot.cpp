@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "host/win32/AnsiText.h"
 #include "ui/win32/ComApartment.h"
 
 namespace ui {
@@ -16,9 +17,7 @@ using Microsoft::WRL::ComPtr;
 // Writes `width` x `height` pixels of blue, green, red and an unused byte, rows from the top, to
 // `path` as a PNG through the system's imaging component.
 bool WritePng(const std::string& path, int width, int height, std::vector<BYTE>& pixels) {
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    std::wstring widePath(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath.data(), length);
+    const std::wstring widePath = host::WideFromAnsi(path);
 
     const ui::ComApartment apartment;
     ComPtr<IWICImagingFactory> factory;
