@@ -18,26 +18,13 @@ constexpr std::size_t kLongestPadding = 4096;
 constexpr std::uint64_t kID3v1Size = 128;
 
 // The length of an ID3v2 tag at the start of `file`, header and footer included; 0 when there
-// is none. Its size is stored in four bytes of seven bits each (the ID3v2.3 standard's
-// sync-safe integer).
+// is none.
 std::uint64_t ID3v2Length(id3::ByteSource& file) {
     unsigned char header[10] = {};
     if (file.ReadAt(0, reinterpret_cast<char*>(header), sizeof header) != sizeof header) {
         return 0;
     }
-    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3' || header[3] == 0xFF ||
-        header[4] == 0xFF) {
-        return 0;
-    }
-    std::uint64_t size = 0;
-    for (int i = 6; i < 10; ++i) {
-        if (header[i] & 0x80) {
-            return 0;  // Not a sync-safe size, so not a tag header.
-        }
-        size = (size << 7) | header[i];
-    }
-    const bool footer = (header[5] & 0x10) != 0;
-    return sizeof header + size + (footer ? 10 : 0);
+    return id3::ID3v2TagLength(header);
 }
 
 // Where the first frame may start: after the tag and any zero padding that follows it.

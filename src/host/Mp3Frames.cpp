@@ -108,15 +108,7 @@ std::size_t LeadingTagLength(Window& window) {
     if (window.Have(kTagHeader) < kTagHeader) {
         return 0;
     }
-    const unsigned char* b = window.At();
-    if (std::memcmp(b, "ID3", 3) != 0 || ((b[6] | b[7] | b[8] | b[9]) & 0x80) != 0) {
-        return 0;
-    }
-    const std::size_t body = (static_cast<std::size_t>(b[6]) << 21) |
-                             (static_cast<std::size_t>(b[7]) << 14) |
-                             (static_cast<std::size_t>(b[8]) << 7) | b[9];
-    const bool footer = (b[5] & 0x10) != 0;
-    return kTagHeader + body + (footer ? kTagHeader : 0);
+    return static_cast<std::size_t>(id3::ID3v2TagLength(window.At()));
 }
 
 }  // namespace
