@@ -527,8 +527,8 @@ int Program::Loudness(const Arguments& args) {
         const std::string music = core::MusicFile(*folder, core::StemOf(slot));
         std::string reason;
         m_progress.Begin();
-        line.Music =
-            m_converter->Measure(music, reason, [this](double done) { m_progress.Advance(done); });
+        line.Music = m_converter->Measure(m_files.PathOnDisk(music), reason,
+                                          [this](double done) { m_progress.Advance(done); });
         m_progress.End();
         if (!line.Music) {
             Err(std::string(kProgram) + ": " + music + ": " + reason + "\n");

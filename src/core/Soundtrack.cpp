@@ -457,8 +457,9 @@ std::optional<host::LoudnessFigure> Soundtrack::StockFigure(int slot, std::strin
         return std::nullopt;
     }
     const BusyScope busy(m_busy);
+    // The converter opens the file itself, so it is given the name as the disk spells it.
     const std::optional<host::LoudnessFigure> measured =
-        m_converter->Measure(stockFile, reason, busy.Progress());
+        m_converter->Measure(m_files.PathOnDisk(stockFile), reason, busy.Progress());
     if (measured && m_figures != nullptr) {
         m_figures->Keep(slot, size, *measured);
     }

@@ -11,6 +11,7 @@
 #include "core/ErrorFrame.h"
 #include "core/GameFolder.h"
 #include "core/Soundtrack.h"
+#include "fakes/FakeAudioConverter.h"
 #include "fakes/ID3Builder.h"
 #include "fakes/Mp3Frames.h"
 #include "fakes/RecordingDialogs.h"
@@ -139,6 +140,31 @@ TEST_F(UpperCaseGameTest, ABackupInUpperCaseIsKeptByAChangeAndPutBackByARestore)
     const std::vector<std::pair<std::string, std::string>> restored = {{musicName, stock}};
     EXPECT_EQ(MusicFolder(), restored);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(UpperCaseGameTest, LoudnessMatchingMeasuresTheStockTrackUnderItsNameOnDisk) {
+    // The converter opens files itself, without the file system's lookup in any case: it must be
+    // handed the stock track as the disk names it, or the slot's figure cannot be measured.
+    const std::string stock = std::string(3000, 'S') + fakes::ID3v1TagNaming(core::TitleOf(kSlot));
+    ScratchFolder::Put(Music(kSlot), stock);
+    soundtrack.LoadTrack(kSlot);
+    fakes::FakeAudioConverter converter;
+    struct NoFigures : host::StockFigures {
+        std::optional<host::LoudnessFigure> Find(int, std::uint64_t) override { return {}; }
+        void Keep(int, std::uint64_t, const host::LoudnessFigure&) override {}
+    } figures;
+    soundtrack.SetAudio(&converter, &figures);
+    soundtrack.SetLoudnessMatching(true);
+    const std::string chosen = Choose(fakes::Mp3Audio('C', 2500) + fakes::ID3v1Tag("Song", "Band"));
+    converter.figures = {{Music(kSlot), {-14.0, -6.0}}, {chosen, {-20.0, -12.0}}};
+
+    ASSERT_TRUE(Run(&core::Soundtrack::ChangeTrack));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(converter.measured, (std::vector<std::string>{Music(kSlot), chosen}));
+    ASSERT_EQ(converter.shifts.size(), 1u);
+    EXPECT_EQ(converter.shifts[0].steps, 4);
+    // The shifted audio, with the stamp of a file that names nothing.
+    EXPECT_EQ(ScratchFolder::Read(Music(kSlot)).rfind(fakes::FakeAudioConverter::kShifted, 0), 0u);
 }
 
 }  // namespace
