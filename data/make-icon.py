@@ -2,8 +2,10 @@
 """Draws the editor's icon, a music note before a ringed planet, in the 16 standard colours.
 
 Writes icons/grvx3-soundtrack-editor-SIZE.png for each size asked (default 32 and 48), as
-4-bit palette PNGs with colour 0 transparent, and icons/grvx3-soundtrack-editor.ico, the Windows
-program's icon, with 16, 32 and 48 pixel images in the same 16 colours. Usage: make-icon.py [SIZE...]
+4-bit palette PNGs with colour 0 transparent; icons/grvx3-soundtrack-editor-SIZE.xpm, the same
+images as C source, which the Linux window compiles in as its icon; and
+icons/grvx3-soundtrack-editor.ico, the Windows program's icon, with 16, 32 and 48 pixel images in
+the same 16 colours. Usage: make-icon.py [SIZE...]
 """
 import math
 import os
@@ -79,6 +81,18 @@ def png(size):
             chunk(b"IEND", b""))
 
 
+def xpm(size):
+    """The image as an X pixmap: a C array of strings, one character a pixel (its colour index in
+    hex, 0 clear). The toolkit reads it straight from the array, with no image decoder to load."""
+    lines = ['"%d %d %d 1"' % (size, size, len(PALETTE))]
+    for index, (r, g, b) in enumerate(PALETTE):
+        colour = "None" if index == CLEAR else "#%02X%02X%02X" % (r, g, b)
+        lines.append('"%x c %s"' % (index, colour))
+    lines += ['"%s"' % "".join("%x" % c for c in indexes) for indexes in image(size)]
+    return ("/* XPM */\nstatic const char* const grvx3_icon_%d[] = {\n" % size +
+            "".join("    %s,\n" % line for line in lines) + "};\n")
+
+
 def padded(row):
     """A bitmap row padded to whole 32-bit words."""
     return row + b"\0" * (-len(row) % 4)
@@ -120,6 +134,8 @@ def main():
     for size in sizes:
         with open(os.path.join(folder, "grvx3-soundtrack-editor-%d.png" % size), "wb") as out:
             out.write(png(size))
+        with open(os.path.join(folder, "grvx3-soundtrack-editor-%d.xpm" % size), "w") as out:
+            out.write(xpm(size))
     with open(os.path.join(folder, "grvx3-soundtrack-editor.ico"), "wb") as out:
         out.write(ico([16, 32, 48]))
 

@@ -12,7 +12,7 @@ packages=(
     ffmpeg sox # the converter's tests write their own sine fixtures with them
     googletest libgtest-dev libgmock-dev
     clang-format
-    qt6-base-dev fonts-dejavu-core
+    qt6-base-dev libfontconfig-dev fonts-dejavu-core
     fonts-liberation2 # the window's labels: the family closest to the design font's widths
     xvfb xauth
     desktop-file-utils appstream

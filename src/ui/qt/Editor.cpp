@@ -1,5 +1,6 @@
 #include "ui/Editor.h"
 
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/GameFolder.h"
 #include "host/NativeHost.h"
@@ -19,6 +21,7 @@
 #include "ui/RenderedDialogs.h"
 #include "ui/frmMain.h"
 #include "ui/qt/BusyCursor.h"
+#include "ui/qt/DeferredIcons.h"
 #include "ui/qt/FirstFrame.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/QtDialogs.h"
@@ -75,7 +78,14 @@ void AfterShown(FormView& view, const EditorOptions& options) {
 }  // namespace
 
 int RunEditor(int argc, char** argv, const EditorOptions& options) {
+    // The first text laid out waits for the font configuration, whose files are parsed once per
+    // process: read it on another core while the toolkit connects to the display, which takes
+    // longer. The toolkit's own call then finds it loaded. It is joined before anything can lay
+    // out text, so the two never read it at once.
+    std::thread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
+    fontConfiguration.join();
+    UseDeferredIconStyle();
     QApplication::setApplicationName(QStringLiteral("grvx3-soundtrack-editor"));
     // The desktop matches the window to its entry, and so to its icon, by this id.
     QApplication::setDesktopFileName(QStringLiteral(GRVX3_APP_ID));

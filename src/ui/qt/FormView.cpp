@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -14,11 +15,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
+#include <QRawFont>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QtMath>
 #include <algorithm>
 #include <limits>
 
+#include "grvx3-soundtrack-editor-32.xpm"
+#include "grvx3-soundtrack-editor-48.xpm"
 #include "ui/qt/QtText.h"
 #include "ui/qt/RowDrop.h"
 
@@ -55,14 +61,6 @@ std::int16_t ShiftMask(Qt::KeyboardModifiers modifiers) {
         mask |= 4;
     }
     return mask;
-}
-
-// A label sizes itself to its text: as wide as the text's advance or its ink, whichever ends
-// further right, since a last letter that leans past its advance would otherwise lose a column.
-void SizeToText(QLabel* label) {
-    const QFontMetrics metrics(label->font());
-    const int inkRight = metrics.boundingRect(label->text()).right() + 1;
-    label->resize(std::max(label->sizeHint().width(), inkRight), Pixels(kLabelHeightTwips));
 }
 
 }  // namespace
@@ -103,6 +101,14 @@ const QString& WindowFamily() {
     return family;
 }
 
+QIcon WindowIcon() {
+    // The images are compiled in as pixmaps, which the toolkit reads from the arrays themselves:
+    // a PNG would have it look through its image-format plugins before the first frame.
+    QIcon icon{QPixmap(grvx3_icon_32)};
+    icon.addPixmap(QPixmap(grvx3_icon_48));
+    return icon;
+}
+
 QFont WindowFont(FontStyle style) {
     QFont font(WindowFamily());
     font.setPointSizeF(kFontPoints);
@@ -131,6 +137,37 @@ void RowLabel::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void RowLabel::ShowText(const QString& text, int height) {
+    // The label keeps its text for screen readers and whoever reads it back.
+    setText(text);
+    m_layout.setText(text);
+    m_layout.setFont(font());
+    m_layout.setCacheEnabled(true);
+    m_layout.beginLayout();
+    QTextLine line = m_layout.createLine();
+    if (line.isValid()) {
+        line.setPosition(QPointF(0, 0));
+    }
+    m_layout.endLayout();
+    // As wide as the text's advance or its ink, whichever ends further right: a last letter that
+    // leans past its advance would otherwise lose a column.
+    int width = line.isValid() ? qCeil(line.naturalTextWidth()) : 0;
+    qreal inkRight = 0;
+    for (const QGlyphRun& run : m_layout.glyphRuns()) {
+        const QRawFont face = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype g = 0; g < glyphs.size(); ++g) {
+            const QRectF box = face.boundingRect(glyphs[g]);
+            if (!box.isEmpty()) {
+                inkRight = std::max(inkRight, positions[g].x() + box.right());
+            }
+        }
+    }
+    width = std::max(width, qCeil(inkRight));
+    resize(width, height);
+}
+
 void RowLabel::ShowFocusCue(bool shown) {
     if (m_focusCue != shown) {
         m_focusCue = shown;
@@ -146,10 +183,13 @@ void RowLabel::keyPressEvent(QKeyEvent* event) {
     QLabel::keyPressEvent(event);
 }
 
-void RowLabel::paintEvent(QPaintEvent* event) {
-    QLabel::paintEvent(event);
+void RowLabel::paintEvent(QPaintEvent* /*event*/) {
+    // The text in the label's own colour at its top left, as the label draws it, from the layout
+    // made when the text was set.
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    m_layout.draw(&painter, QPointF(0, 0));
     if (m_focusCue && hasFocus()) {
-        QPainter painter(this);
         QStyleOptionFocusRect option;
         option.initFrom(this);
         // Styles draw the rectangle only for a focus the keyboard moved, which this one is.
@@ -161,9 +201,7 @@ void RowLabel::paintEvent(QPaintEvent* event) {
 
 FormView::FormView(frmMain& form) : m_form(form) {
     setWindowTitle(QString::fromLatin1(kWindowCaption));
-    QIcon icon(QStringLiteral(":/grvx3/icon.png"));
-    icon.addFile(QStringLiteral(":/grvx3/icon-48.png"));
-    setWindowIcon(icon);
+    setWindowIcon(WindowIcon());
     // A fixed single border: a close box, no minimise or maximise button, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -176,17 +214,20 @@ FormView::FormView(frmMain& form) : m_form(form) {
 
     for (int i = 0; i < core::kSlotCount; ++i) {
         const auto index = static_cast<std::int16_t>(i);
-        m_index[static_cast<std::size_t>(i)] = MakeLabel(IndexLabel(i), RowHandler(index, true));
-        SizeToText(m_index[static_cast<std::size_t>(i)]);
+        const LabelDesign number = IndexLabel(i);
+        m_index[static_cast<std::size_t>(i)] = MakeLabel(number, RowHandler(index, true));
+        m_index[static_cast<std::size_t>(i)]->ShowText(ToQt(number.Caption),
+                                                       Pixels(kLabelHeightTwips));
         RowLabel* song = MakeLabel(SongLabel(i), RowHandler(index, false));
         song->SetKeyHandler([this, i](const QKeyEvent& event) { return RowKey(i, event); });
         // The list is one stop in the Tab order: the row that has it takes the focus.
         song->setFocusPolicy(i == m_focusRow ? Qt::TabFocus : Qt::NoFocus);
         m_song[static_cast<std::size_t>(i)] = song;
     }
-    m_hint = MakeLabel(HintLabel(), {});
-    SizeToText(m_hint);
-    // Each name label is sized by Render, below, once it holds its row's caption: laying out its
+    const LabelDesign hint = HintLabel();
+    m_hint = MakeLabel(hint, {});
+    m_hint->ShowText(ToQt(hint.Caption), Pixels(kLabelHeightTwips));
+    // Each name label takes its text from Render, below, once its row is named: laying out its
     // design caption, which is never shown, would only slow the start.
     // A file dropped on a row's label replaces that row's track.
     auto* drop = new RowDrop(this, m_form, [this] { Render(); });
@@ -285,7 +326,6 @@ bool FormView::focusNextPrevChild(bool next) {
 RowLabel* FormView::MakeLabel(const LabelDesign& design, RowLabel::Handler handler) {
     auto* label = new RowLabel(centralWidget(), std::move(handler));
     label->setFont(WindowFont(design.Style));
-    label->setText(ToQt(design.Caption));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setContentsMargins(0, 0, 0, 0);
@@ -316,7 +356,7 @@ void FormView::Render() {
     const auto& rows = m_form.Rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         RowLabel* song = m_song[i];
-        song->setText(ToQt(rows[i].Caption));
+        song->ShowText(ToQt(rows[i].Caption), Pixels(kLabelHeightTwips));
         // A screen reader hears the row as one item: its number and name, and its state.
         song->setAccessibleName(ToQt(RowAccessibleName(static_cast<int>(i), rows[i].Caption)));
         song->setAccessibleDescription(QString::fromLatin1(
@@ -324,7 +364,6 @@ void FormView::Render() {
         QPalette palette = song->palette();
         palette.setColor(QPalette::WindowText, FromColorRef(m_form.ForeColor(static_cast<int>(i))));
         song->setPalette(palette);
-        SizeToText(song);
     }
 }
 

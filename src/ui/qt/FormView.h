@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPoint>
+#include <QTextLayout>
 #include <array>
 #include <functional>
 #include <optional>
@@ -31,6 +33,10 @@ public:
     using KeyHandler = std::function<bool(const QKeyEvent& event)>;
     RowLabel(QWidget* parent, Handler handler);
 
+    // Shows `text` and sizes the label to it, `height` pixels high. The text is laid out once,
+    // here, and that layout serves for its width and for every painting until the next text.
+    void ShowText(const QString& text, int height);
+
     void SetKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
     // Whether the focus rectangle shows while the label has the focus.
     void ShowFocusCue(bool shown);
@@ -43,6 +49,7 @@ protected:
 private:
     Handler m_handler;
     KeyHandler m_keyHandler;
+    QTextLayout m_layout;
     bool m_focusCue = false;
 };
 
@@ -87,9 +94,9 @@ private:
                    const std::function<void(std::int16_t)>& onClick);
 
     frmMain& m_form;
-    std::array<QLabel*, core::kSlotCount> m_index{};
+    std::array<RowLabel*, core::kSlotCount> m_index{};
     std::array<RowLabel*, core::kSlotCount> m_song{};
-    QLabel* m_hint = nullptr;
+    RowLabel* m_hint = nullptr;
     std::optional<QPoint> m_menuPosition;  // the press that opens the next context menu
     int m_focusRow = 0;
     bool m_keyboardInUse = false;
@@ -102,6 +109,9 @@ const QString& WindowFamily();
 
 // The font of the window's labels: WindowFamily() at 8.25 pt in `style`.
 QFont WindowFont(FontStyle style);
+
+// The window's icon: 32 x 32, with a 48 x 48 form for larger displays.
+QIcon WindowIcon();
 
 // A COLORREF (0x00BBGGRR) as the toolkit's colour.
 QColor FromColorRef(std::uint32_t colorRef);
