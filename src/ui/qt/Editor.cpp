@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "host/posix/PosixProgramStarter.h"
 #include "host/posix/XdgDesktopPlayer.h"
 #include "ui/RenderedDialogs.h"
+#include "ui/ThreadRelay.h"
 #include "ui/frmMain.h"
 #include "ui/qt/BusyCursor.h"
 #include "ui/qt/DeferredIcons.h"
@@ -78,18 +80,6 @@ void AfterShown(FormView& view, const EditorOptions& options) {
 }  // namespace
 
 int RunEditor(int argc, char** argv, const EditorOptions& options) {
-    // The first text laid out waits for the font configuration, whose files are parsed once per
-    // process: read it on another core while the toolkit connects to the display, which takes
-    // longer. The toolkit's own call then finds it loaded. It is joined before anything can lay
-    // out text, so the two never read it at once.
-    std::thread fontConfiguration([] { FcInit(); });
-    QApplication app(argc, argv);
-    fontConfiguration.join();
-    UseDeferredIconStyle();
-    QApplication::setApplicationName(QStringLiteral("grvx3-soundtrack-editor"));
-    // The desktop matches the window to its entry, and so to its icon, by this id.
-    QApplication::setDesktopFileName(QStringLiteral(GRVX3_APP_ID));
-
     host::NativeFileSystem files;
     host::NativeSettings settings(
         host::DefaultSettingsDatabase(),
@@ -109,16 +99,44 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
 
     std::unique_ptr<FormView> view;
     QtDialogs qtDialogs;
-    RenderedDialogs dialogs(qtDialogs, [&view] {
+    RenderedDialogs rendered(qtDialogs, [&view] {
         if (view) {
             view->Render();
         }
     });
+    // Boxes and dialogs open on this thread, whichever thread the form runs on.
+    ThreadRelay relay;
+    RelayedDialogs dialogs(relay, rendered);
     frmMain form({files, dialogs, settings.Store(), player, starter, program, &desktop});
     const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
     BusyCursor busy;
     form.SetAudio(*converter, &busy);
-    form.Form_Load();
+
+    // The toolkit takes longest to start, connecting to the display; meanwhile another core reads
+    // the font configuration, which the first text laid out would otherwise wait for (the
+    // toolkit's own call then finds it loaded), and loads the form: the game folder and its 20
+    // slots. A box the load needs opens here once the toolkit is up. Nothing lays out text or
+    // touches the form on this thread before the load is over.
+    std::exception_ptr loadFailure;
+    std::thread load([&] {
+        FcInit();
+        try {
+            form.Form_Load();
+        } catch (...) {
+            loadFailure = std::current_exception();
+        }
+        relay.Finish();
+    });
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("grvx3-soundtrack-editor"));
+    // The desktop matches the window to its entry, and so to its icon, by this id.
+    QApplication::setDesktopFileName(QStringLiteral(GRVX3_APP_ID));
+    UseDeferredIconStyle();
+    relay.Serve();
+    load.join();
+    if (loadFailure) {
+        std::rethrow_exception(loadFailure);
+    }
 
     view = std::make_unique<FormView>(form);
     qtDialogs.SetOwner(view.get());

@@ -67,36 +67,45 @@ std::int16_t ShiftMask(Qt::KeyboardModifiers modifiers) {
 
 const QString& WindowFamily() {
     static const QString family = [] {
-        QString nearest;
-        int nearestDistance = std::numeric_limits<int>::max();
         // One listing of the installed families answers for every candidate: asking for each by
         // name has the font configuration resolve it as an alias first, which costs the start
         // about a fifth of a millisecond for every candidate that is not installed.
         const QStringList installed = QFontDatabase::families();
+        QStringList outlines;
         for (const char* candidate : kFontCandidates) {
             const QString name = QString::fromLatin1(candidate);
             // A face of fixed sizes is drawn neither bold nor italic, which the number labels and
             // the hint are: only outline families can stand in.
-            if (!installed.contains(name, Qt::CaseInsensitive) ||
-                !QFontDatabase::isSmoothlyScalable(name)) {
-                continue;
-            }
-            QFont font(name);
-            font.setPointSizeF(kFontPoints);
-            const QFontMetrics metrics(font);
-            std::array<int, kDesignCharacterCount> widths{};
-            for (std::size_t i = 0; i < widths.size(); ++i) {
-                widths[i] = metrics.horizontalAdvance(
-                    QChar(static_cast<char16_t>(kFirstDesignCharacter + static_cast<int>(i))));
-            }
-            const int distance = WidthDistance(widths);
-            if (distance < nearestDistance) {
-                nearest = name;
-                nearestDistance = distance;
+            if (installed.contains(name, Qt::CaseInsensitive) &&
+                QFontDatabase::isSmoothlyScalable(name)) {
+                outlines.append(name);
             }
         }
-        return nearest.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
-                                 : nearest;
+        if (outlines.isEmpty()) {
+            return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        }
+        // A lone candidate is the nearest without measuring it, which would load the metrics of
+        // every character before the first text.
+        QString nearest = outlines.front();
+        if (outlines.size() > 1) {
+            int nearestDistance = std::numeric_limits<int>::max();
+            for (const QString& name : outlines) {
+                QFont font(name);
+                font.setPointSizeF(kFontPoints);
+                const QFontMetrics metrics(font);
+                std::array<int, kDesignCharacterCount> widths{};
+                for (std::size_t i = 0; i < widths.size(); ++i) {
+                    widths[i] = metrics.horizontalAdvance(
+                        QChar(static_cast<char16_t>(kFirstDesignCharacter + static_cast<int>(i))));
+                }
+                const int distance = WidthDistance(widths);
+                if (distance < nearestDistance) {
+                    nearest = name;
+                    nearestDistance = distance;
+                }
+            }
+        }
+        return nearest;
     }();
     return family;
 }
@@ -138,8 +147,14 @@ void RowLabel::mousePressEvent(QMouseEvent* event) {
 }
 
 void RowLabel::ShowText(const QString& text, int height) {
-    // The label keeps its text for screen readers and whoever reads it back.
+    // The label keeps its text for screen readers and whoever reads it back. A label that can
+    // take the focus would have the toolkit build a rich-text editor for the text, with its
+    // document laid out, which a row that draws its own layout never uses: the text goes in while
+    // the label takes no focus.
+    const Qt::FocusPolicy policy = focusPolicy();
+    setFocusPolicy(Qt::NoFocus);
     setText(text);
+    setFocusPolicy(policy);
     m_layout.setText(text);
     m_layout.setFont(font());
     m_layout.setCacheEnabled(true);
@@ -173,6 +188,12 @@ void RowLabel::ShowFocusCue(bool shown) {
         m_focusCue = shown;
         update();
     }
+}
+
+void RowLabel::focusInEvent(QFocusEvent* event) {
+    // The toolkit's label would make its text editor here, for the same rows that draw their own
+    // text; the frame's handling is all a row needs.
+    QFrame::focusInEvent(event);
 }
 
 void RowLabel::keyPressEvent(QKeyEvent* event) {

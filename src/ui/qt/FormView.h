@@ -14,6 +14,7 @@
 #include "ui/frmMain.h"
 
 class QCloseEvent;
+class QFocusEvent;
 class QKeyEvent;
 class QMenu;
 class QMouseEvent;
@@ -43,6 +44,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

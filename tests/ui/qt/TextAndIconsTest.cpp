@@ -2,8 +2,8 @@
 // the menu bar's overflow icon only when it is drawn: each against what the toolkit itself makes.
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QIcon>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
