@@ -147,14 +147,8 @@ void RowLabel::mousePressEvent(QMouseEvent* event) {
 }
 
 void RowLabel::ShowText(const QString& text, int height) {
-    // The label keeps its text for screen readers and whoever reads it back. A label that can
-    // take the focus would have the toolkit build a rich-text editor for the text, with its
-    // document laid out, which a row that draws its own layout never uses: the text goes in while
-    // the label takes no focus.
-    const Qt::FocusPolicy policy = focusPolicy();
-    setFocusPolicy(Qt::NoFocus);
-    setText(text);
-    setFocusPolicy(policy);
+    // The label keeps its text for screen readers and whoever reads it back.
+    WithoutTextEditor([this, &text] { setText(text); });
     m_layout.setText(text);
     m_layout.setFont(font());
     m_layout.setCacheEnabled(true);
@@ -188,6 +182,22 @@ void RowLabel::ShowFocusCue(bool shown) {
         m_focusCue = shown;
         update();
     }
+}
+
+void RowLabel::WithoutTextEditor(const std::function<void()>& call) {
+    const Qt::FocusPolicy policy = focusPolicy();
+    setFocusPolicy(Qt::NoFocus);
+    call();
+    setFocusPolicy(policy);
+}
+
+bool RowLabel::event(QEvent* event) {
+    if (event->type() == QEvent::Polish) {
+        bool handled = false;
+        WithoutTextEditor([this, event, &handled] { handled = QLabel::event(event); });
+        return handled;
+    }
+    return QLabel::event(event);
 }
 
 void RowLabel::focusInEvent(QFocusEvent* event) {

@@ -43,12 +43,18 @@ public:
     void ShowFocusCue(bool shown);
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The toolkit's label builds a rich-text editor, with its document laid out, for a label that
+    // can take the focus, as the focused row can; a row draws its own layout and never uses one.
+    // Its text is set, and it is made ready to show, while it takes no focus.
+    void WithoutTextEditor(const std::function<void()>& call);
+
     Handler m_handler;
     KeyHandler m_keyHandler;
     QTextLayout m_layout;
