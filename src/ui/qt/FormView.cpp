@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -22,6 +23,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "grvx3-soundtrack-editor-32.xpm"
 #include "grvx3-soundtrack-editor-48.xpm"
@@ -149,32 +151,15 @@ void RowLabel::mousePressEvent(QMouseEvent* event) {
 void RowLabel::ShowText(const QString& text, int height) {
     // The label keeps its text for screen readers and whoever reads it back.
     WithoutTextEditor([this, &text] { setText(text); });
-    m_layout.setText(text);
-    m_layout.setFont(font());
-    m_layout.setCacheEnabled(true);
-    m_layout.beginLayout();
-    QTextLine line = m_layout.createLine();
-    if (line.isValid()) {
-        line.setPosition(QPointF(0, 0));
-    }
-    m_layout.endLayout();
-    // As wide as the text's advance or its ink, whichever ends further right: a last letter that
-    // leans past its advance would otherwise lose a column.
-    int width = line.isValid() ? qCeil(line.naturalTextWidth()) : 0;
-    qreal inkRight = 0;
-    for (const QGlyphRun& run : m_layout.glyphRuns()) {
-        const QRawFont face = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype g = 0; g < glyphs.size(); ++g) {
-            const QRectF box = face.boundingRect(glyphs[g]);
-            if (!box.isEmpty()) {
-                inkRight = std::max(inkRight, positions[g].x() + box.right());
-            }
-        }
-    }
-    width = std::max(width, qCeil(inkRight));
-    resize(width, height);
+    resize(LayOutText(m_layout, text, font()), height);
+    m_drawsText = true;
+}
+
+void RowLabel::HoldText(const QString& text, QSize size) {
+    WithoutTextEditor([this, &text] { setText(text); });
+    m_layout.clearLayout();
+    resize(size);
+    m_drawsText = false;
 }
 
 void RowLabel::ShowFocusCue(bool shown) {
@@ -218,8 +203,10 @@ void RowLabel::paintEvent(QPaintEvent* /*event*/) {
     // The text in the label's own colour at its top left, as the label draws it, from the layout
     // made when the text was set.
     QPainter painter(this);
-    painter.setPen(palette().color(foregroundRole()));
-    m_layout.draw(&painter, QPointF(0, 0));
+    if (m_drawsText) {
+        painter.setPen(palette().color(foregroundRole()));
+        m_layout.draw(&painter, QPointF(0, 0));
+    }
     if (m_focusCue && hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
@@ -230,36 +217,107 @@ void RowLabel::paintEvent(QPaintEvent* /*event*/) {
     }
 }
 
-FormView::FormView(frmMain& form) : m_form(form) {
+void ClientArea::Await(std::function<PreparedTexts()> prepared,
+                       std::function<void(const std::vector<int>&)> sized,
+                       std::function<void()> stale) {
+    m_prepared = std::move(prepared);
+    m_sized = std::move(sized);
+    m_stale = std::move(stale);
+    m_picture = QImage();
+    update();
+}
+
+void ClientArea::Release() {
+    m_prepared = {};
+    m_sized = {};
+    m_stale = {};
+    m_picture = QImage();
+    update();
+}
+
+void ClientArea::paintEvent(QPaintEvent* /*event*/) {
+    if (m_prepared) {
+        // The window has been built and shown meanwhile; the texts are, by now, mostly drawn.
+        PreparedTexts prepared = std::exchange(m_prepared, {})();
+        m_picture = std::move(prepared.Picture);
+        // The labels take their sizes once this frame is out: a label resized while it is being
+        // painted would be painted again.
+        QMetaObject::invokeMethod(
+            this,
+            [sized = std::exchange(m_sized, {}), widths = std::move(prepared.Widths)] {
+                sized(widths);
+            },
+            Qt::QueuedConnection);
+    }
+    if (m_picture.isNull()) {
+        return;
+    }
+    if (m_picture.devicePixelRatio() != devicePixelRatioF()) {
+        // Scaled, the picture would blur the texts; the labels draw them for this screen.
+        m_picture = QImage();
+        if (m_stale) {
+            QMetaObject::invokeMethod(this, std::exchange(m_stale, {}), Qt::QueuedConnection);
+        }
+        return;
+    }
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), m_picture);
+}
+
+std::vector<PlacedText> FormView::FirstFrameTexts(const frmMain& form, const QPalette& palette) {
+    std::vector<PlacedText> texts;
+    auto place = [&texts](const LabelDesign& design, const std::string& caption, QColor colour) {
+        texts.push_back(
+            {ToQt(caption), design.Style, colour, QPoint(Pixels(design.Left), Pixels(design.Top))});
+    };
+    const QColor text = palette.color(QPalette::WindowText);
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        const LabelDesign number = IndexLabel(i);
+        place(number, number.Caption, text);
+    }
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        place(SongLabel(i), form.Rows()[static_cast<std::size_t>(i)].Caption,
+              FromColorRef(form.ForeColor(i)));
+    }
+    const LabelDesign hint = HintLabel();
+    place(hint, hint.Caption, text);
+    return texts;
+}
+
+PreparedTexts FormView::PrepareFirstFrame(const std::vector<PlacedText>& texts,
+                                          const QPalette& palette, qreal pixelRatio) {
+    return PrepareTexts(texts, Pixels(kLabelHeightTwips),
+                        QSize(Pixels(kClientWidthTwips), Pixels(kClientHeightTwips)), pixelRatio,
+                        palette.color(QPalette::Window));
+}
+
+FormView::FormView(frmMain& form, std::function<PreparedTexts()> prepared) : m_form(form) {
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     setWindowIcon(WindowIcon());
     // A fixed single border: a close box, no minimise or maximise button, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
+    // The menus first: their font is the desktop's, not the labels', so they need nothing that
+    // the texts drawn ahead are still preparing.
+    AddMenu(kFileMenuCaption, kFileItems, [this](std::int16_t i) { m_form.mnuFile_Click(i); });
+    AddMenu(kHelpMenuCaption, kHelpItems, [this](std::int16_t i) { m_form.mnuHelp_Click(i); });
 
-    auto* client = new QWidget(this);
-    client->setFixedSize(Pixels(kClientWidthTwips), Pixels(kClientHeightTwips));
-    client->setFont(WindowFont(FontStyle::Regular));
-    setCentralWidget(client);
+    m_client = new ClientArea(this);
+    m_client->setFixedSize(Pixels(kClientWidthTwips), Pixels(kClientHeightTwips));
+    m_client->setFont(WindowFont(FontStyle::Regular));
+    setCentralWidget(m_client);
 
     for (int i = 0; i < core::kSlotCount; ++i) {
         const auto index = static_cast<std::int16_t>(i);
-        const LabelDesign number = IndexLabel(i);
-        m_index[static_cast<std::size_t>(i)] = MakeLabel(number, RowHandler(index, true));
-        m_index[static_cast<std::size_t>(i)]->ShowText(ToQt(number.Caption),
-                                                       Pixels(kLabelHeightTwips));
+        m_index[static_cast<std::size_t>(i)] = MakeLabel(IndexLabel(i), RowHandler(index, true));
         RowLabel* song = MakeLabel(SongLabel(i), RowHandler(index, false));
         song->SetKeyHandler([this, i](const QKeyEvent& event) { return RowKey(i, event); });
         // The list is one stop in the Tab order: the row that has it takes the focus.
         song->setFocusPolicy(i == m_focusRow ? Qt::TabFocus : Qt::NoFocus);
         m_song[static_cast<std::size_t>(i)] = song;
     }
-    const LabelDesign hint = HintLabel();
-    m_hint = MakeLabel(hint, {});
-    m_hint->ShowText(ToQt(hint.Caption), Pixels(kLabelHeightTwips));
-    // Each name label takes its text from Render, below, once its row is named: laying out its
-    // design caption, which is never shown, would only slow the start.
+    m_hint = MakeLabel(HintLabel(), {});
     // A file dropped on a row's label replaces that row's track.
     auto* drop = new RowDrop(this, m_form, [this] { Render(); });
     for (int i = 0; i < core::kSlotCount; ++i) {
@@ -267,13 +325,57 @@ FormView::FormView(frmMain& form) : m_form(form) {
         drop->Watch(m_song[static_cast<std::size_t>(i)], static_cast<std::int16_t>(i));
     }
 
-    AddMenu(kFileMenuCaption, kFileItems, [this](std::int16_t i) { m_form.mnuFile_Click(i); });
-    AddMenu(kHelpMenuCaption, kHelpItems, [this](std::int16_t i) { m_form.mnuHelp_Click(i); });
-
     // The menu bar lies outside the client area: the window is taller by its height.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_form.SetView(this);
-    Render();
+    if (prepared) {
+        ShowPrepared(std::move(prepared));
+    } else {
+        ShowFixedTexts();
+        Render();
+    }
+}
+
+void FormView::ShowFixedTexts() {
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        m_index[static_cast<std::size_t>(i)]->ShowText(ToQt(IndexLabel(i).Caption),
+                                                       Pixels(kLabelHeightTwips));
+    }
+    m_hint->ShowText(ToQt(HintLabel().Caption), Pixels(kLabelHeightTwips));
+}
+
+void FormView::ShowPrepared(std::function<PreparedTexts()> prepared) {
+    // Until their sizes come with the picture, the labels hold their texts for screen readers and
+    // take no room.
+    const QSize none(0, Pixels(kLabelHeightTwips));
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        m_index[static_cast<std::size_t>(i)]->HoldText(ToQt(IndexLabel(i).Caption), none);
+    }
+    const auto& rows = m_form.Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        m_song[i]->HoldText(ToQt(rows[i].Caption), none);
+        DescribeRow(i);
+    }
+    m_hint->HoldText(ToQt(HintLabel().Caption), none);
+    m_prepared = true;
+    m_client->Await(
+        std::move(prepared), [this](const std::vector<int>& widths) { SizePrepared(widths); },
+        [this] { Render(); });
+}
+
+void FormView::SizePrepared(const std::vector<int>& widths) {
+    if (!m_prepared) {
+        return;  // the labels have drawn their own texts since
+    }
+    const int height = Pixels(kLabelHeightTwips);
+    std::size_t next = 0;
+    for (RowLabel* number : m_index) {
+        number->resize(widths.at(next++), height);
+    }
+    for (RowLabel* song : m_song) {
+        song->resize(widths.at(next++), height);
+    }
+    m_hint->resize(widths.at(next), height);
 }
 
 RowLabel::Handler FormView::RowHandler(std::int16_t index, bool numberLabel) {
@@ -384,18 +486,29 @@ QMenu* FormView::AddMenu(const char* caption, const std::array<const char*, 3>& 
 }
 
 void FormView::Render() {
+    if (m_prepared) {
+        // From the first change on, the labels draw their texts themselves.
+        m_prepared = false;
+        m_client->Release();
+        ShowFixedTexts();
+    }
     const auto& rows = m_form.Rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        RowLabel* song = m_song[i];
-        song->ShowText(ToQt(rows[i].Caption), Pixels(kLabelHeightTwips));
-        // A screen reader hears the row as one item: its number and name, and its state.
-        song->setAccessibleName(ToQt(RowAccessibleName(static_cast<int>(i), rows[i].Caption)));
-        song->setAccessibleDescription(QString::fromLatin1(
-            RowStateText(rows[i].State, static_cast<int>(i) == m_form.PlayingIndex())));
-        QPalette palette = song->palette();
-        palette.setColor(QPalette::WindowText, FromColorRef(m_form.ForeColor(static_cast<int>(i))));
-        song->setPalette(palette);
+        m_song[i]->ShowText(ToQt(rows[i].Caption), Pixels(kLabelHeightTwips));
+        DescribeRow(i);
     }
+}
+
+void FormView::DescribeRow(std::size_t i) {
+    const auto& row = m_form.Rows()[i];
+    RowLabel* song = m_song[i];
+    // A screen reader hears the row as one item: its number and name, and its state.
+    song->setAccessibleName(ToQt(RowAccessibleName(static_cast<int>(i), row.Caption)));
+    song->setAccessibleDescription(
+        QString::fromLatin1(RowStateText(row.State, static_cast<int>(i) == m_form.PlayingIndex())));
+    QPalette palette = song->palette();
+    palette.setColor(QPalette::WindowText, FromColorRef(m_form.ForeColor(static_cast<int>(i))));
+    song->setPalette(palette);
 }
 
 int FormView::PopupContextMenu() {

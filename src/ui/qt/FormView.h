@@ -1,17 +1,22 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPalette>
 #include <QPoint>
 #include <QTextLayout>
+#include <QWidget>
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/Catalogue.h"
 #include "ui/WindowDesign.h"
 #include "ui/frmMain.h"
+#include "ui/qt/PreparedTexts.h"
 
 class QCloseEvent;
 class QFocusEvent;
@@ -37,6 +42,8 @@ public:
     // Shows `text` and sizes the label to it, `height` pixels high. The text is laid out once,
     // here, and that layout serves for its width and for every painting until the next text.
     void ShowText(const QString& text, int height);
+    // Holds `text` for screen readers, `size` large, while something else draws it.
+    void HoldText(const QString& text, QSize size);
 
     void SetKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
     // Whether the focus rectangle shows while the label has the focus.
@@ -58,13 +65,47 @@ private:
     Handler m_handler;
     KeyHandler m_keyHandler;
     QTextLayout m_layout;
+    bool m_drawsText = false;
     bool m_focusCue = false;
+};
+
+// The window's client area: the background of the labels and, until the first change, the
+// picture of their texts that the start draws ahead of the window on another core.
+class ClientArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    // Shows the texts that `prepared` answers from the first paint on, and hands their widths to
+    // `sized`, later. A picture drawn for another pixel ratio than the screen's is not shown:
+    // `stale` is called, later, to hand its texts to the labels.
+    void Await(std::function<PreparedTexts()> prepared,
+               std::function<void(const std::vector<int>&)> sized, std::function<void()> stale);
+    // Leaves the texts to the labels from now on.
+    void Release();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<PreparedTexts()> m_prepared;
+    std::function<void(const std::vector<int>&)> m_sized;
+    std::function<void()> m_stale;
+    QImage m_picture;
 };
 
 // The Qt window of frmMain: it renders the rows and menus and forwards every event.
 class FormView : public QMainWindow, public WindowView {
 public:
-    explicit FormView(frmMain& form);
+    // The labels lay out and draw their own texts; or, with `prepared`, the first paint asks it
+    // for the texts drawn ahead (by PrepareFirstFrame over FirstFrameTexts) and shows them, and
+    // the labels take over at the first change.
+    explicit FormView(frmMain& form, std::function<PreparedTexts()> prepared = {});
+
+    // The texts of the window's first frame for the loaded `form`, in the colours of `palette`.
+    static std::vector<PlacedText> FirstFrameTexts(const frmMain& form, const QPalette& palette);
+    // Draws `texts` as the client area shows them, on the window background of `palette`; usable
+    // on any thread.
+    static PreparedTexts PrepareFirstFrame(const std::vector<PlacedText>& texts,
+                                           const QPalette& palette, qreal pixelRatio);
 
     // Brings every label up to date with the rows.
     void Render();
@@ -76,7 +117,7 @@ public:
     QLabel* IndexLabelAt(int index) const { return m_index[static_cast<std::size_t>(index)]; }
     QLabel* SongLabelAt(int index) const { return m_song[static_cast<std::size_t>(index)]; }
     QLabel* Hint() const { return m_hint; }
-    QWidget* Client() const { return centralWidget(); }
+    QWidget* Client() const { return m_client; }
     // The row whose name label holds the list's one place in the Tab order.
     int FocusRow() const { return m_focusRow; }
 
@@ -88,6 +129,12 @@ protected:
 
 private:
     RowLabel* MakeLabel(const LabelDesign& design, RowLabel::Handler handler);
+    // The number labels' and the hint's texts, laid out and drawn by the labels.
+    void ShowFixedTexts();
+    void ShowPrepared(std::function<PreparedTexts()> prepared);
+    void SizePrepared(const std::vector<int>& widths);
+    // Row `i`'s accessible name and state, and its colour.
+    void DescribeRow(std::size_t i);
     // The handler of row `index`'s number label or name label: frmMain's mouse-down handler of
     // that label, then the rows redrawn.
     RowLabel::Handler RowHandler(std::int16_t index, bool numberLabel);
@@ -102,6 +149,8 @@ private:
                    const std::function<void(std::int16_t)>& onClick);
 
     frmMain& m_form;
+    ClientArea* m_client = nullptr;
+    bool m_prepared = false;  // the client area's picture shows the texts
     std::array<RowLabel*, core::kSlotCount> m_index{};
     std::array<RowLabel*, core::kSlotCount> m_song{};
     RowLabel* m_hint = nullptr;

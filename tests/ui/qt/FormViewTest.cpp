@@ -65,6 +65,19 @@ protected:
 
     using MenuItems = std::vector<std::pair<std::string, bool>>;
 
+    // The client area as it draws itself, without its labels.
+    QImage ClientOnly() const {
+        QImage own(view->Client()->size(), QImage::Format_RGB32);
+        own.fill(Qt::black);
+        view->Client()->render(&own, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return own;
+    }
+    QImage Background(const QPalette& palette) const {
+        QImage background(view->Client()->size(), QImage::Format_RGB32);
+        background.fill(palette.color(QPalette::Window));
+        return background;
+    }
+
     // Presses `button` on a label and answers the items of the menu that popped up, if one did;
     // the menu item `choose` is then chosen with the keyboard, or the menu dismissed.
     std::optional<MenuItems> Press(QWidget* label, Qt::MouseButton button, int choose = -1) {
@@ -136,6 +149,58 @@ TEST_F(FormViewTest, TheWindowHasItsFixedSizeCaptionAndNoMinimiseOrMaximiseButto
     const QList<QSize> iconSizes = view->windowIcon().availableSizes();
     ASSERT_FALSE(iconSizes.isEmpty());
     EXPECT_EQ(iconSizes.front(), QSize(32, 32));
+}
+
+// The editor's start draws the first frame's texts on another core while it builds the window:
+// that frame must be the one the labels draw themselves, with the labels at the same places and
+// sizes holding the same texts; from the first change on, the labels draw again. A picture made
+// for another pixel ratio than the screen's is never shown: the labels draw from the next frame.
+TEST_F(FormViewTest, TheTextsDrawnAheadAreTheFirstFrameTheLabelsWouldDraw) {
+    auto picture = [](QWidget* widget) {
+        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto labels = [this] {
+        std::vector<std::pair<QRect, QString>> placed;
+        for (int i = 0; i < core::kSlotCount; ++i) {
+            for (const QLabel* label : {view->IndexLabelAt(i), view->SongLabelAt(i)}) {
+                placed.emplace_back(label->geometry(), label->text());
+            }
+        }
+        placed.emplace_back(view->Hint()->geometry(), view->Hint()->text());
+        return placed;
+    };
+    const QImage drawnByLabels = picture(view->Client());
+    const auto placedByLabels = labels();
+    const QPalette palette = QApplication::palette("QLabel");
+    const qreal screenRatio = view->devicePixelRatioF();
+
+    for (const qreal ratio : {screenRatio, 2 * screenRatio}) {
+        SCOPED_TRACE(ratio);
+        int asked = 0;
+        view.reset();
+        view = std::make_unique<ui::FormView>(form, [&] {
+            ++asked;
+            return ui::FormView::PrepareFirstFrame(ui::FormView::FirstFrameTexts(form, palette),
+                                                   palette, ratio);
+        });
+        view->show();
+        const QImage first = picture(view->Client());
+        if (ratio == screenRatio) {
+            EXPECT_EQ(first, drawnByLabels);
+        }
+        // The labels take their sizes, or, for another ratio, their texts, once it is out.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(labels(), placedByLabels);
+        EXPECT_EQ(picture(view->Client()), drawnByLabels);
+
+        // What the client area draws itself: the picture while it stands for the labels' texts.
+        EXPECT_EQ(ClientOnly() != Background(palette), ratio == screenRatio);
+
+        view->Render();
+        EXPECT_EQ(picture(view->Client()), drawnByLabels);
+        EXPECT_EQ(ClientOnly(), Background(palette));
+    }
 }
 
 TEST_F(FormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
