@@ -54,7 +54,14 @@ show() {
         local key
         for key in "${keys[@]}"; do
             case $key in
-                type:*) xdotool type --delay 10 "${key#type:}" ;;
+                type:*)
+                    # A letter outside the keyboard's map is typed through a key that xdotool
+                    # maps to it for the moment; Wine reads the new map only after some time, and
+                    # at the usual pace it loses the letter.
+                    local pace=10
+                    LC_ALL=C grep -q '[^ -~]' <<<"${key#type:}" && pace=200
+                    xdotool type --delay "$pace" "${key#type:}"
+                    ;;
                 wait:*) sleep "${key#wait:}" ;;
                 box:*)
                     local box
