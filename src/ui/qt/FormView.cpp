@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -17,10 +16,8 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
-#include <QRawFont>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
-#include <QtMath>
 #include <algorithm>
 #include <limits>
 #include <utility>
