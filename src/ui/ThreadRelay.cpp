@@ -51,31 +51,6 @@ void ThreadRelay::Serve() {
 }
 
 RelayedDialogs::RelayedDialogs(ThreadRelay& relay, host::Dialogs& dialogs)
-    : m_relay(relay), m_dialogs(dialogs) {}
-
-host::MsgAnswer RelayedDialogs::MsgBox(const std::string& text, host::MsgButtons buttons,
-                                       const std::string& title) {
-    host::MsgAnswer answer{};
-    m_relay.Run([&] { answer = m_dialogs.MsgBox(text, buttons, title); });
-    return answer;
-}
-
-std::string RelayedDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::string& DialogTitle,
-                                           const std::string& InitialName,
-                                           const std::string& Filter, const std::string& InitialDir,
-                                           const std::string& DefaultExt) {
-    std::string chosen;
-    m_relay.Run([&] {
-        chosen = m_dialogs.ShowOpenDialog(DialogMode, DialogTitle, InitialName, Filter, InitialDir,
-                                          DefaultExt);
-    });
-    return chosen;
-}
-
-std::string RelayedDialogs::BrowseFolder(const std::string& Prompt) {
-    std::string folder;
-    m_relay.Run([&] { folder = m_dialogs.BrowseFolder(Prompt); });
-    return folder;
-}
+    : WrappedDialogs(dialogs, [&relay](const std::function<void()>& open) { relay.Run(open); }) {}
 
 }  // namespace ui

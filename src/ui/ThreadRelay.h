@@ -1,14 +1,13 @@
 #pragma once
 
 #include <condition_variable>
-#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <string>
 #include <thread>
 
 #include "host/Dialogs.h"
+#include "ui/WrappedDialogs.h"
 
 namespace ui {
 
@@ -45,21 +44,9 @@ private:
 };
 
 // Dialogs whose every box and dialog opens on the window's thread, whichever thread asks.
-class RelayedDialogs : public host::Dialogs {
+class RelayedDialogs : public WrappedDialogs {
 public:
     RelayedDialogs(ThreadRelay& relay, host::Dialogs& dialogs);
-
-    host::MsgAnswer MsgBox(const std::string& text, host::MsgButtons buttons,
-                           const std::string& title) override;
-    std::string ShowOpenDialog(std::int16_t DialogMode, const std::string& DialogTitle,
-                               const std::string& InitialName, const std::string& Filter,
-                               const std::string& InitialDir,
-                               const std::string& DefaultExt) override;
-    std::string BrowseFolder(const std::string& Prompt) override;
-
-private:
-    ThreadRelay& m_relay;
-    host::Dialogs& m_dialogs;
 };
 
 }  // namespace ui

@@ -264,8 +264,8 @@ void ClientArea::paintEvent(QPaintEvent* /*event*/) {
 std::vector<PlacedText> FormView::FirstFrameTexts(const frmMain& form, const QPalette& palette) {
     std::vector<PlacedText> texts;
     auto place = [&texts](const LabelDesign& design, const std::string& caption, QColor colour) {
-        texts.push_back(
-            {ToQt(caption), design.Style, colour, QPoint(Pixels(design.Left), Pixels(design.Top))});
+        texts.push_back({ToQt(caption), WindowFont(design.Style), colour,
+                         QPoint(Pixels(design.Left), Pixels(design.Top))});
     };
     const QColor text = palette.color(QPalette::WindowText);
     for (int i = 0; i < core::kSlotCount; ++i) {

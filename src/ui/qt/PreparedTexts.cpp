@@ -6,8 +6,6 @@
 #include <QtMath>
 #include <algorithm>
 
-#include "ui/qt/FormView.h"
-
 namespace ui {
 
 int LayOutText(QTextLayout& layout, const QString& text, const QFont& font) {
@@ -48,7 +46,7 @@ PreparedTexts PrepareTexts(const std::vector<PlacedText>& texts, int height, QSi
     prepared.Widths.reserve(texts.size());
     for (const PlacedText& placed : texts) {
         QTextLayout layout;
-        const int width = LayOutText(layout, placed.Text, WindowFont(placed.Style));
+        const int width = LayOutText(layout, placed.Text, placed.Font);
         prepared.Widths.push_back(width);
         painter.setClipRect(QRect(placed.At, QSize(width, height)));
         painter.setPen(placed.Colour);

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QTextLayout>
 #include <vector>
-
-#include "ui/WindowDesign.h"
 
 namespace ui {
 
@@ -17,10 +16,10 @@ namespace ui {
 // advance would otherwise lose a column. Usable on any thread.
 int LayOutText(QTextLayout& layout, const QString& text, const QFont& font);
 
-// One label's text as the client area shows it: its font style, colour and top left in pixels.
+// One label's text as the client area shows it: its font, colour and top left in pixels.
 struct PlacedText {
     QString Text;
-    FontStyle Style;
+    QFont Font;
     QColor Colour;
     QPoint At;
 };
@@ -31,7 +30,7 @@ struct PreparedTexts {
     std::vector<int> Widths;
 };
 
-// Draws `texts`, each laid out by LayOutText in WindowFont(Style) and cut to its label, `height`
+// Draws `texts`, each laid out by LayOutText in its font and cut to its label, `height`
 // pixels high, on a picture of the client area's `size` and background at `pixelRatio`. It needs
 // nothing of the window, so the start runs it on another core while the window is built; the
 // picture is what the labels themselves draw.
