@@ -244,6 +244,16 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
+// Gives a last line without its line break one. A carriage return at its end already reads as the
+// first half of a break, so a line feed completes it; another break after it would turn that
+// carriage return into part of the line's text.
+void EndLastLine(std::string& text, const std::string& lineBreak) {
+    if (text.empty() || text.back() == '\n') {
+        return;
+    }
+    text += text.back() == '\r' ? std::string("\n") : lineBreak;
+}
+
 bool HoldsLineBreakOrNul(const std::string& text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
 }
@@ -321,12 +331,11 @@ bool IniProfile::WritePrivateProfileStringA(const std::string& section, const st
         if (after.terminated) {
             text.insert(after.next, entryLine + lineBreak);
         } else {
-            text.insert(after.next, lineBreak + entryLine);
+            EndLastLine(text, lineBreak);
+            text += entryLine;
         }
     } else {
-        if (!text.empty() && text.back() != '\n') {
-            text += lineBreak;
-        }
+        EndLastLine(text, lineBreak);
         text += "[" + section + "]" + lineBreak + entryLine + lineBreak;
     }
     return ReplaceFile(path, text);

@@ -195,24 +195,39 @@ TEST_F(IniProfileTest, AWriteChangesOnlyItsOwnLine) {
 
 TEST_F(IniProfileTest, ALastLineKeepsItsMeaningWhenAWriteEndsIt) {
     // The write adds the line break that the last line lacks; its carriage returns must read the
-    // same before and after, or the entry lands where the next read does not look.
+    // same before and after, or the entry lands where the next read does not look, or an entry
+    // already there gains a carriage return. In a CR LF file a carriage return at the end is the
+    // first half of the break the write adds.
     const struct {
         const char* before;
         const char* after;
+        const char* section;  // where an entry of the file stands, or null
+        const char* kept;     // what that entry "x" reads, before and after
     } cases[] = {
-        {"[s\r\r", "[s\r\r\n[s]\ne=v\n"},
-        {"[s]\r", "[s]\r\ne=v"},
-        {"[t]\nx=1\r\r", "[t]\nx=1\r\r\n[s]\ne=v\n"},
+        {"[s\r\r", "[s\r\r\n[s]\ne=v\n", nullptr, nullptr},
+        {"[s]\r", "[s]\r\ne=v", nullptr, nullptr},
+        {"[t]\nx=1\r\r", "[t]\nx=1\r\r\n[s]\ne=v\n", "t", "1\r"},
+        {"[s]\r\nx=1\r", "[s]\r\nx=1\r\ne=v", "s", "1"},
+        {"[t]\r\nx=1\r", "[t]\r\nx=1\r\n[s]\r\ne=v\r\n", "t", "1"},
+        {"[s]\r\nx=1\r\r", "[s]\r\nx=1\r\r\ne=v", "s", "1\r"},
+    };
+    const auto read = [&](const char* section, const char* entry) {
+        char buffer[16];
+        const std::uint32_t count = profile.GetPrivateProfileStringA(section, entry, "default",
+                                                                     buffer, sizeof buffer, file);
+        return std::string(buffer, count);
     };
     for (const auto& c : cases) {
         ScratchFolder::Put(file, c.before);
+        if (c.section != nullptr) {
+            ASSERT_EQ(read(c.section, "x"), c.kept) << c.before;
+        }
         ASSERT_TRUE(profile.WritePrivateProfileStringA("s", "e", "v", file)) << c.before;
         EXPECT_EQ(ScratchFolder::Read(file), c.after) << c.before;
-        char buffer[16];
-        EXPECT_EQ(
-            profile.GetPrivateProfileStringA("s", "e", "default", buffer, sizeof buffer, file), 1u)
-            << c.before;
-        EXPECT_STREQ(buffer, "v") << c.before;
+        EXPECT_EQ(read("s", "e"), "v") << c.before;
+        if (c.section != nullptr) {
+            EXPECT_EQ(read(c.section, "x"), c.kept) << c.before;
+        }
     }
 }
 
