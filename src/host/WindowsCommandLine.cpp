@@ -15,13 +15,19 @@ bool EndsWord(std::string_view text, std::size_t at) {
 }
 
 // The longest of `wholeTexts` that `text` holds at `at`, between two quotes when `quoted`, else
-// bare and followed by a blank or the end; nullptr when none does.
+// bare and followed by a blank or the end; nullptr when none does. A text with a quote in it is
+// never taken bare: its quote could be one the line opens or closes a quoted part with, as in a
+// program's quotes or those around a path after it, and then the bare text would swallow the
+// words that the quoted path belongs to.
 const std::string* FindWhole(std::string_view text, std::size_t at,
                              const std::vector<std::string>& wholeTexts, bool quoted) {
     const std::string* best = nullptr;
     const std::size_t quotes = quoted ? 1 : 0;
     for (const std::string& whole : wholeTexts) {
         if (whole.empty() || (best != nullptr && whole.size() <= best->size())) {
+            continue;
+        }
+        if (!quoted && whole.find('"') != std::string::npos) {
             continue;
         }
         if (text.size() - at < whole.size() + 2 * quotes) {

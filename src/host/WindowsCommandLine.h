@@ -21,8 +21,9 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
 // The same split, except that each of `wholeTexts` (the paths the tool put into the line) stays
 // one word exactly as given, whatever quotes, backslashes or blanks it holds, wherever it stands
-// between two quotes, or bare at the start of a word up to a blank or the end. The quoting rules
-// cannot carry a name with a quote or a trailing backslash, and a Linux file name may hold both.
+// between two quotes, or, when it holds no quote, bare at the start of a word up to a blank or the
+// end. The quoting rules cannot carry a name with a quote or a trailing backslash, and a Linux
+// file name may hold both.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine,
                                           const std::vector<std::string>& wholeTexts);
 

@@ -79,6 +79,12 @@ TEST(SplitCommandLineTest, KeepsTheToolsPathsWhole) {
         {"prog /x y.musz", {"/x y.mus"}, {"prog", "/x", "y.musz"}},
         {R"(prog \"/x y.mus")", {"/x y.mus"}, {"prog", "\"/x", "y.mus"}},
         {R"(prog "a")", {""}, {"prog", "a"}},
+        // A path with a quote in it is kept whole only between quotes; bare, it would take the
+        // quoted program, or a word and the quote that opens the path, for itself.
+        {R"("C:\p.exe" /add ""C:\p.exe" /add")",
+         {R"("C:\p.exe" /add)"},
+         {R"(C:\p.exe)", "/add", R"("C:\p.exe" /add)"}},
+        {R"(prog /add "/add "/add")", {R"(/add "/add)"}, {"prog", "/add", R"(/add "/add)"}},
     };
     for (const WholeCase& test : cases) {
         EXPECT_EQ(host::SplitCommandLine(test.line, test.wholeTexts), test.words) << test.line;
