@@ -11,8 +11,31 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 77
 fi
 key='HKCU\Control Panel\Desktop'
-timeout 60 "$wine" reg.exe add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
-trap 'timeout 60 "$wine" reg.exe delete "$key" /v LogPixels /f >/dev/null 2>&1' EXIT
+
+# Removes the value again, so that the tests after this one see the display's own DPI. Wine now
+# and then fails to start a program at all, so the removal is tried again before it counts as
+# failed; each failure says which step it was, as the tests' own output cannot.
+# shellcheck disable=SC2317 # run by the EXIT trap
+restore() {
+    local status=$?
+    for _ in 1 2 3; do
+        if timeout 60 "$wine" reg.exe delete "$key" /v LogPixels /f >/dev/null 2>&1; then
+            exit "$status"
+        fi
+    done
+    echo "AtDpi.sh: LogPixels could not be removed from the prefix" >&2
+    exit 1
+}
+
+timeout 60 "$wine" reg.exe add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null ||
+    { echo "AtDpi.sh: LogPixels could not be set to $dpi" >&2; exit 1; }
+trap restore EXIT
 # The tests check that the window saw this DPI, so a value Wine ignored cannot pass unnoticed.
+status=0
 GRVX3_TEST_DPI=$dpi timeout 100 "$wine" "$tests" \
-    --gtest_filter='WinFormViewTest.TheWindowHas*:WinFormViewTest.Labels*:WinFormViewTest.EveryText*:WinFormViewTest.TheMenuKey*'
+    --gtest_filter='WinFormViewTest.TheWindowHas*:WinFormViewTest.Labels*:WinFormViewTest.EveryText*:WinFormViewTest.TheMenuKey*' ||
+    status=$?
+if [ "$status" != 0 ]; then
+    echo "AtDpi.sh: the tests at $dpi dpi ended with status $status" >&2
+fi
+exit "$status"
