@@ -34,7 +34,7 @@ scripts/install-deps.sh id3v2 hyperfine time strace gcc
 # already has.
 if [ ! -x "$bin" ]; then
     echo "Building $bin"
-    scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=Release
+    scripts/build.sh release "$build"
 fi
 [ -x "$bin" ] || die "no program at $bin after the build"
 

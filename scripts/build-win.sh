@@ -9,5 +9,4 @@ scripts/install-deps.sh g++-mingw-w64-x86-64
 
 build=${1:-build-win}
 [ $# -gt 0 ] && shift
-scripts/build.sh "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON "$@"
+scripts/build.sh windows "$build" "$@"

@@ -10,9 +10,7 @@ seconds=${1:-60}
 scripts/install-deps.sh
 
 echo "== fuzzers (clang)"
-scripts/build.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_FUZZERS=ON -DBUILD_TESTING=OFF \
-    -DWARNINGS_AS_ERRORS=ON
+scripts/build.sh fuzz
 
 # Each target with the longest input it is given, from the one list of fuzz/targets.txt.
 mapfile -t targets < <(awk '!/^#/ && NF { print $1, $3 }' fuzz/targets.txt)

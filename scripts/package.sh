@@ -41,14 +41,14 @@ mkdir -p dist
 # The Linux programs, built for the package alone: no tests, installed below /usr, with the flags
 # that Debian builds its own packages with (stack protector, fortified calls, read-only
 # relocations bound at start).
+# The package preset takes those flags from the environment.
 build=build-pkg
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-cflags="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_C_FLAGS="$cflags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+GRVX3_PKG_CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+GRVX3_PKG_CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+GRVX3_PKG_LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export GRVX3_PKG_CXXFLAGS GRVX3_PKG_CFLAGS GRVX3_PKG_LDFLAGS
+cmake --preset package -B "$build" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 rm -rf "$build/packages"
@@ -62,11 +62,10 @@ echo "dist/$(basename "${debs[0]}")"
 [ "$windows" = yes ] || exit 0
 
 # The Windows programs: those of the Windows build folder, which the Windows tests run, built
-# there first when they are not yet (as scripts/build-win.sh configures it).
+# there first when they are not yet (with the windows preset, as scripts/build-win.sh builds it).
 if [ ! -f "$windowsBuild/build.ninja" ]; then
     scripts/install-deps.sh g++-mingw-w64-x86-64
-    cmake -S . -B "$windowsBuild" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-        -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON >/dev/null
+    cmake --preset windows -B "$windowsBuild" >/dev/null
 fi
 cmake --build "$windowsBuild" --parallel "$jobs" --target grvx3-soundtrack grvx3-soundtrack-editor
 name=grvx3-soundtrack-editor-$version-windows-x64

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+scripts/build.sh release
 
 demo=$PWD/build/demo-game
 scripts/make-game-folder.sh "$demo" --audio tests/data/tone.mp3

@@ -4,6 +4,8 @@
 # Usage: scripts/test-win.sh [BUILD-FOLDER] [CTEST-ARGUMENT...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Wine carries a file name outside ASCII only in a UTF-8 locale (scripts/test.sh).
+export LC_ALL=C.UTF-8
 # Wine's MPEGVideo device needs both GStreamer plugin sets to open an MP3. fonts-wine holds
 # Wine's own "MS Sans Serif", with the design font's widths.
 scripts/install-deps.sh wine64 wine gstreamer1.0-plugins-base gstreamer1.0-plugins-good \

@@ -6,6 +6,9 @@
 # Windows and the fuzzing stages for a quicker run; CI gives none, so it runs everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Wine and xdotool carry a file name outside ASCII only in a UTF-8 locale, and a fresh machine sets
+# none; C.UTF-8 is part of Debian's libc, so every run has it whatever the caller's locale is.
+export LC_ALL=C.UTF-8
 
 Usage() {
     cat <<'USAGE'
@@ -36,15 +39,14 @@ echo "== formatting"
 scripts/check-format.sh
 
 echo "== Release build"
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON
-ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 300
+scripts/build.sh release
+ctest --preset release --parallel "$jobs"
 
 echo "== address and undefined-behaviour sanitizers"
-# Tests labelled slow (the program killed over 200 MB copies) ran in the Release build already.
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DWARNINGS_AS_ERRORS=ON
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600 \
-    --label-exclude slow
+# The preset leaves out the tests labelled slow (the program killed over 200 MB copies), which ran
+# in the Release build already.
+scripts/build.sh asan
+ctest --preset asan --parallel "$jobs"
 
 if [ "$windows" = yes ]; then
     echo "== the Windows programs, built with mingw-w64 and tested under Wine"
