@@ -12,12 +12,13 @@ std::string FigureName(int slot, std::uint64_t stockSize) {
     return std::to_string(slot + 1) + "-" + std::to_string(stockSize);
 }
 
-// A number with two decimals, written and read the same in every locale.
+// The shortest text that reads back as exactly `value`, the same in every locale. A figure kept
+// rounded would make the first matched change of a slot, which measured it, and every later one,
+// which reads it, land on different gains and so write different bytes.
 std::string Decimal(double value) {
     char buffer[32];
-    const auto [end, failed] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    return failed == std::errc() ? std::string(buffer, end) : std::string("0.00");
+    const auto [end, failed] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return failed == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
 }  // namespace

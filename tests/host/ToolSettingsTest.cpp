@@ -35,7 +35,9 @@ TEST(ToolSettingsTest, StockFiguresAreKeptBySlotAndStockSize) {
     figures.Keep(5, 1000, {.IntegratedLufs = -12.0, .TruePeakDbtp = 0.25});
     const std::optional<host::LoudnessFigure> kept = figures.Find(4, 1000);
     ASSERT_TRUE(kept.has_value());
-    EXPECT_DOUBLE_EQ(kept->IntegratedLufs, -17.26);
+    // Kept as measured, not rounded: the same change gives the same bytes whether the figure was
+    // measured just now or read back.
+    EXPECT_EQ(kept->IntegratedLufs, -17.256);
     EXPECT_DOUBLE_EQ(kept->TruePeakDbtp, -0.5);
     EXPECT_DOUBLE_EQ(figures.Find(5, 1000)->IntegratedLufs, -12.0);
     // Another stock file of the slot is another file: its figure is measured anew.
@@ -47,10 +49,15 @@ TEST(ToolSettingsTest, AFigureIsReadBackOnlyFromItsOwnForm) {
         const char* text;
         std::optional<double> lufs;
     } cases[] = {
-        {"-18.25 -0.40", -18.25},       {"3.00 1.50", 3.0},
-        {"-18.25", std::nullopt},       {"", std::nullopt},
-        {"a b", std::nullopt},          {"-18.25 -0.40 x", std::nullopt},
-        {"-18,25 -0,40", std::nullopt}, {"nan -1.00", std::nullopt},
+        {"-18.25 -0.4", -18.25},
+        {"3 1.5", 3.0},
+        {"-23.123456789012344 -1e-07", -23.123456789012344},
+        {"-18.25", std::nullopt},
+        {"", std::nullopt},
+        {"a b", std::nullopt},
+        {"-18.25 -0.40 x", std::nullopt},
+        {"-18,25 -0,40", std::nullopt},
+        {"nan -1.00", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -59,6 +66,38 @@ TEST(ToolSettingsTest, AFigureIsReadBackOnlyFromItsOwnForm) {
         if (figure) {
             EXPECT_DOUBLE_EQ(figure->IntegratedLufs, *c.lufs);
             EXPECT_EQ(host::FigureText(*figure), c.text);
+        }
+    }
+}
+
+TEST(ToolSettingsTest, AFigureKeptEarlierWithTwoDecimalsIsStillRead) {
+    const std::optional<host::LoudnessFigure> figure = host::ParseFigureText("-18.25 -0.40");
+    ASSERT_TRUE(figure.has_value());
+    EXPECT_EQ(figure->IntegratedLufs, -18.25);
+    EXPECT_EQ(figure->TruePeakDbtp, -0.4);
+}
+
+TEST(ToolSettingsTest, EveryFigureReadsBackAsExactlyTheOneKept) {
+    constexpr double kValues[] = {-23.0,
+                                  -17.256,
+                                  -0.1,
+                                  -1e-7,
+                                  0.3,
+                                  -70.0,
+                                  -5.9e-12,
+                                  24.7e3,
+                                  -0.0,
+                                  -31.000000000000004,
+                                  -14.35891234567891};
+    for (const double lufs : kValues) {
+        for (const double peak : kValues) {
+            const host::LoudnessFigure kept{.IntegratedLufs = lufs, .TruePeakDbtp = peak};
+            const std::string text = host::FigureText(kept);
+            SCOPED_TRACE(text);
+            const std::optional<host::LoudnessFigure> read = host::ParseFigureText(text);
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(read->IntegratedLufs, lufs);
+            EXPECT_EQ(read->TruePeakDbtp, peak);
         }
     }
 }
