@@ -50,6 +50,11 @@ void frmMain::Form_Unload() {
 void frmMain::GetInstallPath() {
     bool browsed = false;
     std::string folder = host::ReadInstallPath(m_services.Settings);
+    // A stored folder that no longer holds the game (moved, or installed again elsewhere) counts
+    // as none: the player is asked again, and the new answer is stored over it.
+    if (!folder.empty() && !core::HoldsGame(m_services.Files, folder)) {
+        folder.clear();
+    }
     if (folder.empty()) {
         if (m_services.Dialogs.MsgBox(kGameNotFoundQuestion, host::MsgButtons::YesNo) !=
             host::MsgAnswer::Yes) {

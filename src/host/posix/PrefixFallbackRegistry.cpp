@@ -1,5 +1,6 @@
 #include "host/posix/PrefixFallbackRegistry.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace host {
@@ -43,7 +44,7 @@ std::int32_t PrefixFallbackRegistry::RegQueryValueExA(Key key, const std::string
         return m_own.RegQueryValueExA(key, valueName, type, data, size);
     }
     const ReadKey& opened = reading->second;
-    if (opened.own != 0) {
+    if (opened.own != 0 && OwnValueServes(opened, valueName)) {
         const std::int32_t code = m_own.RegQueryValueExA(opened.own, valueName, type, data, size);
         if (code != kErrorFileNotFound) {
             return code;
@@ -77,6 +78,24 @@ std::int32_t PrefixFallbackRegistry::RegQueryValueExA(Key key, const std::string
     std::memcpy(data, bytes.data(), bytes.size());
     *size = needed;
     return kErrorSuccess;
+}
+
+bool PrefixFallbackRegistry::OwnValueServes(const ReadKey& opened, const std::string& valueName) {
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    // What cannot be read as text here is answered by the own registry itself, as it stands.
+    if (m_own.RegQueryValueExA(opened.own, valueName, &type, nullptr, &size) != kErrorSuccess ||
+        type != kRegSz) {
+        return true;
+    }
+    std::string text(size, '\0');
+    if (m_own.RegQueryValueExA(opened.own, valueName, &type,
+                               reinterpret_cast<std::uint8_t*>(text.data()),
+                               &size) != kErrorSuccess) {
+        return true;
+    }
+    text.resize(std::min<std::size_t>(size, text.find('\0')));
+    return m_prefixes.Serves(opened.subKey, valueName, text);
 }
 
 std::int32_t PrefixFallbackRegistry::RegCreateKeyExA(Key root, const std::string& subKey,

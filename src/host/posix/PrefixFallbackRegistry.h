@@ -12,7 +12,9 @@ namespace host {
 // HKEY_LOCAL_MACHINE or HKEY_CLASSES_ROOT that the own registry lacks (its key or the value
 // itself missing) is read from the prefixes, as a Windows program installed there wrote it.
 // Only keys opened for reading reach the prefixes; every write goes to the own registry alone,
-// and nothing is ever written into a prefix.
+// and nothing is ever written into a prefix. An own text value that the prefixes' check refuses
+// (a stored game folder that no longer holds the game) counts as missing, so that the prefixes
+// are searched again; it stays stored until something else is written over it.
 class PrefixFallbackRegistry : public RegistryApi {
 public:
     PrefixFallbackRegistry(RegistryApi& own, WinePrefixes& prefixes)
@@ -36,6 +38,9 @@ private:
         Key root;
         std::string subKey;
     };
+
+    // Whether the own registry's value `valueName` of `opened` may serve, by the prefixes' check.
+    bool OwnValueServes(const ReadKey& opened, const std::string& valueName);
 
     RegistryApi& m_own;
     WinePrefixes& m_prefixes;

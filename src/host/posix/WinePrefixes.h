@@ -78,6 +78,13 @@ public:
     std::optional<WineRegistryValue> Read(std::uint32_t root, const std::string& key,
                                           const std::string& valueName);
 
+    // Whether the check accepts `value` for `valueName` of `key`, as it would a prefix's value: the
+    // own registry's game entry serves only while its folder holds the game, as a prefix's does.
+    bool Serves(const std::string& key, const std::string& valueName,
+                const std::string& value) const {
+        return !m_check || m_check(key, valueName, value);
+    }
+
     // The prefix of a game folder: the one whose value named it, else the one that holds it;
     // an empty Folder when it lies in none.
     WinePrefix PrefixOf(const std::string& folder);

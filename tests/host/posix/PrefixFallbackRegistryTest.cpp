@@ -98,6 +98,37 @@ TEST_F(PrefixFallbackTest, TheOwnStoreWinsAndWritesNeverReachAPrefix) {
     EXPECT_EQ(ScratchFolder::Tree(home), before);
 }
 
+TEST_F(PrefixFallbackTest, AStoredFolderThatNoLongerHoldsTheGameGivesWayToThePrefixes) {
+    const std::string moved = scratch.In("moved");
+    WinePrefixFolder::PutGame(moved);
+    ASSERT_EQ(host::SaveInstallPath(store, moved), 0);
+    std::filesystem::remove_all(moved);
+
+    // The prefix's install is found again; the stale entry stays as it was until a save.
+    std::string folder;
+    EXPECT_EQ(host::ReadInstallPath(store, folder), 0);
+    EXPECT_EQ(folder, gameFolder);
+    std::int32_t code = -1;
+    EXPECT_EQ(Read("HKLM", host::kInstallKey, host::kInstallValueName, code),
+              host::SettingValue(gameFolder));
+    host::SettingValue ownEntry;
+    host::SqliteRegistry ownAlone{scratch.In("settings.db")};
+    host::SettingsStore ownStore{ownAlone, profile, search};
+    ASSERT_EQ(ownStore.ReadSetting("HKLM", host::kInstallKey, host::kInstallValueName, "S",
+                                   std::string(), ownEntry),
+              0);
+    EXPECT_EQ(ownEntry, host::SettingValue(moved));
+
+    // With no prefix install either, nothing counts as stored: the player is asked.
+    std::filesystem::remove(gameFolder + "/vantor3.exe");
+    EXPECT_EQ(host::ReadInstallPath(store, folder), host::RegistryApi::kErrorFileNotFound);
+    EXPECT_EQ(folder, "");
+    // A value of another name or key is never judged by the game's rule.
+    ASSERT_EQ(store.WriteSetting("HKLM", host::kInstallKey, "Other", "S", moved), 0);
+    EXPECT_EQ(Read("HKLM", host::kInstallKey, "Other", code), host::SettingValue(moved));
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(PrefixFallbackTest, AnEntryWhoseFolderLacksTheGameIsPassedOver) {
     std::filesystem::remove(gameFolder + "/vantor3.exe");
     std::string folder = "unchanged";
