@@ -1,18 +1,14 @@
 #pragma once
 
 // What the fuzz targets share: a check that stops the run when a property breaks, the reading of
-// an input as a sequence of small fields, the writing of seeds in the same form, and a private
-// scratch folder for targets that need files.
-
-#include <stdlib.h>
+// an input as a sequence of small fields and the writing of seeds in the same form.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
-#include <system_error>
 
 namespace fuzz {
 
@@ -102,29 +98,5 @@ public:
 private:
     std::string m_bytes;
 };
-
-#ifndef _WIN32
-// A folder of this process's own, made on first use and removed when the process ends. It lies in
-// shared memory where there is some, because the layers under test flush every write to disk.
-inline const std::string& ScratchFolder() {
-    static const std::string folder = [] {
-        std::error_code error;
-        const std::string base =
-            std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "/tmp";
-        std::string pattern = base + "/grvx3-fuzz-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        static const std::string made = pattern;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(made, ignored);
-        });
-        return pattern;
-    }();
-    return folder;
-}
-#endif
 
 }  // namespace fuzz

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "ScratchFolder.h"
 #include "host/posix/IniProfile.h"
 
 namespace {

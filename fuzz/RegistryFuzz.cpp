@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "ScratchFolder.h"
 #include "fakes/FakeRegistryApi.h"
 #include "host/SettingsStore.h"
 #include "host/posix/SqliteRegistry.h"

@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "host/TerminalOutput.h"
 
 namespace app {
 
@@ -15,17 +11,9 @@ namespace {
 
 constexpr const char* kLabel = "working... ";
 
-bool IsTerminal(int fd) {
-#ifdef _WIN32
-    return _isatty(fd) != 0;
-#else
-    return isatty(fd) != 0;
-#endif
-}
-
 }  // namespace
 
-ProgressLine::ProgressLine(int fd) : m_fd(fd), m_terminal(IsTerminal(fd)) {}
+ProgressLine::ProgressLine(int fd) : m_fd(fd), m_terminal(host::IsTerminal(fd)) {}
 
 void ProgressLine::Write(const std::string& text) {
     if (!m_terminal) {
@@ -33,12 +21,7 @@ void ProgressLine::Write(const std::string& text) {
     }
     std::size_t written = 0;
     while (written < text.size()) {
-#ifdef _WIN32
-        const int n =
-            _write(m_fd, text.data() + written, static_cast<unsigned>(text.size() - written));
-#else
-        const ssize_t n = write(m_fd, text.data() + written, text.size() - written);
-#endif
+        const long n = host::WriteSome(m_fd, text.data() + written, text.size() - written);
         if (n <= 0) {
             return;  // A terminal that takes no more loses only the indicator.
         }

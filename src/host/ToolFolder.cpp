@@ -6,6 +6,9 @@ namespace host {
 
 std::string ToolFolderOf(FileSystem& files, const std::string& executable, ReadmeLayout layout) {
     namespace fs = std::filesystem;
+    if (executable.empty()) {
+        return ".";
+    }
     const fs::path folder = fs::path(executable).parent_path();
     if (layout == ReadmeLayout::BesideProgramOrInstalled) {
         const fs::path installed = folder.parent_path() / kInstalledDataFolder;

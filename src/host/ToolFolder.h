@@ -20,7 +20,8 @@ enum class ReadmeLayout { BesideProgram, BesideProgramOrInstalled };
 // BesideProgramOrInstalled, when no readme lies there but one lies in the installed data folder
 // beside that folder's parent (an installed editor in PREFIX/bin), that data folder. Whether a
 // readme lies in a folder is asked of `files`, so one named README.TXT counts as it would on
-// Windows.
+// Windows. A system that does not name the program (an empty `executable`) leaves the current
+// folder ".".
 std::string ToolFolderOf(FileSystem& files, const std::string& executable, ReadmeLayout layout);
 
 }  // namespace host

@@ -14,6 +14,7 @@
 #include "fakes/FakeAudioConverter.h"
 #include "fakes/ID3Builder.h"
 #include "fakes/Mp3Frames.h"
+#include "fakes/PlatformFacts.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
 #include "host/NativeHost.h"
@@ -200,13 +201,10 @@ TEST_F(AudioChoiceTest, AReplacedSlotIsConvertedToTheFormOfItsBackup) {
 TEST_F(AudioChoiceTest, TheOpenDialogOffersTheConvertibleTypesSecond) {
     Choose("song.mp3", kChosenMp3);
     ASSERT_TRUE(Change());
-#ifdef _WIN32
-    const char expected[] = "MP3 Files\0*.mp3\0Other Audio Files\0*.flac;*.ogg\0All files\0*.*";
-#else
-    const char expected[] = "MP3 Files\0*.mp3\0Other Audio Files\0*.flac;*.ogg\0All files\0*";
-#endif
-    // The literal's own terminating NUL ends the last pattern.
-    EXPECT_EQ(dialogs.openRequests.back().filter, std::string(expected, sizeof expected));
+    const char rows[] = "MP3 Files\0*.mp3\0Other Audio Files\0*.flac;*.ogg\0All files";
+    // The literal's own terminating NUL ends the last row's name, and a NUL its pattern.
+    EXPECT_EQ(dialogs.openRequests.back().filter,
+              std::string(rows, sizeof rows) + fakes::kAllFilesPattern + '\0');
     EXPECT_EQ(dialogs.openRequests.back().defaultExt, "*.mp3");
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/GameFolder.h"
 #include "core/Soundtrack.h"
+#include "fakes/PlatformFacts.h"
 
 namespace {
 
@@ -46,11 +47,7 @@ TEST(CatalogueTest, ElementsHaveTheirFixedForms) {
 // The platforms a row of the path tables holds for.
 enum class On { Linux, Windows, Both };
 
-#ifdef _WIN32
-constexpr On kHere = On::Windows;
-#else
-constexpr On kHere = On::Linux;
-#endif
+constexpr On kHere = fakes::kWindowsPaths ? On::Windows : On::Linux;
 
 bool HoldsHere(On on) {
     return on == On::Both || on == kHere;

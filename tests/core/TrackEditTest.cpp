@@ -12,6 +12,7 @@
 #include "fakes/FaultyFileSystem.h"
 #include "fakes/ID3Builder.h"
 #include "fakes/Mp3Frames.h"
+#include "fakes/PlatformFacts.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
 
@@ -92,11 +93,8 @@ TEST_F(TrackEditTest, TheOpenFileDialogIsAskedForAnMp3) {
     EXPECT_EQ(request.mode, 1);
     EXPECT_EQ(request.title, "Select A File");
     EXPECT_EQ(request.initialName, "*.mp3");
-#ifdef _WIN32
-    EXPECT_EQ(request.filter, std::string("MP3 Files\0*.mp3\0All files\0*.*\0", 30));
-#else
-    EXPECT_EQ(request.filter, std::string("MP3 Files\0*.mp3\0All files\0*\0", 28));
-#endif
+    EXPECT_EQ(request.filter,
+              std::string("MP3 Files\0*.mp3\0All files\0", 26) + fakes::kAllFilesPattern + '\0');
     EXPECT_EQ(request.initialDir, "");
     EXPECT_EQ(request.defaultExt, "*.mp3");
 }
@@ -363,14 +361,9 @@ TEST_F(TrackEditTest, AStampedNameIsCutOnACharacterWhereNamesAreUtf8) {
          .linuxField = std::string(29, 'a') + "\xE2",
          .windowsField = std::string(29, 'a') + "\xE2"},
     };
-#ifdef _WIN32
-    constexpr bool kUtf8Names = false;
-#else
-    constexpr bool kUtf8Names = true;
-#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string& field = kUtf8Names ? c.linuxField : c.windowsField;
+        const std::string& field = fakes::kUtf8Names ? c.linuxField : c.windowsField;
         ASSERT_EQ(field.size(), 30u);
         Choose(c.baseName + ".mp3", Audio('U'));
         ASSERT_TRUE(soundtrack.ChangeTrack(kSlot));

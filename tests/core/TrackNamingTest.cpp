@@ -7,6 +7,7 @@
 #include "core/Soundtrack.h"
 #include "fakes/FaultyFileSystem.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/PlatformFacts.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
 
@@ -177,11 +178,9 @@ TEST_F(TrackNamingTest, AFileRenamedOverThePathWhileItIsNamedGivesTheOpenedFiles
         attempted = false;
         EXPECT_EQ(Name(c.opened), c.expected);
         ASSERT_TRUE(attempted);
-#ifndef _WIN32
-        // Here a file's name is replaced while the file is open; Windows may refuse that, as Wine
-        // does, and the path then keeps the opened file.
-        ASSERT_TRUE(renamed);
-#endif
+        // Where a file's name can be given to another while the file is open, it is here;
+        // Windows may refuse that, as Wine does, and the path then keeps the opened file.
+        ASSERT_TRUE(renamed || !fakes::kRenamesOpenFiles);
         if (renamed) {
             // The other file did take the path, and is named as itself from then on.
             EXPECT_EQ(fakes::TempGameFolder::Read(music), c.renamed);

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,28 +14,9 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include "host/win32/WinError.h"
-#endif
+#include "fakes/PlatformFacts.h"
 
 namespace fakes {
-
-// Between folders in the paths the tests build: the platform's own separator, as a user's paths
-// have it.
-#ifdef _WIN32
-inline constexpr const char* kSeparator = "\\";
-#else
-inline constexpr const char* kSeparator = "/";
-#endif
-
-// The system's reason for a path that names no file, as the file-system layer reports it.
-inline std::string NoSuchFileReason() {
-#ifdef _WIN32
-    return host::WindowsErrorText(2);  // ERROR_FILE_NOT_FOUND
-#else
-    return std::strerror(ENOENT);
-#endif
-}
 
 // A fresh folder, by default under the test's temporary folder, removed with everything in it at
 // the end.

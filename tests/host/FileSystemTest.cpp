@@ -1,128 +1,30 @@
 #include "host/NativeHost.h"
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <condition_variable>
-#include <future>
-#include <mutex>
-#include <thread>
-#else
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <thread>
-#endif
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "fakes/LockHeldElsewhere.h"
 #include "fakes/TempGameFolder.h"
 #include "host/FailureText.h"
 
 namespace {
 
+using fakes::LockHeldElsewhere;
 using fakes::TempGameFolder;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The lock of a music folder taken by another holder, if it can have it at once, and held from
-// the moment the constructor returns until `hold` has passed or the object goes away, whichever
-// comes first. On Linux the holder is another process; on Windows it is another handle, in a
-// thread of this process, which LockFileEx keeps out just the same.
-class LockHeldElsewhere {
-public:
-#ifdef _WIN32
-    LockHeldElsewhere(const std::string& folder, std::chrono::milliseconds hold) {
-        std::promise<bool> locked;
-        std::future<bool> taken = locked.get_future();
-        m_holder = std::thread([this, folder, hold, &locked] {
-            std::unique_ptr<host::FolderLock> lock;
-            try {
-                host::NativeFileSystem files;
-                lock = files.LockFolder(folder, 0ms);
-            } catch (const host::FileError&) {
-            }
-            locked.set_value(lock != nullptr);
-            std::unique_lock<std::mutex> guard(m_mutex);
-            m_wake.wait_for(guard, hold, [this] { return m_ended; });
-        });
-        m_taken = taken.get();
-    }
-
-    ~LockHeldElsewhere() {
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_ended = true;
-        }
-        m_wake.notify_all();
-        m_holder.join();
-    }
-#else
-    LockHeldElsewhere(const std::string& folder, std::chrono::milliseconds hold) {
-        int ready[2];
-        int end[2];
-        if (::pipe(ready) != 0 || ::pipe(end) != 0) {
-            throw std::runtime_error("no pipe");
-        }
-        m_child = ::fork();
-        if (m_child == 0) {
-            ::close(ready[0]);
-            ::close(end[1]);
-            try {
-                host::NativeFileSystem files;
-                const auto lock = files.LockFolder(folder, 0ms);
-                if (::write(ready[1], "L", 1) == 1) {
-                    // Held until the time is up or the test closes its end of the pipe.
-                    pollfd wait{end[0], POLLIN, 0};
-                    ::poll(&wait, 1, static_cast<int>(hold.count()));
-                }
-            } catch (const host::FileError&) {
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(end[0]);
-        m_end = end[1];
-        char locked = 0;
-        m_taken = ::read(ready[0], &locked, 1) == 1;
-        ::close(ready[0]);
-    }
-
-    ~LockHeldElsewhere() {
-        ::close(m_end);
-        ::waitpid(m_child, nullptr, 0);
-    }
-#endif
-    LockHeldElsewhere(const LockHeldElsewhere&) = delete;
-    LockHeldElsewhere& operator=(const LockHeldElsewhere&) = delete;
-
-    bool Taken() const {
-        return m_taken;
-    }
-
-private:
-    bool m_taken = false;
-#ifdef _WIN32
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_ended = false;
-    std::thread m_holder;
-#else
-    pid_t m_child = -1;
-    int m_end = -1;
-#endif
-};
-
+// What every platform's file system does alike; what only one does is tested beside its back end
+// (tests/host/posix/PosixFileSystemTest.cpp, tests/host/win32/WinFileSystemTest.cpp).
 class FileSystemTest : public ::testing::Test {
 protected:
     std::string In(const std::string& name) const {
@@ -133,7 +35,7 @@ protected:
     // empty.
     std::vector<std::pair<std::string, bool>> ExistenceCases() {
         TempGameFolder::Put(In("empty.mus"), "");
-        std::vector<std::pair<std::string, bool>> cases = {
+        return {
             {In("empty.mus"), true},
             {In("missing.mus"), false},
             {folder.MusicDir(), false},
@@ -141,23 +43,6 @@ protected:
             {In("empty.mus") + fakes::kSeparator + "below", false},
             {In("empty.mus") + '\0' + "below", false},
         };
-#ifdef _WIN32
-        // Read-only and hidden files open for reading; a device name is no file on disk.
-        TempGameFolder::Put(In("locked.mus"), "");
-        EXPECT_TRUE(::SetFileAttributesA(In("locked.mus").c_str(),
-                                         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-        cases.push_back({In("locked.mus"), true});
-        cases.push_back({"NUL", false});
-        cases.push_back({folder.Path() + "\\data\\music\\empty.mus", true});  // "\" separates
-#else
-        // A "\" is part of a Linux file name: it names that file, and never a folder.
-        TempGameFolder::Put(In("back\\slash.mus"), "");
-        cases.push_back({In("back\\slash.mus"), true});
-        cases.push_back({folder.Path() + "\\data\\music\\empty.mus", false});
-        EXPECT_EQ(::mkfifo(In("pipe.mus").c_str(), 0600), 0);
-        cases.push_back({In("pipe.mus"), false});  // answered at once, never waiting for a writer
-#endif
-        return cases;
     }
 
     TempGameFolder folder;
@@ -297,16 +182,13 @@ TEST_F(FileSystemTest, AStaleCopyIsRemovedAndALeftoverNeverBlocksStaging) {
         std::string name;
         bool stale;
     };
-    std::vector<Name> names = {
+    const std::vector<Name> names = {
         {"slot.mus.4711-3.grvx3tmp", true},
         {"slot.mus.1-18446744073709551615.grvx3tmp", true},
         {"slot.orig.mus.4711-3.grvx3tmp", false},  // a copy for another target
         {"slot.mus.4711.grvx3tmp", false},
         {"slot.mus.4711-3.grvx3tmp.mp3", false},
     };
-#ifdef _WIN32
-    names.push_back({"SLOT.MUS.4711-4.GRVX3TMP", true});  // Windows names ignore case
-#endif
     std::vector<std::string> kept = {"new.mp3", "slot.mus"};
     for (const Name& name : names) {
         TempGameFolder::Put(In(name.name), "a file");
@@ -350,12 +232,7 @@ TEST_F(FileSystemTest, TheFileToBeCopiedIsKeptWhateverItsName) {
     const std::string chosen = In("slot.mus") + host::kStagingSuffix;
     TempGameFolder::Put(chosen, "chosen");
     std::filesystem::create_hard_link(chosen, In("slot.mus.7-1.grvx3tmp"));
-    std::vector<std::string> kept = {"slot.mus.7-1.grvx3tmp", "slot.mus.grvx3tmp"};
-#ifndef _WIN32
-    std::filesystem::create_symlink(chosen, In("slot.mus.7-2.grvx3tmp"));
-    kept.push_back("slot.mus.7-2.grvx3tmp");
-#endif
-    std::sort(kept.begin(), kept.end());
+    const std::vector<std::string> kept = {"slot.mus.7-1.grvx3tmp", "slot.mus.grvx3tmp"};
     TempGameFolder::Put(In("slot.mus.7-3.grvx3tmp"), "left by a kill");
     files.RemoveStaleCopies(In("slot.mus"), chosen);
     EXPECT_EQ(folder.MusicFolderNames(), kept);
@@ -460,44 +337,11 @@ TEST_F(FileSystemTest, ALockHeldPastTheBoundFailsSayingAnotherRunIsOn) {
 }
 
 TEST_F(FileSystemTest, TheLockFileStaysReadableToAll) {
-#ifndef _WIN32
-    // Other users of the game must be able to open it whatever this user's umask.
-    const mode_t umask = ::umask(077);
-#endif
     files.LockFolder(folder.MusicDir() + fakes::kSeparator, 0ms).reset();
-#ifndef _WIN32
-    ::umask(umask);
-    EXPECT_EQ(TempGameFolder::Mode(In(host::kLockFileName)), 0644u);
-#endif
     EXPECT_EQ(folder.MusicFolderNames(), std::vector<std::string>{host::kLockFileName});
     EXPECT_EQ(TempGameFolder::Read(In(host::kLockFileName)), "");
     EXPECT_TRUE(LockHeldElsewhere(folder.MusicDir(), 0ms).Taken());
     EXPECT_EQ(folder.MusicFolderNames(), std::vector<std::string>{host::kLockFileName});
-}
-
-TEST_F(FileSystemTest, AHeldLockIsOnTheFileTheLockNameHolds) {
-    const std::string lockFile = In(host::kLockFileName);
-#ifdef _WIN32
-    // No one can remove the lock file while a run holds it.
-    const auto lock = files.LockFolder(folder.MusicDir(), 0ms);
-    EXPECT_FALSE(::DeleteFileA(lockFile.c_str()));
-#else
-    // A lock file removed while this run waits for it is made anew and locked, so that the next
-    // run, which finds the new file, waits too.
-    std::unique_ptr<host::FolderLock> lock;
-    {
-        LockHeldElsewhere other(folder.MusicDir(), 400ms);
-        ASSERT_TRUE(other.Taken());
-        std::thread remover([&] {
-            std::this_thread::sleep_for(100ms);
-            std::filesystem::remove(lockFile);
-        });
-        lock = files.LockFolder(folder.MusicDir(), 20s);
-        remover.join();
-    }
-#endif
-    EXPECT_TRUE(TempGameFolder::Exists(lockFile));
-    EXPECT_FALSE(LockHeldElsewhere(folder.MusicDir(), 0ms).Taken());
 }
 
 TEST_F(FileSystemTest, ALockFileThatCannotBeMadeIsAFailureNamingIt) {
@@ -513,33 +357,5 @@ TEST_F(FileSystemTest, ALockFileThatCannotBeMadeIsAFailureNamingIt) {
     }
     EXPECT_FALSE(TempGameFolder::Exists(missing));
 }
-
-#ifdef _WIN32
-TEST_F(FileSystemTest, AMusicFileTheGameHoldsOpenIsNotReplacedAndNoCopyIsLeft) {
-    // A running game keeps its music files open without letting them be replaced: the copy is
-    // refused at its last step, the slot keeps its file and nothing is left beside it.
-    TempGameFolder::Put(In("new.mp3"), "new");
-    TempGameFolder::Put(In("slot.mus"), "old");
-    const HANDLE game = ::CreateFileA(In("slot.mus").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(game, INVALID_HANDLE_VALUE);
-    auto copy = files.StageCopy(In("new.mp3"), In("slot.mus"));
-    try {
-        copy->Commit();
-        ADD_FAILURE() << "a music file in use was replaced";
-    } catch (const host::FileError& failure) {
-        EXPECT_TRUE(failure.code() == std::errc::device_or_resource_busy ||
-                    failure.code() == std::errc::permission_denied)
-            << failure.what();
-        EXPECT_EQ(
-            std::string(failure.what()).rfind("Cannot replace \"" + In("slot.mus") + "\": ", 0), 0u)
-            << failure.what();
-    }
-    copy.reset();
-    ::CloseHandle(game);
-    EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "old");
-    EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
-}
-#endif
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fakes/FakeRegistryApi.h"
+#include "fakes/MemorySettings.h"
 #include "fakes/ScratchFolder.h"
 #include "fakes/TestSettings.h"
 

@@ -3,30 +3,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "fakes/NativeStoreFixture.h"
 #include "fakes/ScratchFolder.h"
 #include "host/SettingsStore.h"
-#ifdef _WIN32
-#include <windows.h>
-
-#include <sddl.h>
-
-#include "host/win32/WinFileSearch.h"
-#include "host/win32/WinProfileApi.h"
-#include "host/win32/WinRegistryApi.h"
-#else
-#include "host/posix/IniProfile.h"
-#include "host/posix/PosixFileSearch.h"
-#include "host/posix/SqliteRegistry.h"
-#endif
 
 namespace {
 
 using fakes::ScratchFolder;
-using host::SettingsStore;
 using host::SettingValue;
 using Bytes = std::vector<std::uint8_t>;
 using Key = host::RegistryApi::Key;
@@ -41,137 +27,9 @@ SettingValue Text(const std::string& text) {
     return SettingValue(text);
 }
 
-// A key path of this test's own, so that tests running side by side in one registry never meet.
-std::string OwnKeyPath() {
-    std::random_device seed;
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string("Software\\GRVX3-tests\\") + test->name() + "-" +
-           std::to_string(std::mt19937_64(seed())());
-}
-
-// The store over the platform's own back ends: on Windows the system's registry, its INI calls
-// and its file search; on Linux a registry database of the test's own, our INI layer and our file
-// search. Registry values are put and read back through the system's calls on Windows and through
-// the database on Linux, never through the store.
-class SettingsStoreEndToEndTest : public ::testing::Test {
-protected:
-#ifdef _WIN32
-    ~SettingsStoreEndToEndTest() override {
-        // The shared parent stays: a test beside this one may be creating its own key below it,
-        // which the system does one key at a time.
-        for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-            ::RegDeleteTreeA(root, base.c_str());
-        }
-    }
-
-    static HKEY Root(Key root) {
-        return root == kHklm ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-    }
-
-    // The exact bytes of a registry value, or nothing when it is missing.
-    std::optional<Bytes> Stored(Key root, const std::string& key, const std::string& name,
-                                std::uint32_t* type = nullptr) {
-        HKEY handle = nullptr;
-        if (::RegOpenKeyExA(Root(root), key.c_str(), 0, KEY_QUERY_VALUE, &handle) != 0) {
-            return std::nullopt;
-        }
-        DWORD storedType = 0;
-        DWORD size = 0;
-        std::optional<Bytes> bytes;
-        if (::RegQueryValueExA(handle, name.c_str(), nullptr, &storedType, nullptr, &size) == 0) {
-            bytes = Bytes(size);
-            if (::RegQueryValueExA(handle, name.c_str(), nullptr, &storedType, bytes->data(),
-                                   &size) != 0) {
-                bytes.reset();
-            }
-        }
-        ::RegCloseKey(handle);
-        if (type != nullptr) {
-            *type = storedType;
-        }
-        return bytes;
-    }
-
-    void PutRaw(Key root, const std::string& key, const std::string& name, std::uint32_t type,
-                const Bytes& bytes) {
-        HKEY handle = nullptr;
-        ASSERT_EQ(::RegCreateKeyExA(Root(root), key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                    &handle, nullptr),
-                  0);
-        ASSERT_EQ(::RegSetValueExA(handle, name.c_str(), 0, type, bytes.data(),
-                                   static_cast<DWORD>(bytes.size())),
-                  0);
-        ::RegCloseKey(handle);
-    }
-
-    bool KeyExists(Key root, const std::string& key) {
-        HKEY handle = nullptr;
-        if (::RegOpenKeyExA(Root(root), key.c_str(), 0, KEY_QUERY_VALUE, &handle) != 0) {
-            return false;
-        }
-        ::RegCloseKey(handle);
-        return true;
-    }
-
-    // Windows keeps a file hidden by its attribute, whatever its name.
-    static void Hide(const std::string& path) {
-        ASSERT_NE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN), FALSE);
-    }
-#else
-    std::optional<Bytes> Stored(Key root, const std::string& key, const std::string& name,
-                                std::uint32_t* type = nullptr) {
-        Key handle = 0;
-        if (registry.RegOpenKeyExA(root, key, 0, 1, handle) != 0) {
-            return std::nullopt;
-        }
-        std::uint32_t size = 0;
-        std::optional<Bytes> bytes;
-        if (registry.RegQueryValueExA(handle, name, type, nullptr, &size) == 0) {
-            bytes = Bytes(size);
-            if (registry.RegQueryValueExA(handle, name, type, bytes->data(), &size) != 0) {
-                bytes.reset();
-            }
-        }
-        registry.RegCloseKey(handle);
-        return bytes;
-    }
-
-    void PutRaw(Key root, const std::string& key, const std::string& name, std::uint32_t type,
-                const Bytes& bytes) {
-        Key handle = 0;
-        ASSERT_EQ(registry.RegCreateKeyExA(root, key, "", 0, 6, handle, nullptr), 0);
-        ASSERT_EQ(registry.RegSetValueExA(handle, name, type, bytes.data(),
-                                          static_cast<std::uint32_t>(bytes.size())),
-                  0);
-        registry.RegCloseKey(handle);
-    }
-
-    bool KeyExists(Key root, const std::string& key) {
-        Key handle = 0;
-        if (registry.RegOpenKeyExA(root, key, 0, 1, handle) != 0) {
-            return false;
-        }
-        registry.RegCloseKey(handle);
-        return true;
-    }
-
-    // A name that starts with "." is what hides a file on Linux.
-    static void Hide(const std::string&) {}
-#endif
-
-    const std::string base = OwnKeyPath();
-    ScratchFolder folder;
-#ifdef _WIN32
-    host::WinRegistryApi registry;
-    host::WinProfileApi profile;
-    host::WinFileSearch search;
-#else
-    host::SqliteRegistry registry{folder.In("store/registry.db")};
-    host::IniProfile profile;
-    host::PosixFileSearch search;
-#endif
-    SettingsStore store{registry, profile, search};
-};
+// The store over the platform's own back ends, each test with keys of its own
+// (fakes::NativeStoreFixture).
+using SettingsStoreEndToEndTest = fakes::NativeStoreFixture;
 
 TEST_F(SettingsStoreEndToEndTest, LowerCaseHklmAddressesTheMachineRoot) {
     const std::string key = base + "\\GRVX3PC";
@@ -341,47 +199,5 @@ TEST_F(SettingsStoreEndToEndTest, IniWritesOfBooleansAndIntegersLeaveTheFileUnto
     EXPECT_EQ(ScratchFolder::Read(file), before);
     EXPECT_EQ(ScratchFolder::Names(folder.Path()), std::vector<std::string>{"game.ini"});
 }
-
-#ifdef _WIN32
-// Sets a key's access list from its text form, as "D:(A;;KA;;;WD)".
-void SetAccessList(const std::string& key, const char* accessList) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_NE(::ConvertStringSecurityDescriptorToSecurityDescriptorA(accessList, SDDL_REVISION_1,
-                                                                     &descriptor, nullptr),
-              FALSE);
-    HKEY handle = nullptr;
-    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, WRITE_DAC, &handle), 0);
-    EXPECT_EQ(::RegSetKeySecurity(handle, DACL_SECURITY_INFORMATION, descriptor), 0);
-    ::RegCloseKey(handle);
-    ::LocalFree(descriptor);
-}
-
-TEST_F(SettingsStoreEndToEndTest, AKeyThatRefusesTheRightsTheStoreAsksForAnswers5) {
-    const std::string key = base + "\\Locked";
-    ASSERT_EQ(store.WriteSetting("HKCU", key, "Kept", "S", Text("old")), 0);
-    // Everyone is refused reading and setting values, the key's owner too.
-    SetAccessList(key, "D:(D;;0x3;;;WD)(A;;KA;;;WD)");
-
-    SettingValue result;
-    const std::int32_t read = store.ReadSetting("HKCU", key, "Kept", "S", Text("dflt"), result);
-    const std::int32_t write = store.WriteSetting("HKCU", key, "Kept", "S", Text("new"));
-    SetAccessList(key, "D:(A;;KA;;;WD)");
-
-    EXPECT_EQ(read, 5);
-    EXPECT_EQ(result, Text("dflt"));
-    EXPECT_EQ(write, 5);
-    EXPECT_EQ(Stored(kHkcu, key, "Kept"), BytesOf(std::string("old\0", 4)));
-}
-
-TEST_F(SettingsStoreEndToEndTest, AKeyOpenedForReadingRefusesAWriteWith5) {
-    ASSERT_EQ(store.WriteSetting("HKCU", base, "Kept", "S", Text("old")), 0);
-    Key handle = 0;
-    ASSERT_EQ(registry.RegOpenKeyExA(kHkcu, base, 0, host::RegistryApi::kKeyQueryValue, handle), 0);
-    const Bytes data = BytesOf(std::string("new\0", 4));
-    EXPECT_EQ(registry.RegSetValueExA(handle, "Kept", 1, data.data(), 4), 5);
-    EXPECT_EQ(registry.RegCloseKey(handle), 0);
-    EXPECT_EQ(Stored(kHkcu, base, "Kept"), BytesOf(std::string("old\0", 4)));
-}
-#endif
 
 }  // namespace

@@ -33,6 +33,21 @@ TEST(ToolFolderTest, TheReadmeIsBesideTheProgramOrInTheInstalledDataFolder) {
         << "a readme beside the program wins";
 }
 
+TEST(ToolFolderTest, AProgramTheSystemDoesNotNameHasTheCurrentFolder) {
+    // Not the installed data folder below the current folder, where a readme lies.
+    fakes::ScratchFolder current;
+    std::filesystem::create_directories(current.In("share/grvx3-soundtrack-editor"));
+    fakes::ScratchFolder::Put(current.In("share/grvx3-soundtrack-editor/readme.txt"), "installed");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(current.Path());
+    host::NativeFileSystem files;
+    for (const ReadmeLayout layout :
+         {ReadmeLayout::BesideProgram, ReadmeLayout::BesideProgramOrInstalled}) {
+        EXPECT_EQ(host::ToolFolderOf(files, "", layout), ".");
+    }
+    std::filesystem::current_path(previous);
+}
+
 TEST(ToolFolderTest, AnInstalledReadmeCountsInAnyCase) {
     fakes::ScratchFolder prefix;
     const std::string data = prefix.In("share/grvx3-soundtrack-editor");
@@ -49,6 +64,9 @@ TEST(ToolFolderTest, TheRunningProgramIsKnown) {
     const std::string self = host::RunningExecutable();
     ASSERT_FALSE(self.empty());
     EXPECT_TRUE(std::filesystem::is_regular_file(self));
+    // A built program's readme lies beside it, so the tool's folder is the tests' own.
+    EXPECT_EQ(std::filesystem::path(host::RunningToolFolder()),
+              std::filesystem::path(self).parent_path());
 }
 
 }  // namespace

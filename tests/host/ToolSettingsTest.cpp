@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "fakes/TestSettings.h"
+#include "fakes/MemorySettings.h"
 #include "host/GameLocation.h"
 #include "host/ToolSettings.h"
 

@@ -1,5 +1,6 @@
 // The main window's logic over real faults and hostile input: a file system that fails a
-// command, game folders whose names would run commands in a shell, and a damaged settings store.
+// command, game folders whose names would run commands in a shell, a game folder copied in upper
+// case, whose names only Linux keeps apart from the core's own, and a damaged settings store.
 #include <sys/mount.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "fakes/PrivateTmpfs.h"
 #include "fakes/RecordingPrograms.h"
 #include "fakes/WindowTestHost.h"
+#include "host/AsciiCase.h"
 #include "host/FileSystem.h"
 #include "host/GameLocation.h"
 #include "host/NativeHost.h"
@@ -333,6 +335,53 @@ TEST(WindowHardeningTest, HostileGameFoldersReachTheNamedProgramsAsOneArgumentAn
         EXPECT_EQ(Texts(rig.dialogs), expected);
     }
     EXPECT_FALSE(ScratchFolder::Exists(marker));
+}
+
+// --- a game folder in upper case -------------------------------------------------------------
+
+// A game folder copied from a CD keeps its upper-case names on Linux. The window names its rows
+// from them, and the player, the hand-off, the game's start and the readme viewer, which open
+// the files themselves, are given each file as the disk spells it.
+TEST(WindowHardeningTest, AnUpperCaseGameFolderIsUsedAsTheDiskSpellsIt) {
+    Host rig;
+    ScratchFolder cd;
+    const std::string music = cd.In("DATA/MUSIC");
+    std::filesystem::create_directories(music);
+    ScratchFolder::Put(cd.In("VANTOR3.EXE"), "");
+    for (int slot = 0; slot < core::kSlotCount; ++slot) {
+        const std::string file = music + "/" + host::AsciiUpper(core::StemOf(slot)) + ".MUS";
+        ScratchFolder::Put(file, "");
+        std::filesystem::resize_file(file, core::StockSizeOf(slot));
+    }
+    host::SaveInstallPath(rig.settings, cd.Path());
+    Window window(rig.Services());
+    ASSERT_TRUE(window.Load());
+    EXPECT_TRUE(rig.dialogs.messages.empty());
+    for (int slot = 0; slot < core::kSlotCount; ++slot) {
+        EXPECT_EQ(window.form.Rows()[static_cast<std::size_t>(slot)].Caption, core::TitleOf(slot))
+            << slot;
+    }
+
+    const std::string row = music + "/" + host::AsciiUpper(core::StemOf(kStockRow)) + ".MUS";
+    rig.settings.WriteSetting(ui::kPlayerLocation, ui::kPlayerKey, "", "S", "play \"%1\"");
+    rig.player.answers = {1};
+    rig.dialogs.answers = {MsgAnswer::Yes};
+    window.RightClick(kStockRow, ui::kPreviewItem);
+    EXPECT_EQ(rig.player.calls, std::vector<std::string>{"play " + row});
+    window.form.mnuFile_Click(0);
+    ScratchFolder::Put(rig.config.In("readme.TXT"), "Read me");
+    rig.program.toolFolder = rig.config.Path();
+    window.form.mnuHelp_Click(0);
+
+    const std::vector<std::string> handedOn = {row, cd.In("VANTOR3.EXE"),
+                                               rig.config.In("readme.TXT")};
+    const auto& starts = rig.starter.starts;
+    ASSERT_EQ(starts.size(), handedOn.size());
+    for (std::size_t i = 0; i < handedOn.size(); ++i) {
+        EXPECT_EQ(starts[i].toolPaths, std::vector<std::string>{handedOn[i]});
+        EXPECT_NE(starts[i].commandLine.find(handedOn[i]), std::string::npos)
+            << starts[i].commandLine;
+    }
 }
 
 // --- a damaged settings store ------------------------------------------------------------------

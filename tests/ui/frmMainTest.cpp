@@ -10,12 +10,12 @@
 #include "fakes/FakeAudioConverter.h"
 #include "fakes/FakeWindowHost.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/MemorySettings.h"
 #include "fakes/Mp3Frames.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
 #include "fakes/TestSettings.h"
 #include "fakes/WindowTestHost.h"
-#include "host/AsciiCase.h"
 #include "host/GameLocation.h"
 #include "host/ToolSettings.h"
 #include "ui/frmMain.h"
@@ -951,48 +951,6 @@ TEST_F(FormTest, TheReadmeOpensInTheEditorOnlyWhenItIsThere) {
     // The readme opens from the tool's own working folder, as the player hand-off does.
     EXPECT_EQ(starter.starts[0].workingFolder, "");
 }
-
-#ifndef _WIN32
-// A game folder copied from a CD keeps its upper-case names on Linux. The window names its rows
-// from them, and the player, the hand-off, the game's start and the readme viewer, which open
-// the files themselves, are given each file as the disk spells it.
-TEST_F(FormTest, AnUpperCaseGameFolderIsUsedAsTheDiskSpellsIt) {
-    fakes::ScratchFolder cd;
-    const std::string music = cd.In("DATA/MUSIC");
-    std::filesystem::create_directories(music);
-    fakes::TempGameFolder::Put(cd.In("VANTOR3.EXE"), "");
-    for (int slot = 0; slot < core::kSlotCount; ++slot) {
-        const std::string file = music + "/" + host::AsciiUpper(core::StemOf(slot)) + ".MUS";
-        fakes::TempGameFolder::Put(file, "");
-        std::filesystem::resize_file(file, core::StockSizeOf(slot));
-    }
-    StoreFolder(cd.Path());
-    ASSERT_TRUE(Load());
-    EXPECT_TRUE(dialogs.messages.empty());
-    for (int slot = 0; slot < core::kSlotCount; ++slot) {
-        EXPECT_EQ(Row(slot).Caption, core::TitleOf(slot)) << slot;
-    }
-
-    const std::string row = music + "/" + host::AsciiUpper(core::StemOf(kStockRow)) + ".MUS";
-    settings.WriteSetting(ui::kPlayerLocation, ui::kPlayerKey, "", "S", "play \"%1\"");
-    player.answers = {1};
-    dialogs.answers = {MsgAnswer::Yes};
-    Preview(kStockRow);
-    EXPECT_EQ(player.calls, std::vector<std::string>{"play " + row});
-    form.mnuFile_Click(0);
-    fakes::TempGameFolder::Put(config.In("readme.TXT"), "Read me");
-    program.toolFolder = config.Path();
-    form.mnuHelp_Click(0);
-
-    const std::vector<std::string> handedOn = {row, cd.In("VANTOR3.EXE"), config.In("readme.TXT")};
-    ASSERT_EQ(starter.starts.size(), handedOn.size());
-    for (std::size_t i = 0; i < handedOn.size(); ++i) {
-        EXPECT_EQ(starter.starts[i].toolPaths, std::vector<std::string>{handedOn[i]});
-        EXPECT_NE(starter.starts[i].commandLine.find(handedOn[i]), std::string::npos)
-            << starter.starts[i].commandLine;
-    }
-}
-#endif
 
 TEST_F(FormTest, TheAboutBoxHasTwoLinesWithAnEmptyLineBetween) {
     LoadSoundtrack();

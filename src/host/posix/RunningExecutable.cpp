@@ -12,4 +12,9 @@ std::string RunningExecutable() {
     return failed ? std::string() : program.string();
 }
 
+std::string RunningToolFolder() {
+    NativeFileSystem files;
+    return ToolFolderOf(files, RunningExecutable(), kNativeReadmeLayout);
+}
+
 }  // namespace host

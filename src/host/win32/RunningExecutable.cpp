@@ -23,4 +23,9 @@ std::string RunningExecutable() {
     }
 }
 
+std::string RunningToolFolder() {
+    NativeFileSystem files;
+    return ToolFolderOf(files, RunningExecutable(), kNativeReadmeLayout);
+}
+
 }  // namespace host

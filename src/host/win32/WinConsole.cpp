@@ -5,9 +5,10 @@
 #include <io.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
-#include "host/NativeHost.h"
+#include "host/TerminalOutput.h"
 
 namespace host {
 
@@ -88,6 +89,15 @@ void WriteOutput(std::FILE* stream, const std::string& bytes) {
         return;
     }
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
+}
+
+bool IsTerminal(int fd) {
+    return _isatty(fd) != 0;
+}
+
+long WriteSome(int fd, const char* bytes, std::size_t size) {
+    // The runtime's call takes an unsigned count; the rest waits for the next call.
+    return _write(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
 }
 
 }  // namespace host

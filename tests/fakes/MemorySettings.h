@@ -9,15 +9,9 @@
 #include <vector>
 
 #include "fakes/FakeRegistryApi.h"
-#include "fakes/ScratchFolder.h"
 #include "host/AsciiCase.h"
 #include "host/RegistryApi.h"
 #include "host/SettingsStore.h"
-#ifndef _WIN32
-#include "host/posix/IniProfile.h"
-#include "host/posix/PosixFileSearch.h"
-#include "host/posix/SqliteRegistry.h"
-#endif
 
 namespace fakes {
 
@@ -161,38 +155,6 @@ private:
     RecordingProfileApi m_profile;
     FakeFileSearch m_search;
     host::SettingsStore m_store{m_registry, m_profile, m_search};
-};
-
-// A settings store of a test's own, which no other test sees. On Linux it is the real store over
-// a registry database in `folder`; on Windows, where the machine's registry is shared by every
-// test process running at once, its registry is held in memory.
-class TestSettings {
-public:
-#ifdef _WIN32
-    explicit TestSettings(const ScratchFolder& /*folder*/)
-        : m_store(m_registry, m_profile, m_search) {}
-#else
-    explicit TestSettings(const ScratchFolder& folder)
-        : m_registry(folder.In("settings.db")), m_store(m_registry, m_profile, m_search) {}
-#endif
-    TestSettings(const TestSettings&) = delete;
-    TestSettings& operator=(const TestSettings&) = delete;
-
-    host::SettingsStore& Store() {
-        return m_store;
-    }
-
-private:
-#ifdef _WIN32
-    MemoryRegistryApi m_registry;
-    RecordingProfileApi m_profile;
-    FakeFileSearch m_search;
-#else
-    host::SqliteRegistry m_registry;
-    host::IniProfile m_profile;
-    host::PosixFileSearch m_search;
-#endif
-    host::SettingsStore m_store;
 };
 
 }  // namespace fakes

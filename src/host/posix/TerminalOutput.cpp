@@ -1,7 +1,9 @@
+#include "host/TerminalOutput.h"
+
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
-
-#include "host/NativeHost.h"
 
 namespace host {
 
@@ -9,6 +11,14 @@ namespace host {
 // supports, so they go out as they are.
 void WriteOutput(std::FILE* stream, const std::string& bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
+}
+
+bool IsTerminal(int fd) {
+    return ::isatty(fd) != 0;
+}
+
+long WriteSome(int fd, const char* bytes, std::size_t size) {
+    return static_cast<long>(::write(fd, bytes, size));
 }
 
 }  // namespace host

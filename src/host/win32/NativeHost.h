@@ -1,0 +1,74 @@
+#pragma once
+
+// The Windows back ends put together, exported as host/NativeHost.h by grvx3_host_win32: the
+// programs and the tests that need the real back ends include it by that name and link
+// grvx3_host_native, and get the Linux back ends' header of the same names on Linux.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/AudioConverter.h"
+#include "host/GameLocation.h"
+#include "host/NoAudioConverter.h"
+#include "host/RunningProgram.h"
+#include "host/SettingsStore.h"
+#include "host/TerminalOutput.h"
+#include "host/ToolFolder.h"
+#include "host/win32/AnsiText.h"
+#include "host/win32/WinError.h"
+#include "host/win32/WinFileSearch.h"
+#include "host/win32/WinFileSystem.h"
+#include "host/win32/WinProfileApi.h"
+#include "host/win32/WinRegistryApi.h"
+
+namespace host {
+
+using NativeFileSystem = WinFileSystem;
+// A Windows program keeps its readme beside itself.
+inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgram;
+
+// The audio converter of the programs: no encoder is part of the system, so it refuses every file
+// but an MP3 (NoAudioConverter).
+inline std::unique_ptr<AudioConverter> MakeNativeAudioConverter() {
+    return std::make_unique<NoAudioConverter>();
+}
+
+// Windows keeps the settings in its own registry and names no database.
+inline std::string DefaultSettingsDatabase() {
+    return {};
+}
+
+// The first of the program's command-line arguments that did not reach it as typed, as UTF-8;
+// empty text when all did. Windows hands a program its arguments in the ANSI code page, with a
+// look-alike or "?" for a character that the code page cannot carry, so such an argument would
+// name another file or none.
+inline std::string ArgumentNotHandedWhole() {
+    return ArgumentOutsideAnsi();
+}
+
+// The settings store over the system's registry, its INI calls and its directory search. Windows
+// keeps its registry itself, so it has no use for a database, nor for a test of the game's folder.
+class NativeSettings {
+public:
+    NativeSettings() : m_store(m_registry, m_profile, m_search) {}
+    explicit NativeSettings(const std::string& /*database*/, GameFolderTest /*holdsGame*/ = {})
+        : NativeSettings() {}
+    NativeSettings(const NativeSettings&) = delete;
+    NativeSettings& operator=(const NativeSettings&) = delete;
+
+    SettingsStore& Store() { return m_store; }
+
+    // What a failing answer `code` of the store means, in words that name where it is kept.
+    std::string Describe(std::int32_t code) const {
+        return "the registry: " + WindowsErrorText(static_cast<std::uint32_t>(code));
+    }
+
+private:
+    WinRegistryApi m_registry;
+    WinProfileApi m_profile;
+    WinFileSearch m_search;
+    SettingsStore m_store;
+};
+
+}  // namespace host

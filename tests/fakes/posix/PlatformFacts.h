@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+// What the tests expect of the Linux programs where the two platforms differ. The Windows tests
+// get their own answers by the same names.
+
+namespace fakes {
+
+// Between folders in the paths the tests build: the platform's own separator, as a user's paths
+// have it.
+inline constexpr const char* kSeparator = "/";
+
+// Whether the core makes Windows paths, "\" between folders.
+inline constexpr bool kWindowsPaths = false;
+
+// The pattern of the open dialog's "All files" row: every name.
+inline constexpr const char* kAllFilesPattern = "*";
+
+// Whether the core writes names into tags as the UTF-8 bytes of the file names, as Linux keeps
+// them.
+inline constexpr bool kUtf8Names = true;
+
+// Whether a file's name can be given to another file while the file is open.
+inline constexpr bool kRenamesOpenFiles = true;
+
+// Whether a converter can write a staged copy by its path while the file system holds it.
+inline constexpr bool kStagedCopyWritableByPath = true;
+
+// The system's reason for a path that names no file, as the file-system layer reports it.
+inline std::string NoSuchFileReason() {
+    return std::strerror(ENOENT);
+}
+
+}  // namespace fakes
