@@ -19,6 +19,7 @@
 #include "host/FailureText.h"
 #include "host/WindowsCommandLine.h"
 #include "host/posix/NativePath.h"
+#include "host/posix/PrefixDiscovery.h"
 #include "host/posix/WinePrefixes.h"
 
 namespace host {
