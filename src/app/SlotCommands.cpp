@@ -10,6 +10,8 @@
 #include "core/Catalogue.h"
 #include "core/DisplayText.h"
 #include "core/ErrorFrame.h"
+#include "core/LoudnessMatch.h"
+#include "core/TrackRow.h"
 #include "host/ToolSettings.h"
 #include "ui/RowColour.h"
 

@@ -7,6 +7,7 @@
 
 #include "core/ErrorFrame.h"
 #include "core/Soundtrack.h"
+#include "core/TrackRow.h"
 #include "host/AudioConverter.h"
 #include "host/BusyIndicator.h"
 #include "host/DesktopPlayer.h"
