@@ -8,6 +8,7 @@
 #include "core/LoudnessMatch.h"
 #include "host/GameLocation.h"
 #include "host/Quoted.h"
+#include "host/StartError.h"
 #include "host/ToolFolder.h"
 
 namespace ui {
