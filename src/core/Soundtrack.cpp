@@ -1,8 +1,6 @@
 #include "core/Soundtrack.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -134,15 +132,6 @@ std::size_t ArtistLength(const std::string& baseName) {
 
 }  // namespace
 
-std::array<TrackRow, kSlotCount> DesignRows() {
-    std::array<TrackRow, kSlotCount> rows;
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        rows[static_cast<std::size_t>(slot)].Stem = StemOf(slot);
-        rows[static_cast<std::size_t>(slot)].Caption = "t" + std::to_string(slot + 1);
-    }
-    return rows;
-}
-
 std::string StampedTag(const std::string& baseName) {
     std::string artist = baseName.substr(0, ArtistLength(baseName));
     artist.resize(id3::TagInfo::kTextWidth, ' ');
@@ -163,25 +152,6 @@ std::string BaseNameOf(const std::string& path) {
 
 std::string RefusalMessage(const std::string& chosenFile, const std::string& reason) {
     return "Cannot use \"" + chosenFile + "\": " + reason;
-}
-
-std::string MatchReport(const MatchedLoudness& match) {
-    char text[160];
-    std::snprintf(
-        text, sizeof text,
-        "The new track plays at %.1f LUFS, the stock track at %.1f LUFS; its true peak is "
-        "%.1f dBTP.",
-        match.Reached.IntegratedLufs, match.StockLufs, match.Reached.TruePeakDbtp);
-    return text;
-}
-
-int GainSteps(const host::LoudnessFigure& measured, double targetLufs) {
-    const int wanted =
-        static_cast<int>(std::lround((targetLufs - measured.IntegratedLufs) / kGainStepDb));
-    // Each step raises the peak as much as the loudness; a louder file must not clip in the game.
-    const int most =
-        static_cast<int>(std::floor((kPeakCeilingDbtp - measured.TruePeakDbtp) / kGainStepDb));
-    return std::min(wanted, most);
 }
 
 Soundtrack::Soundtrack(host::FileSystem& files, host::Dialogs& dialogs)

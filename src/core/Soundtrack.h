@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/Catalogue.h"
+#include "core/LoudnessMatch.h"
+#include "core/TrackRow.h"
 #include "host/AudioConverter.h"
 #include "host/BusyIndicator.h"
 #include "host/Dialogs.h"
@@ -18,10 +20,6 @@
 #include "id3/TagInfo.h"
 
 namespace core {
-
-// Whether a slot holds its stock track. Only a stock slot has its music file copied to the backup
-// before it is replaced.
-enum class SlotState { Stock, Replaced };
 
 inline constexpr const char* kUnknownName = "Unknown";
 inline constexpr const char* kMissingFilesMessage =
@@ -43,35 +41,6 @@ std::string RefusalMessage(const std::string& chosenFile, const std::string& rea
 // are 44.1 kHz stereo MP3 data.
 inline constexpr host::StreamFormat kUsualStreamFormat{
     .SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
-
-// The loudness steps of a lossless gain change that bring a file measured at `measured` closest to
-// `targetLufs`, as far as its true peak stays at or under kPeakCeilingDbtp. A step of an MP3
-// frame's global gain is a fourth root of two in amplitude: about 1.5 dB, 1.50515 dB exactly, and
-// steps counted at 1.5 dB would pick the farther of two whole steps for some targets.
-inline constexpr double kGainStepDb = 1.5051499783199060;
-inline constexpr double kPeakCeilingDbtp = -1.0;
-int GainSteps(const host::LoudnessFigure& measured, double targetLufs);
-
-// What the last replacement's loudness matching came to, for the caller to report.
-struct MatchedLoudness {
-    double StockLufs = 0;
-    host::LoudnessFigure Reached;
-};
-
-// The figures of a match in words, as the window's box and the terminal show them.
-std::string MatchReport(const MatchedLoudness& match);
-
-// One row of the track list: the number label's stem, and the name label's caption and state.
-// A row that start-up has not named yet counts as replaced, as any state but stock does.
-struct TrackRow {
-    std::string Stem;
-    std::string Caption;
-    SlotState State = SlotState::Replaced;
-};
-
-// The rows as the window is designed: each number label carries its slot's stem, each name label
-// the caption "t1" .. "t20" until start-up names it.
-std::array<TrackRow, kSlotCount> DesignRows();
 
 // The ID3v1 record stamped into a replacement from which no name can be read: the base name in the
 // artist field, cut to 30 bytes (on Linux before a UTF-8 character that would not fit whole) and

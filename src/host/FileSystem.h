@@ -4,58 +4,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <system_error>
+
+#include "host/FileError.h"
+#include "host/FolderLock.h"
+#include "host/ReadableFile.h"
+#include "host/StagedFile.h"
 
 namespace host {
-
-// A temporary copy beside a target is named with the target's name, a part unique to the process
-// and the call that made it, and this suffix, as in `orbit.mus.4711-3.grvx3tmp`: no two copies
-// ever share a name, and none is ever taken for a music file.
-inline constexpr const char* kStagingSuffix = ".grvx3tmp";
 
 // The file in a game's music folder that LockFolder locks: a name no music file has. It is never
 // removed, so that every run locks the one file that the others find under that name.
 inline constexpr const char* kLockFileName = "grvx3-soundtrack.lock";
-
-// A failed file operation. what() names the operation and the path and ends with the system's
-// reason, e.g. `Cannot copy "a.mp3" to "orbit.mus": No space left on device`; a failure that
-// concerns no one path is told by its reason alone.
-class FileError : public std::system_error {
-public:
-    FileError(std::error_code code, const std::string& operation)
-        : std::system_error(code, operation) {}
-    explicit FileError(std::error_code code) : std::system_error(code) {}
-};
-
-// A file opened for reading at byte positions.
-class ReadableFile {
-public:
-    virtual ~ReadableFile() = default;
-    virtual std::uint64_t Length() = 0;
-    // Reads up to `count` bytes at `offset`; fewer only at the end of the file. Throws FileError.
-    virtual std::size_t ReadAt(std::uint64_t offset, char* out, std::size_t count) = 0;
-};
-
-// A whole copy of a file written to a temporary file beside its target. Until Commit the target is
-// untouched; an uncommitted copy is removed when the object goes away, so a failure at any step
-// leaves the folder as it was.
-class StagedFile {
-public:
-    virtual ~StagedFile() = default;
-    // The temporary file's path, readable through the file system like any other file.
-    virtual const std::string& Path() const = 0;
-    virtual std::uint64_t Length() = 0;
-    // Writes `bytes` at `offset` of the copy, growing it when the write passes its end.
-    virtual void WriteAt(std::uint64_t offset, const std::string& bytes) = 0;
-    // Flushes the copy to disk and renames it over the target in one step.
-    virtual void Commit() = 0;
-};
-
-// The exclusive lock of a game's music folder; released when the object goes away.
-class FolderLock {
-public:
-    virtual ~FolderLock() = default;
-};
 
 // The one layer through which the soundtrack logic touches the disk. Paths are the platform's own,
 // as the core builds and the user picks them, and are used as they are: nothing is rewritten, so

@@ -1,7 +1,8 @@
 #include "host/PathRules.h"
 
 #include "host/FailureText.h"
-#include "host/FileSystem.h"
+#include "host/FileError.h"
+#include "host/StagedFile.h"
 
 namespace host {
 

@@ -1,20 +1,15 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "host/StartError.h"
 
 namespace host {
 
 // Window styles of a started program.
 inline constexpr int kNormalFocus = 1;     // a normal window that gets the focus
 inline constexpr int kMinimizedFocus = 2;  // a minimized window that gets the focus
-
-// A program that could not be started; what() gives the program and the system's reason.
-class StartError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Starts programs from a command line, without a shell, and returns at once.
 class ProgramStarter {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/Soundtrack.h"
+#include "core/TrackRow.h"
 
 namespace ui {
 

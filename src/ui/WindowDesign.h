@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/Catalogue.h"
-#include "core/Soundtrack.h"
+#include "core/TrackRow.h"
 
 namespace ui {
 

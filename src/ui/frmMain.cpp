@@ -5,8 +5,10 @@
 #include "core/Catalogue.h"
 #include "core/ErrorFrame.h"
 #include "core/GameFolder.h"
+#include "core/LoudnessMatch.h"
 #include "host/GameLocation.h"
 #include "host/Quoted.h"
+#include "host/StartError.h"
 #include "host/ToolFolder.h"
 
 namespace ui {

@@ -7,6 +7,7 @@
 
 #include "core/ErrorFrame.h"
 #include "core/Soundtrack.h"
+#include "core/TrackRow.h"
 #include "host/AudioConverter.h"
 #include "host/BusyIndicator.h"
 #include "host/DesktopPlayer.h"
@@ -17,8 +18,10 @@
 #include "host/ProgramStarter.h"
 #include "host/SettingsStore.h"
 #include "host/ToolSettings.h"
+#include "ui/ProgramControl.h"
 #include "ui/RowColour.h"
 #include "ui/WindowDesign.h"
+#include "ui/WindowView.h"
 
 namespace ui {
 
@@ -42,28 +45,6 @@ inline constexpr const char* kAboutText =
 // Where the outside player keeps the command line that opens a file in it.
 inline constexpr const char* kPlayerLocation = "HKCR";
 inline constexpr const char* kPlayerKey = "Applications\\winamp.exe\\shell\\open\\command";
-
-// The process the window runs in.
-class ProgramControl {
-public:
-    virtual ~ProgramControl() = default;
-    // Ends the program at once: no clean-up and no further events. Never returns to the caller;
-    // a test's stand-in throws instead.
-    virtual void EndProgram() = 0;
-    // The tool's own folder, where its readme lies.
-    virtual std::string ToolFolder() = 0;
-};
-
-// What the window's logic asks of the toolkit window that renders it.
-class WindowView {
-public:
-    virtual ~WindowView() = default;
-    // Pops the context menu up at the mouse, modally, with the items as they stand; answers the
-    // chosen item's index, or -1 when the menu was dismissed.
-    virtual int PopupContextMenu() = 0;
-    // Unloads the window: it closes, and its close runs Form_Unload.
-    virtual void Unload() = 0;
-};
 
 // One item of the context menu.
 struct MenuItem {

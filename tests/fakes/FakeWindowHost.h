@@ -9,6 +9,9 @@
 #include "host/DesktopPlayer.h"
 #include "host/PreviewPlayer.h"
 #include "host/ProgramStarter.h"
+#include "host/StartError.h"
+#include "ui/ProgramControl.h"
+#include "ui/WindowView.h"
 #include "ui/frmMain.h"
 
 namespace fakes {

@@ -7,7 +7,11 @@
 #include <string>
 
 #include "host/FailureText.h"
+#include "host/FileError.h"
+#include "host/FileSystem.h"
 #include "host/NativeHost.h"
+#include "host/ReadableFile.h"
+#include "host/StagedFile.h"
 
 namespace fakes {
 

@@ -17,7 +17,11 @@
 
 #include "host/AsciiCase.h"
 #include "host/FailureText.h"
+#include "host/FileError.h"
+#include "host/FolderLock.h"
 #include "host/PathRules.h"
+#include "host/ReadableFile.h"
+#include "host/StagedFile.h"
 #include "host/posix/AnyCasePath.h"
 
 namespace host {

@@ -17,8 +17,10 @@
 
 #include "host/AsciiCase.h"
 #include "host/FailureText.h"
+#include "host/StartError.h"
 #include "host/WindowsCommandLine.h"
 #include "host/posix/NativePath.h"
+#include "host/posix/PrefixDiscovery.h"
 #include "host/posix/WinePrefixes.h"
 
 namespace host {

@@ -69,15 +69,16 @@ private:
 
     bool Resolve(Key key, OpenKey& found) const;
     Key NewHandle(std::int64_t id, std::uint32_t access);
+    std::int32_t FindKey(std::int64_t parent, const std::vector<std::string>& path,
+                         std::int64_t& id, bool& found);
 
+    // The connection to the database file, in SqliteRegistryConnection.cpp.
     std::int32_t ConnectForReading(bool& present);
     // Connects to an existing store; answers 2 when nothing has been stored yet.
     std::int32_t ConnectToStoredKeys();
     std::int32_t ConnectForWriting();
     std::int32_t Connect();
     std::int32_t SchemaPresent(bool& present);
-    std::int32_t FindKey(std::int64_t parent, const std::vector<std::string>& path,
-                         std::int64_t& id, bool& found);
 
     std::string m_path;
     int m_busyTimeout;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/FailureText.h"
+#include "host/StartError.h"
 #include "host/WindowsCommandLine.h"
 #include "host/win32/WinError.h"
 

@@ -9,6 +9,7 @@
 #include "host/NativeHost.h"
 #include "host/win32/MciPlayer.h"
 #include "host/win32/WinProgramStarter.h"
+#include "ui/ProgramControl.h"
 #include "ui/RenderedDialogs.h"
 #include "ui/frmMain.h"
 #include "ui/win32/ComApartment.h"

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <commdlg.h>
-#include <objbase.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -46,23 +45,6 @@ std::wstring UnusableNameMessage(const std::wstring& path, unsigned codePage) {
 }
 
 }  // namespace
-
-WinDialogCalls SystemDialogCalls() {
-    WinDialogCalls calls;
-    calls.messageBox = [](std::uintptr_t owner, const wchar_t* text, const wchar_t* caption,
-                          unsigned type) {
-        return MessageBoxW(AsWindow(owner), text, caption, type);
-    };
-    calls.getOpenFileName = [](tagOFNW* record) { return int{GetOpenFileNameW(record)}; };
-    calls.browseForFolder = [](_browseinfoA* record) -> void* {
-        return SHBrowseForFolderA(record);
-    };
-    calls.getPathFromIDList = [](const void* itemList, char* path) {
-        return int{SHGetPathFromIDListA(static_cast<PCIDLIST_ABSOLUTE>(itemList), path)};
-    };
-    calls.taskMemFree = [](void* itemList) { CoTaskMemFree(itemList); };
-    return calls;
-}
 
 WinDialogs::WinDialogs(std::uintptr_t owner, WinDialogCalls calls)
     : m_owner(owner), m_calls(std::move(calls)) {}

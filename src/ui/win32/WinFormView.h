@@ -10,6 +10,7 @@
 
 #include "core/Catalogue.h"
 #include "ui/WindowDesign.h"
+#include "ui/WindowView.h"
 #include "ui/frmMain.h"
 #include "ui/win32/LabelAccessible.h"
 

@@ -18,6 +18,7 @@
 #include "fakes/RecordingPrograms.h"
 #include "fakes/ScratchFolder.h"
 #include "fakes/WinePrefixFolder.h"
+#include "host/StartError.h"
 
 namespace {
 

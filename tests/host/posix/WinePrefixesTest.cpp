@@ -11,6 +11,7 @@
 
 #include "fakes/ScratchFolder.h"
 #include "fakes/WinePrefixFolder.h"
+#include "host/posix/PrefixDiscovery.h"
 
 namespace {
 

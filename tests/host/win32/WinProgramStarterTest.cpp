@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fakes/ScratchFolder.h"
+#include "host/StartError.h"
 
 namespace {
 

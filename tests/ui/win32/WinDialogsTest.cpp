@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "ui/win32/WinDialogCalls.h"
+
 namespace {
 
 using host::MsgAnswer;

@@ -20,6 +20,7 @@
 #include "fakes/WindowTestHost.h"
 #include "host/GameLocation.h"
 #include "host/win32/AnsiText.h"
+#include "ui/ProgramControl.h"
 #include "ui/frmMain.h"
 #include "ui/win32/ComApartment.h"
 #include "ui/win32/WinFormView.h"

@@ -1,0 +1,138 @@
+#include "PrefixFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+
+#include "host/TrimBlanks.h"
+
+namespace host::wine {
+
+namespace {
+
+// The names in `folder` of the entries that `keep` accepts, given each entry's name and path,
+// in byte order.
+std::vector<std::string> NamesIn(
+    const std::string& folder,
+    const std::function<bool(const std::string& name, const std::string& path)>& keep) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && keep(name, folder + "/" + name)) {
+            names.push_back(name);
+        }
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+bool IsFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool IsExecutable(const std::string& path) {
+    return IsFile(path) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// A file of known size is read in one call.
+std::optional<std::string> ReadWhole(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::string text;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        text.resize(static_cast<std::size_t>(status.st_size));
+    }
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) {
+            text.resize(text.size() + 4096);
+        }
+        const ssize_t count = ::read(fd, text.data() + filled, text.size() - filled);
+        if (count < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    text.resize(filled);
+    return text;
+}
+
+std::vector<std::string> LinesOf(const std::string& path) {
+    std::vector<std::string> lines;
+    const std::optional<std::string> text = ReadWhole(path);
+    for (std::size_t start = 0; text && start < text->size();) {
+        std::size_t end = text->find('\n', start);
+        if (end == std::string::npos) {
+            end = text->size();
+        }
+        lines.push_back(text->substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> FoldersIn(const std::string& folder) {
+    return NamesIn(folder,
+                   [](const std::string&, const std::string& path) { return IsFolder(path); });
+}
+
+std::vector<std::string> FilesIn(const std::string& folder, const std::string& suffix) {
+    std::vector<std::string> files;
+    const auto matches = [&suffix](const std::string& name, const std::string& path) {
+        return name.size() > suffix.size() && name.ends_with(suffix) && IsFile(path);
+    };
+    for (const std::string& name : NamesIn(folder, matches)) {
+        files.push_back(folder + "/" + name);
+    }
+    return files;
+}
+
+std::string Canonical(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+std::string FromHome(const std::string& path, const std::string& home) {
+    if (path == "~" || path.starts_with("~/")) {
+        return home + path.substr(1);
+    }
+    return path;
+}
+
+std::string YamlScalar(std::string text) {
+    text = TrimBlanks(text);
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+        text.back() == text.front()) {
+        text = text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
+}  // namespace host::wine
