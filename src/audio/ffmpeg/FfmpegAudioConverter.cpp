@@ -1,4 +1,4 @@
-#include "host/posix/FfmpegAudioConverter.h"
+#include "audio/ffmpeg/FfmpegAudioConverter.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,12 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
-#include "host/Mp3Frames.h"
-#include "host/SongTag.h"
+#include "audio/GainShift.h"
+#include "audio/MpegFrame.h"
+#include "audio/SongTag.h"
 
 extern "C" {
 #include <ebur128.h>
@@ -22,7 +24,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-namespace host {
+namespace audio {
 namespace {
 
 struct FormatCloser {
@@ -50,7 +52,7 @@ using Meter = std::unique_ptr<ebur128_state, MeterFreer>;
 
 // A progress callback for one stretch [from, to] of the whole work, so that each pass of a
 // two-pass conversion moves the figure on from where the last one stopped.
-ProgressCallback Stretch(const ProgressCallback& whole, double from, double to) {
+host::ProgressCallback Stretch(const host::ProgressCallback& whole, double from, double to) {
     if (!whole) {
         return {};
     }
@@ -172,7 +174,7 @@ public:
     // Decodes the whole stream, handing `sink` each block resampled to `form`; `sink` answering
     // false stops the work. Answers false with `reason` set when no audio, or less than the file
     // declares, could be decoded.
-    bool Run(OutputForm form, const SampleSink& sink, const ProgressCallback& progress,
+    bool Run(OutputForm form, const SampleSink& sink, const host::ProgressCallback& progress,
              std::string& reason) {
         m_sink = &sink;
         m_outputRate = form.SampleRate != 0 ? form.SampleRate : m_codec->sample_rate;
@@ -416,7 +418,7 @@ bool MeterBlock(ebur128_state* meter, const SampleBlock& block, std::vector<floa
 }
 
 // The meter's figures, or none when the audio was silent throughout.
-std::optional<LoudnessFigure> Figures(ebur128_state* meter, int channels) {
+std::optional<host::LoudnessFigure> Figures(ebur128_state* meter, int channels) {
     double integrated = 0;
     if (ebur128_loudness_global(meter, &integrated) != EBUR128_SUCCESS ||
         !std::isfinite(integrated)) {
@@ -428,12 +430,14 @@ std::optional<LoudnessFigure> Figures(ebur128_state* meter, int channels) {
         ebur128_true_peak(meter, static_cast<unsigned>(c), &channelPeak);
         peak = std::max(peak, channelPeak);
     }
-    return LoudnessFigure{.IntegratedLufs = integrated, .TruePeakDbtp = 20 * std::log10(peak)};
+    return host::LoudnessFigure{.IntegratedLufs = integrated,
+                                .TruePeakDbtp = 20 * std::log10(peak)};
 }
 
 // The loudness of `path` resampled to `form` (zeros: as it is).
-std::optional<LoudnessFigure> MeasureFile(const std::string& path, OutputForm form,
-                                          std::string& reason, const ProgressCallback& progress) {
+std::optional<host::LoudnessFigure> MeasureFile(const std::string& path, OutputForm form,
+                                                std::string& reason,
+                                                const host::ProgressCallback& progress) {
     DecodedStream stream;
     if (!stream.Open(path, reason)) {
         return std::nullopt;
@@ -462,7 +466,7 @@ std::optional<LoudnessFigure> MeasureFile(const std::string& path, OutputForm fo
     if (!ran) {
         return std::nullopt;
     }
-    std::optional<LoudnessFigure> figure =
+    std::optional<host::LoudnessFigure> figure =
         meter ? Figures(meter.get(), static_cast<int>(meter->channels)) : std::nullopt;
     if (!figure) {
         reason = "it is silent, so it has no loudness to measure";
@@ -481,7 +485,7 @@ struct SongNames {
 class Mp3Writer {
 public:
     // Opens `path` and writes `tag`; the encoder is set for `form` at its bit rate, constant.
-    bool Start(const StreamFormat& form, const std::string& tag, const std::string& path,
+    bool Start(const host::StreamFormat& form, const std::string& tag, const std::string& path,
                std::string& reason) {
         m_out.open(path, std::ios::binary | std::ios::trunc);
         if (!m_out) {
@@ -579,25 +583,17 @@ private:
     std::vector<float> m_right;
 };
 
-// The bit rates MPEG-1 allows at 32 kHz and above, and those of the lower sample rates.
-constexpr std::array<int, 14> kHighRateBitrates = {32,  40,  48,  56,  64,  80,  96,
-                                                   112, 128, 160, 192, 224, 256, 320};
-constexpr std::array<int, 14> kLowRateBitrates = {8,  16, 24, 32,  40,  48,  56,
-                                                  64, 80, 96, 112, 128, 144, 160};
-constexpr std::array<int, 9> kMpegRates = {8000,  11025, 12000, 16000, 22050,
-                                           24000, 32000, 44100, 48000};
-
 // A first frame is a poor witness of a variable-rate stock track, which often opens at a low rate
 // over its silent start; 128 kbit/s keeps a replacement from being starved by that.
 constexpr int kLeastBitrateKbps = 128;
 
 }  // namespace
 
-int ConvertedBitrateKbps(const StreamFormat& stock) {
-    if (std::find(kMpegRates.begin(), kMpegRates.end(), stock.SampleRate) == kMpegRates.end()) {
+int ConvertedBitrateKbps(const host::StreamFormat& stock) {
+    const std::span<const int> allowed = Layer3Bitrates(stock.SampleRate);
+    if (allowed.empty()) {
         return 0;
     }
-    const auto& allowed = stock.SampleRate >= 32000 ? kHighRateBitrates : kLowRateBitrates;
     const int wanted = std::max(stock.BitrateKbps, kLeastBitrateKbps);
     const auto at = std::lower_bound(allowed.begin(), allowed.end(), wanted);
     return at == allowed.end() ? allowed.back() : *at;
@@ -638,9 +634,9 @@ std::string FfmpegAudioConverter::ConvertiblePatterns() const {
     return patterns;
 }
 
-AudioResult FfmpegAudioConverter::Convert(const ConvertRequest& request) {
-    AudioResult result;
-    const StreamFormat& form = request.Format;
+host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& request) {
+    host::AudioResult result;
+    const host::StreamFormat& form = request.Format;
     const int bitrate = ConvertedBitrateKbps(form);
     if (bitrate == 0 || form.Channels < 1 || form.Channels > 2) {
         result.Reason = "the stock track's form (" + std::to_string(form.SampleRate) + " Hz, " +
@@ -655,7 +651,7 @@ AudioResult FfmpegAudioConverter::Convert(const ConvertRequest& request) {
     float gain = 1.0f;
     if (matching) {
         // A silent source is refused too: no gain brings silence to a loudness.
-        const std::optional<LoudnessFigure> source =
+        const std::optional<host::LoudnessFigure> source =
             MeasureFile(request.Source, output, result.Reason, Stretch(request.Progress, 0, 0.4));
         if (!source) {
             return result;
@@ -673,7 +669,7 @@ AudioResult FfmpegAudioConverter::Convert(const ConvertRequest& request) {
     result.Title = Latin1Text(stream.Title());
     Mp3Writer writer;
     if (!writer.Start(
-            StreamFormat{
+            host::StreamFormat{
                 .SampleRate = form.SampleRate, .Channels = form.Channels, .BitrateKbps = bitrate},
             BuildSongTag(result.Artist, result.Title), request.Target, result.Reason)) {
         return result;
@@ -681,7 +677,7 @@ AudioResult FfmpegAudioConverter::Convert(const ConvertRequest& request) {
     const SampleSink sink = [&](const SampleBlock& block, std::string& reason) {
         return writer.Write(block, gain, reason);
     };
-    const ProgressCallback encoding =
+    const host::ProgressCallback encoding =
         Stretch(request.Progress, matching ? 0.4 : 0, matching ? 0.9 : 1);
     if (!stream.Run(output, sink, encoding, result.Reason) || !writer.Finish(result.Reason)) {
         return result;
@@ -689,7 +685,7 @@ AudioResult FfmpegAudioConverter::Convert(const ConvertRequest& request) {
 
     if (matching) {
         // The figure reported is the written file's, decoded as the game will decode it.
-        const std::optional<LoudnessFigure> reached =
+        const std::optional<host::LoudnessFigure> reached =
             MeasureFile(request.Target, {}, result.Reason, Stretch(request.Progress, 0.9, 1));
         if (!reached) {
             return result;
@@ -703,19 +699,19 @@ AudioResult FfmpegAudioConverter::Convert(const ConvertRequest& request) {
     return result;
 }
 
-std::optional<LoudnessFigure> FfmpegAudioConverter::Measure(const std::string& path,
-                                                            std::string& reason,
-                                                            const ProgressCallback& progress) {
-    std::optional<LoudnessFigure> figure = MeasureFile(path, {}, reason, progress);
+std::optional<host::LoudnessFigure> FfmpegAudioConverter::Measure(
+    const std::string& path, std::string& reason, const host::ProgressCallback& progress) {
+    std::optional<host::LoudnessFigure> figure = MeasureFile(path, {}, reason, progress);
     if (figure && progress) {
         progress(1);
     }
     return figure;
 }
 
-AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source, const std::string& target,
-                                            int steps, const ProgressCallback& progress) {
-    AudioResult result;
+host::AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source,
+                                                  const std::string& target, int steps,
+                                                  const host::ProgressCallback& progress) {
+    host::AudioResult result;
     std::ifstream in(source, std::ios::binary | std::ios::ate);
     if (!in) {
         result.Reason = "it could not be opened";
@@ -728,7 +724,7 @@ AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source, const std
         result.Reason = "the new file could not be written";
         return result;
     }
-    if (!mp3::ShiftStreamGains(in, out, steps, size, Stretch(progress, 0, 0.3), result.Reason)) {
+    if (!ShiftStreamGains(in, out, steps, size, Stretch(progress, 0, 0.3), result.Reason)) {
         return result;
     }
     out.close();
@@ -741,7 +737,7 @@ AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source, const std
         result.Artist = Latin1Text(names.Artist());
         result.Title = Latin1Text(names.Title());
     }
-    const std::optional<LoudnessFigure> reached =
+    const std::optional<host::LoudnessFigure> reached =
         MeasureFile(target, {}, result.Reason, Stretch(progress, 0.3, 1));
     if (!reached) {
         return result;
@@ -755,4 +751,4 @@ AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source, const std
     return result;
 }
 
-}  // namespace host
+}  // namespace audio
