@@ -8,7 +8,7 @@
 #include <string>
 
 #include "audio/MpegFrame.h"
-#include "host/AudioConverter.h"
+#include "host/ProgressCallback.h"
 
 // The bit-level rules of MPEG audio Layer III frames that the lossless gain change needs: finding
 // each granule's global gain in the side information, and copying a whole MP3 stream with those

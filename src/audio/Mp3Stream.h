@@ -1,9 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 
-#include "host/AudioConverter.h"
+#include "host/StreamFormat.h"
 #include "id3/ByteSource.h"
 
 namespace audio {
