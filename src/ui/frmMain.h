@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ErrorFrame.h"
+#include "core/RowColour.h"
 #include "core/Soundtrack.h"
 #include "host/AudioConverter.h"
 #include "host/BusyIndicator.h"
@@ -17,7 +18,6 @@
 #include "host/ProgramStarter.h"
 #include "host/SettingsStore.h"
 #include "host/ToolSettings.h"
-#include "ui/RowColour.h"
 #include "ui/WindowDesign.h"
 
 namespace ui {
