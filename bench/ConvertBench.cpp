@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/posix/FfmpegAudioConverter.h"
+#include "audio/ffmpeg/FfmpegAudioConverter.h"
 
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
-    host::FfmpegAudioConverter converter;
+    audio::FfmpegAudioConverter converter;
     const auto start = std::chrono::steady_clock::now();
     bool ok = false;
     std::string reason;

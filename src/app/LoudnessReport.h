@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/AudioConverter.h"
+#include "host/LoudnessFigure.h"
 
 namespace app {
 

@@ -11,9 +11,9 @@
 #include "core/DisplayText.h"
 #include "core/ErrorFrame.h"
 #include "core/LoudnessMatch.h"
+#include "core/RowColour.h"
 #include "core/TrackRow.h"
 #include "host/ToolSettings.h"
-#include "ui/RowColour.h"
 
 namespace app {
 
@@ -46,7 +46,7 @@ int Program::List(const Arguments& args) {
                    ", \"stem\": " + JsonBytes(row.Stem) +
                    ", \"caption\": " + JsonBytes(row.Caption) +
                    ", \"state\": " + JsonBytes(StateDigit(row.State)) +
-                   ", \"color\": " + std::to_string(ui::RowColour(row.State, false)) + "}";
+                   ", \"color\": " + std::to_string(core::RowColour(row.State, false)) + "}";
         } else {
             out += TwoDigits(slot + 1) + "  " + StateDigit(row.State) + "  " +
                    core::DecodeForDisplay(row.Caption) + "\n";

@@ -4,8 +4,8 @@
 #include <exception>
 #include <memory>
 
+#include "audio/Mp3Stream.h"
 #include "core/DisplayText.h"
-#include "core/Mp3Stream.h"
 
 namespace core {
 
@@ -260,7 +260,7 @@ std::optional<host::StreamFormat> Soundtrack::Mp3FormatOf(const std::string& pat
         return std::nullopt;
     }
     ReadableFileSource source(*file);
-    return Mp3StreamFormat(source);
+    return audio::Mp3StreamFormat(source);
 }
 
 bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& chosenFile) {

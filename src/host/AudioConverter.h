@@ -1,29 +1,13 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "host/LoudnessFigure.h"
+#include "host/ProgressCallback.h"
+#include "host/StreamFormat.h"
+
 namespace host {
-
-// The form of the game's MP3 data, as the first audio frame of a stock track gives it: a
-// replacement that has to be made is made in the same form, so the game plays it as it plays its
-// own music.
-struct StreamFormat {
-    int SampleRate = 0;   // in Hz
-    int Channels = 0;     // 1 or 2
-    int BitrateKbps = 0;  // of the first frame
-};
-
-// A track's loudness: its integrated loudness (EBU R128) and its true peak.
-struct LoudnessFigure {
-    double IntegratedLufs = 0;
-    double TruePeakDbtp = 0;
-};
-
-// How far a long piece of work has come, from 0 to 1. Called now and then on the thread that does
-// the work; it may be empty.
-using ProgressCallback = std::function<void(double done)>;
 
 // What a conversion writes and how.
 struct ConvertRequest {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/AudioConverter.h"
+#include "host/LoudnessFigure.h"
 
 namespace host {
 

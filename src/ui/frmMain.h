@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ErrorFrame.h"
+#include "core/RowColour.h"
 #include "core/Soundtrack.h"
 #include "core/TrackRow.h"
 #include "host/AudioConverter.h"
@@ -19,7 +20,6 @@
 #include "host/SettingsStore.h"
 #include "host/ToolSettings.h"
 #include "ui/ProgramControl.h"
-#include "ui/RowColour.h"
 #include "ui/WindowDesign.h"
 #include "ui/WindowView.h"
 

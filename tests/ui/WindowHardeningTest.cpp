@@ -153,7 +153,7 @@ void CheckCommand(fakes::Checks& checks, const std::string& gameBase, const fake
 
     window.RightClick(command.row, ui::kPreviewItem);
     checks.Expect(window.form.PlayingIndex() == command.row &&
-                      window.form.ForeColor(command.row) == ui::kBlue,
+                      window.form.ForeColor(command.row) == core::kBlue,
                   label + "the row previews while the fault stands");
     window.RightClick(command.row, ui::kPreviewItem);
     checks.Expect(window.view.shownMenus.back()[ui::kPreviewItem].Caption == ui::kStopCaption &&
@@ -223,11 +223,11 @@ TEST_P(WindowFaultTest, AFailedCommandShowsTheReasonChangesNothingAndTheWindowGo
             {"Change Track on a stock row",
              kStockRow,
              ui::kChangeItem,
-             {"Artist - New", core::SlotState::Replaced, ui::kRed}},
+             {"Artist - New", core::SlotState::Replaced, core::kRed}},
             {"Restore Track on a replaced row",
              kReplacedRow,
              ui::kRestoreItem,
-             {core::TitleOf(kReplacedRow), core::SlotState::Stock, ui::kBlack}},
+             {core::TitleOf(kReplacedRow), core::SlotState::Stock, core::kBlack}},
         };
         for (const Command& command : commands) {
             CheckCommand(checks, gameBase, fault, command, chosen);

@@ -342,13 +342,13 @@ TEST_F(FormTest, StartUpNamesEveryRowWithItsStateAndColour) {
     EXPECT_EQ(Texts(), std::vector<std::string>{core::kMissingFilesMessage});
     EXPECT_EQ(Row(kStockRow).Caption, core::TitleOf(kStockRow));
     EXPECT_EQ(Row(kStockRow).State, core::SlotState::Stock);
-    EXPECT_EQ(Colour(kStockRow), ui::kBlack);
+    EXPECT_EQ(Colour(kStockRow), core::kBlack);
     EXPECT_EQ(Row(kReplacedRow).Caption, "Band - Song");
     EXPECT_EQ(Row(kReplacedRow).State, core::SlotState::Replaced);
-    EXPECT_EQ(Colour(kReplacedRow), ui::kRed);
+    EXPECT_EQ(Colour(kReplacedRow), core::kRed);
     EXPECT_EQ(Row(kMissingRow).Caption, "");
     EXPECT_EQ(Row(kMissingRow).State, core::SlotState::Replaced);
-    EXPECT_EQ(Colour(kMissingRow), ui::kRed);
+    EXPECT_EQ(Colour(kMissingRow), core::kRed);
     EXPECT_EQ(form.SelectedIndex(), 0);
 }
 
@@ -444,13 +444,13 @@ TEST_F(FormTest, ChangeAndRestoreRunOnTheRightClickedRow) {
 
     RightClick(kStockRow, ui::kChangeItem);
     EXPECT_EQ(Row(kStockRow).Caption, "Artist - New");
-    EXPECT_EQ(Colour(kStockRow), ui::kRed);
+    EXPECT_EQ(Colour(kStockRow), core::kRed);
     EXPECT_TRUE(fakes::TempGameFolder::Exists(game.Backup(core::StemOf(kStockRow))));
 
     RightClick(kStockRow, ui::kRestoreItem);
     EXPECT_EQ(Row(kStockRow).Caption, core::TitleOf(kStockRow));
     EXPECT_EQ(Row(kStockRow).State, core::SlotState::Stock);
-    EXPECT_EQ(Colour(kStockRow), ui::kBlack);
+    EXPECT_EQ(Colour(kStockRow), core::kBlack);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -464,18 +464,18 @@ TEST_F(FormTest, ChangeAndRestoreWhileAnotherRowPlaysLeaveThatRowBlue) {
     ASSERT_EQ(form.PlayingIndex(), kReplacedRow);
 
     RightClick(kStockRow, ui::kChangeItem);
-    EXPECT_EQ(Colour(kStockRow), ui::kRed);
-    EXPECT_EQ(Colour(kReplacedRow), ui::kBlue);
+    EXPECT_EQ(Colour(kStockRow), core::kRed);
+    EXPECT_EQ(Colour(kReplacedRow), core::kBlue);
     RightClick(kStockRow, ui::kRestoreItem);
-    EXPECT_EQ(Colour(kStockRow), ui::kBlack);
-    EXPECT_EQ(Colour(kReplacedRow), ui::kBlue);
+    EXPECT_EQ(Colour(kStockRow), core::kBlack);
+    EXPECT_EQ(Colour(kReplacedRow), core::kBlue);
     EXPECT_EQ(form.PlayingIndex(), kReplacedRow);
     EXPECT_TRUE(dialogs.messages.empty());
 
     // The row that played shows its own state again once it stops.
     Preview(kReplacedRow);
     EXPECT_EQ(form.PlayingIndex(), -1);
-    EXPECT_EQ(Colour(kReplacedRow), ui::kRed);
+    EXPECT_EQ(Colour(kReplacedRow), core::kRed);
 }
 
 TEST_F(FormTest, AFailingCommandIsShownUnderTheContextTitleAndTheWindowGoesOn) {
@@ -682,8 +682,8 @@ TEST_F(FormTest, PreviewTransitions) {
         // replacement and the missing file red, the stock files black.
         for (int i = 0; i < core::kSlotCount; ++i) {
             const std::uint32_t stateColour =
-                i == kReplacedRow || i == kMissingRow ? ui::kRed : ui::kBlack;
-            EXPECT_EQ(caseForm.ForeColor(i), i == c.playingAfter ? ui::kBlue : stateColour) << i;
+                i == kReplacedRow || i == kMissingRow ? core::kRed : core::kBlack;
+            EXPECT_EQ(caseForm.ForeColor(i), i == c.playingAfter ? core::kBlue : stateColour) << i;
         }
         if (c.question) {
             ASSERT_EQ(caseDialogs.messages.size(), 1u);

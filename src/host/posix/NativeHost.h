@@ -28,8 +28,9 @@ using NativeFileSystem = PosixFileSystem;
 // A Linux program may also be installed, with its readme in the installed data folder.
 inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgramOrInstalled;
 
-// The audio converter of the programs that link grvx3_audio: FFmpeg's decoders with LAME's encoder
-// and libebur128's meter, loaded from their module when first needed (host/posix/AudioModule.h).
+// The audio converter of the programs that link grvx3_audio_module: FFmpeg's decoders with LAME's
+// encoder and libebur128's meter, loaded from their module when first needed
+// (host/posix/AudioModule.h).
 std::unique_ptr<AudioConverter> MakeNativeAudioConverter();
 
 // The settings database of the user who runs the tool, below their configuration folder

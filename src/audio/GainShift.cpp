@@ -1,13 +1,12 @@
-#include "host/Mp3Frames.h"
+#include "audio/GainShift.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
-#include "id3/MpegFrame.h"
+#include "id3/ID3v2TagLength.h"
 
-namespace host::mp3 {
+namespace audio {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 4;
@@ -21,18 +20,18 @@ constexpr std::size_t kGainOffsetInBlock = 21;
 constexpr std::size_t kMpeg1BlockBits = 59;
 constexpr std::size_t kLowRateBlockBits = 63;
 
-std::size_t AudioDataStart(const FrameHeader& header) {
+std::size_t AudioDataStart(const MpegFrameHeader& header) {
     return kHeaderBytes + (header.HasCrc ? kCrcBytes : 0);
 }
 
 // The bit position, counted from the start of the side information, of one global gain. Before
 // the blocks come main_data_begin and the private bits (9 and 5 or 3 in MPEG-1, 8 and 1 or 2 at
 // the lower rates) and, in MPEG-1 only, four scfsi bits a channel.
-std::size_t GainBit(const FrameHeader& header, int granule, int channel) {
+std::size_t GainBit(const MpegFrameHeader& header, int granule, int channel) {
     const bool mono = header.Channels == 1;
     std::size_t lead = 0;
     std::size_t block = 0;
-    if (header.Version == 10) {
+    if (header.Mpeg1) {
         lead = 9 + (mono ? 5 : 3) + 4 * static_cast<std::size_t>(header.Channels);
         block = kMpeg1BlockBits;
     } else {
@@ -111,34 +110,24 @@ std::size_t LeadingTagLength(Window& window) {
     return static_cast<std::size_t>(id3::ID3v2TagLength(window.At()));
 }
 
-}  // namespace
-
-bool FrameHeader::SameStreamAs(const FrameHeader& other) const {
-    return Version == other.Version && SampleRate == other.SampleRate && Channels == other.Channels;
-}
-
-std::optional<FrameHeader> ParseFrameHeader(const unsigned char* bytes) {
-    const std::optional<id3::MpegFrameHeader> frame = id3::ParseFrameHeader(bytes);
-    if (!frame || frame->Layer != 3) {
-        return std::nullopt;
-    }
-    FrameHeader header;
-    header.Version = frame->Version;
-    header.HasCrc = frame->HasCrc;
-    header.BitrateKbps = frame->BitrateKbps;
-    header.SampleRate = frame->SampleRate;
-    header.Channels = frame->Channels;
-    header.Granules = frame->Mpeg1 ? 2 : 1;
-    header.Length = frame->Length;
-    header.SideInfo =
-        frame->Mpeg1 ? (header.Channels == 1 ? 17 : 32) : (header.Channels == 1 ? 9 : 17);
-    if (header.Length < AudioDataStart(header) + header.SideInfo) {
-        return std::nullopt;
+// The Layer III header at `bytes`, or none when they start no Layer III frame.
+std::optional<MpegFrameHeader> Layer3HeaderAt(const unsigned char* bytes) {
+    std::optional<MpegFrameHeader> header = ParseFrameHeader(bytes);
+    if (header && header->Layer != 3) {
+        header.reset();
     }
     return header;
 }
 
-std::uint16_t FrameCrc(const unsigned char* frame, const FrameHeader& header) {
+// Whether `b` belongs to the same stream as `a`: same version, sample rate and channel mode, so
+// that its side information is laid out alike.
+bool SameStream(const MpegFrameHeader& a, const MpegFrameHeader& b) {
+    return a.Version == b.Version && a.SampleRate == b.SampleRate && a.Channels == b.Channels;
+}
+
+}  // namespace
+
+std::uint16_t FrameCrc(const unsigned char* frame, const MpegFrameHeader& header) {
     std::uint16_t crc = 0xFFFF;
     auto feed = [&crc](unsigned char byte) {
         for (int bit = 7; bit >= 0; --bit) {
@@ -158,7 +147,7 @@ std::uint16_t FrameCrc(const unsigned char* frame, const FrameHeader& header) {
     return crc;
 }
 
-bool IsInfoFrame(const unsigned char* frame, const FrameHeader& header) {
+bool IsInfoFrame(const unsigned char* frame, const MpegFrameHeader& header) {
     const std::size_t at = AudioDataStart(header) + header.SideInfo;
     if (at + 4 <= header.Length &&
         (std::memcmp(frame + at, "Xing", 4) == 0 || std::memcmp(frame + at, "Info", 4) == 0)) {
@@ -169,11 +158,12 @@ bool IsInfoFrame(const unsigned char* frame, const FrameHeader& header) {
     return kVbriAt + 4 <= header.Length && std::memcmp(frame + kVbriAt, "VBRI", 4) == 0;
 }
 
-int GlobalGain(const unsigned char* frame, const FrameHeader& header, int granule, int channel) {
+int GlobalGain(const unsigned char* frame, const MpegFrameHeader& header, int granule,
+               int channel) {
     return ReadByteAtBit(frame + AudioDataStart(header), GainBit(header, granule, channel));
 }
 
-int ShiftGlobalGains(unsigned char* frame, const FrameHeader& header, int steps) {
+int ShiftGlobalGains(unsigned char* frame, const MpegFrameHeader& header, int steps) {
     unsigned char* side = frame + AudioDataStart(header);
     int clamped = 0;
     for (int granule = 0; granule < header.Granules; ++granule) {
@@ -195,7 +185,7 @@ int ShiftGlobalGains(unsigned char* frame, const FrameHeader& header, int steps)
 
 std::optional<ShiftOutcome> ShiftStreamGains(std::istream& in, std::ostream& out, int steps,
                                              std::uint64_t totalBytes,
-                                             const ProgressCallback& progress,
+                                             const host::ProgressCallback& progress,
                                              std::string& reason) {
     Window window(in);
     ShiftOutcome outcome;
@@ -217,11 +207,11 @@ std::optional<ShiftOutcome> ShiftStreamGains(std::istream& in, std::ostream& out
     // The first frame fixes the stream; a frame is taken as one only when the next frame of the
     // same stream, an ID3v1 tag or the end of the data follows it, so a chance sync word in
     // stray bytes is copied and never changed.
-    std::optional<FrameHeader> stream;
+    std::optional<MpegFrameHeader> stream;
     double reported = 0;
     while (window.Have(kHeaderBytes) == kHeaderBytes) {
-        std::optional<FrameHeader> header = ParseFrameHeader(window.At());
-        if (header && stream && !header->SameStreamAs(*stream)) {
+        std::optional<MpegFrameHeader> header = Layer3HeaderAt(window.At());
+        if (header && stream && !SameStream(*stream, *header)) {
             header.reset();
         }
         bool taken = false;
@@ -233,8 +223,8 @@ std::optional<ShiftOutcome> ShiftStreamGains(std::istream& in, std::ostream& out
             } else if (have >= header->Length + 3 && std::memcmp(next, "TAG", 3) == 0) {
                 taken = stream.has_value();
             } else if (have == header->Length + kHeaderBytes) {
-                const std::optional<FrameHeader> following = ParseFrameHeader(next);
-                taken = following && following->SameStreamAs(*header);
+                const std::optional<MpegFrameHeader> following = Layer3HeaderAt(next);
+                taken = following && SameStream(*header, *following);
             }
         }
         if (!taken) {
@@ -276,4 +266,4 @@ std::optional<ShiftOutcome> ShiftStreamGains(std::istream& in, std::ostream& out
     return outcome;
 }
 
-}  // namespace host::mp3
+}  // namespace audio

@@ -1,8 +1,9 @@
-#include "id3/MpegFrame.h"
+#include "audio/MpegFrame.h"
 
+#include <algorithm>
 #include <array>
 
-namespace id3 {
+namespace audio {
 
 namespace {
 
@@ -56,23 +57,24 @@ std::optional<MpegFrameHeader> ParseFrameHeader(const unsigned char* bytes) {
         const std::uint32_t factor = header.Layer == 3 && !header.Mpeg1 ? 72 : 144;
         header.Length = factor * bitsPerSecond / rate + (padded ? 1 : 0);
     }
+    if (header.Layer == 3) {
+        // The shortest Layer III frame, 24 bytes at 8 kbit/s and 24 kHz, still has room for the
+        // header, a CRC and the 17 bytes of its side information.
+        header.SideInfo =
+            header.Mpeg1 ? (header.Channels == 1 ? 17 : 32) : (header.Channels == 1 ? 9 : 17);
+        header.Granules = header.Mpeg1 ? 2 : 1;
+    }
     return header;
 }
 
-std::uint64_t ID3v2TagLength(const unsigned char* header) {
-    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3' || header[3] == 0xFF ||
-        header[4] == 0xFF) {
-        return 0;
-    }
-    std::uint64_t size = 0;
-    for (int i = 6; i < 10; ++i) {
-        if (header[i] & 0x80) {
-            return 0;  // Not a sync-safe size, so not a tag header.
+std::span<const int> Layer3Bitrates(int sampleRate) {
+    for (std::size_t row = 0; row < kSampleRates.size(); ++row) {
+        if (std::find(kSampleRates[row].begin(), kSampleRates[row].end(), sampleRate) !=
+            kSampleRates[row].end()) {
+            return row == 0 ? kBitrates[2] : kBitrates[4];
         }
-        size = (size << 7) | header[i];
     }
-    const bool footer = (header[5] & 0x10) != 0;
-    return 10 + size + (footer ? 10 : 0);
+    return {};
 }
 
-}  // namespace id3
+}  // namespace audio

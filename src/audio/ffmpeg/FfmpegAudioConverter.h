@@ -5,23 +5,23 @@
 
 #include "host/AudioConverter.h"
 
-namespace host {
+namespace audio {
 
-// The audio work on Linux: FFmpeg's libraries decode any format they know and resample it,
+// The audio work: FFmpeg's libraries decode any format they know and resample it,
 // libmp3lame encodes the game's MP3 form, libebur128 measures the loudness, and the lossless gain
 // change works on the MP3 frames themselves. Every pass streams through the file, so the memory a
 // conversion takes does not grow with the file's length.
-class FfmpegAudioConverter final : public AudioConverter {
+class FfmpegAudioConverter final : public host::AudioConverter {
 public:
     FfmpegAudioConverter();
 
     bool Available() const override;
     std::string ConvertiblePatterns() const override;
-    AudioResult Convert(const ConvertRequest& request) override;
-    std::optional<LoudnessFigure> Measure(const std::string& path, std::string& reason,
-                                          const ProgressCallback& progress) override;
-    AudioResult ShiftGain(const std::string& source, const std::string& target, int steps,
-                          const ProgressCallback& progress) override;
+    host::AudioResult Convert(const host::ConvertRequest& request) override;
+    std::optional<host::LoudnessFigure> Measure(const std::string& path, std::string& reason,
+                                                const host::ProgressCallback& progress) override;
+    host::AudioResult ShiftGain(const std::string& source, const std::string& target, int steps,
+                                const host::ProgressCallback& progress) override;
 };
 
 // The highest true peak a converted file's samples are brought to: the ceiling of -1 dBTP, less
@@ -32,6 +32,6 @@ inline constexpr double kConvertedPeakCeilingDbtp = -1.5;
 // The constant bit rate a conversion writes for the stock track's form: the stock track's bit
 // rate, but no less than 128 kbit/s, rounded up to one that MPEG allows at that sample rate and
 // held at the highest it allows. Zero for a sample rate MPEG audio does not have.
-int ConvertedBitrateKbps(const StreamFormat& stock);
+int ConvertedBitrateKbps(const host::StreamFormat& stock);
 
-}  // namespace host
+}  // namespace audio

@@ -1,4 +1,4 @@
-#include "host/SongTag.h"
+#include "audio/SongTag.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ TEST(SongTagTest, TextBecomesSingleByteLatin1) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(host::Latin1Text(c.utf8), c.expected);
+        EXPECT_EQ(audio::Latin1Text(c.utf8), c.expected);
     }
 }
 
@@ -85,7 +85,7 @@ TEST(SongTagTest, TheToolsReaderNamesTheSongFromTheTag) {
     const std::string audio(2000, '\x55');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string tag = host::BuildSongTag(c.artist, c.title);
+        const std::string tag = audio::BuildSongTag(c.artist, c.title);
         ASSERT_GE(tag.size(), 10u);
         EXPECT_EQ(tag.substr(0, 5), std::string("ID3\x03\x00", 5));
         const ReadBack read = Read(tag + audio);
@@ -96,7 +96,7 @@ TEST(SongTagTest, TheToolsReaderNamesTheSongFromTheTag) {
 }
 
 TEST(SongTagTest, NoNamesMeansNoTag) {
-    EXPECT_EQ(host::BuildSongTag("", ""), "");
+    EXPECT_EQ(audio::BuildSongTag("", ""), "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "host/Mp3Frames.h"
+#include "audio/GainShift.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "fakes/ID3Builder.h"
+#include "fakes/Mp3Frames.h"
 
 namespace {
 
-using host::mp3::FrameHeader;
+using audio::MpegFrameHeader;
 
 // Side information written and read field by field, with the widths the MPEG audio standard gives
 // them, so that the tests say what a frame holds without the converter's offsets.
@@ -170,97 +171,7 @@ const unsigned char* Bytes(const std::string& text) {
     return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-TEST(Mp3FramesTest, ReadsTheHeadersOfEveryVersionAndRefusesWhatIsNoLayerThreeFrame) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        bool valid;
-        FrameHeader expected;
-    };
-    const std::vector<Case> cases = {
-        {"MPEG-1 128 kbit/s 44.1 kHz stereo",
-         Header(3, 9, 0, false, false, false),
-         true,
-         {.Version = 10,
-          .HasCrc = false,
-          .BitrateKbps = 128,
-          .SampleRate = 44100,
-          .Channels = 2,
-          .Length = 417,
-          .SideInfo = 32,
-          .Granules = 2}},
-        {"padded and protected",
-         Header(3, 9, 0, true, false, true),
-         true,
-         {.Version = 10,
-          .HasCrc = true,
-          .BitrateKbps = 128,
-          .SampleRate = 44100,
-          .Channels = 2,
-          .Length = 418,
-          .SideInfo = 32,
-          .Granules = 2}},
-        {"MPEG-1 320 kbit/s 48 kHz mono",
-         Header(3, 14, 1, false, true, false),
-         true,
-         {.Version = 10,
-          .HasCrc = false,
-          .BitrateKbps = 320,
-          .SampleRate = 48000,
-          .Channels = 1,
-          .Length = 960,
-          .SideInfo = 17,
-          .Granules = 2}},
-        {"MPEG-2 64 kbit/s 22.05 kHz mono",
-         Header(2, 8, 0, false, true, false),
-         true,
-         {.Version = 20,
-          .HasCrc = false,
-          .BitrateKbps = 64,
-          .SampleRate = 22050,
-          .Channels = 1,
-          .Length = 208,
-          .SideInfo = 9,
-          .Granules = 1}},
-        {"MPEG-2.5 8 kbit/s 8 kHz stereo",
-         Header(0, 1, 2, false, false, false),
-         true,
-         {.Version = 25,
-          .HasCrc = false,
-          .BitrateKbps = 8,
-          .SampleRate = 8000,
-          .Channels = 2,
-          .Length = 72,
-          .SideInfo = 17,
-          .Granules = 1}},
-        {"Layer II", "\xFF\xFD\x90\x40", false, {}},
-        {"Layer I", "\xFF\xFF\x90\x40", false, {}},
-        {"free-format bit rate", "\xFF\xFB\x00\x40", false, {}},
-        {"bit-rate index 15", "\xFF\xFB\xF0\x40", false, {}},
-        {"sample-rate index 3", "\xFF\xFB\x9C\x40", false, {}},
-        {"reserved version", "\xFF\xEB\x90\x40", false, {}},
-        {"reserved emphasis", "\xFF\xFB\x90\x42", false, {}},
-        {"no sync word", "\xFF\x7B\x90\x40", false, {}},
-        {"text", "ID3x", false, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::optional<FrameHeader> header = host::mp3::ParseFrameHeader(Bytes(c.bytes));
-        ASSERT_EQ(header.has_value(), c.valid);
-        if (c.valid) {
-            EXPECT_EQ(header->Version, c.expected.Version);
-            EXPECT_EQ(header->HasCrc, c.expected.HasCrc);
-            EXPECT_EQ(header->BitrateKbps, c.expected.BitrateKbps);
-            EXPECT_EQ(header->SampleRate, c.expected.SampleRate);
-            EXPECT_EQ(header->Channels, c.expected.Channels);
-            EXPECT_EQ(header->Length, c.expected.Length);
-            EXPECT_EQ(header->SideInfo, c.expected.SideInfo);
-            EXPECT_EQ(header->Granules, c.expected.Granules);
-        }
-    }
-}
-
-TEST(Mp3FramesTest, ShiftsEveryGranulesGainAndNothingElseInEachForm) {
+TEST(GainShiftTest, ShiftsEveryGranulesGainAndNothingElseInEachForm) {
     struct Case {
         const char* what;
         Form form;
@@ -292,17 +203,17 @@ TEST(Mp3FramesTest, ShiftsEveryGranulesGainAndNothingElseInEachForm) {
         const std::string original = Frame(c.form, c.gains);
         std::string frame = original;
         auto* bytes = reinterpret_cast<unsigned char*>(frame.data());
-        const std::optional<FrameHeader> header = host::mp3::ParseFrameHeader(bytes);
+        const std::optional<MpegFrameHeader> header = audio::ParseFrameHeader(bytes);
         ASSERT_TRUE(header.has_value());
         for (int g = 0; g < c.form.granules(); ++g) {
             for (int ch = 0; ch < c.form.channels(); ++ch) {
-                EXPECT_EQ(host::mp3::GlobalGain(bytes, *header, g, ch),
+                EXPECT_EQ(audio::GlobalGain(bytes, *header, g, ch),
                           static_cast<int>(
                               c.gains[static_cast<std::size_t>(g * c.form.channels() + ch)]));
             }
         }
 
-        EXPECT_EQ(host::mp3::ShiftGlobalGains(bytes, *header, c.steps), c.clamped);
+        EXPECT_EQ(audio::ShiftGlobalGains(bytes, *header, c.steps), c.clamped);
 
         const std::size_t sideStart = 4;
         const std::size_t sideEnd = sideStart + c.form.sideInfo();
@@ -315,24 +226,24 @@ TEST(Mp3FramesTest, ShiftsEveryGranulesGainAndNothingElseInEachForm) {
     }
 }
 
-TEST(Mp3FramesTest, FrameCrcIsTheStandardsCrc16OverHeaderTailAndSideInfo) {
+TEST(GainShiftTest, FrameCrcIsTheStandardsCrc16OverHeaderTailAndSideInfo) {
     // CRC-16 with polynomial 0x8005, start value 0xFFFF, unreflected, gives 0xAEE7 over the
     // bytes "123456789": here header bytes 2 and 3 are "12" and the side information "3456789".
     const std::string frame = std::string("\xFF\xFA", 2) + "12" + std::string(2, '\0') + "3456789";
-    FrameHeader header;
+    MpegFrameHeader header;
     header.HasCrc = true;
     header.SideInfo = 7;
-    EXPECT_EQ(host::mp3::FrameCrc(Bytes(frame), header), 0xAEE7);
+    EXPECT_EQ(audio::FrameCrc(Bytes(frame), header), 0xAEE7);
 }
 
-TEST(Mp3FramesTest, AProtectedFrameGetsTheCrcOfItsNewSideInfo) {
+TEST(GainShiftTest, AProtectedFrameGetsTheCrcOfItsNewSideInfo) {
     const Form form{.mpeg1 = true, .mono = false};
     std::string frame = Frame(form, {100, 110, 120, 130}, /*crc=*/true);
     auto* bytes = reinterpret_cast<unsigned char*>(frame.data());
-    const FrameHeader header = *host::mp3::ParseFrameHeader(bytes);
+    const MpegFrameHeader header = *audio::ParseFrameHeader(bytes);
     ASSERT_TRUE(header.HasCrc);
-    host::mp3::ShiftGlobalGains(bytes, header, 2);
-    const std::uint16_t crc = host::mp3::FrameCrc(bytes, header);
+    audio::ShiftGlobalGains(bytes, header, 2);
+    const std::uint16_t crc = audio::FrameCrc(bytes, header);
     EXPECT_EQ(static_cast<unsigned char>(frame[4]), crc >> 8);
     EXPECT_EQ(static_cast<unsigned char>(frame[5]), crc & 0xFF);
     // The side information sits after the two CRC bytes.
@@ -349,27 +260,27 @@ std::string InfoFrame(const Form& form, const char* id) {
     return frame;
 }
 
-TEST(Mp3FramesTest, InfoFramesAreKnownByTheirTag) {
+TEST(GainShiftTest, InfoFramesAreKnownByTheirTag) {
     const Form form{.mpeg1 = true, .mono = false};
     for (const char* id : {"Xing", "Info"}) {
         SCOPED_TRACE(id);
         const std::string frame = InfoFrame(form, id);
-        EXPECT_TRUE(
-            host::mp3::IsInfoFrame(Bytes(frame), *host::mp3::ParseFrameHeader(Bytes(frame))));
+        EXPECT_TRUE(audio::IsInfoFrame(Bytes(frame), *audio::ParseFrameHeader(Bytes(frame))));
     }
     std::string vbri = InfoFrame(form, "");
     vbri.replace(36, 4, "VBRI");
-    EXPECT_TRUE(host::mp3::IsInfoFrame(Bytes(vbri), *host::mp3::ParseFrameHeader(Bytes(vbri))));
-    const std::string audio = Frame(form, {1, 2, 3, 4});
-    EXPECT_FALSE(host::mp3::IsInfoFrame(Bytes(audio), *host::mp3::ParseFrameHeader(Bytes(audio))));
+    EXPECT_TRUE(audio::IsInfoFrame(Bytes(vbri), *audio::ParseFrameHeader(Bytes(vbri))));
+    const std::string audioFrame = Frame(form, {1, 2, 3, 4});
+    EXPECT_FALSE(
+        audio::IsInfoFrame(Bytes(audioFrame), *audio::ParseFrameHeader(Bytes(audioFrame))));
 }
 
-std::optional<host::mp3::ShiftOutcome> Shift(const std::string& input, int steps,
-                                             std::string& output, std::string& reason) {
+std::optional<audio::ShiftOutcome> Shift(const std::string& input, int steps, std::string& output,
+                                         std::string& reason) {
     std::istringstream in(input);
     std::ostringstream out;
     std::vector<double> progress;
-    auto outcome = host::mp3::ShiftStreamGains(
+    auto outcome = audio::ShiftStreamGains(
         in, out, steps, input.size(), [&](double done) { progress.push_back(done); }, reason);
     output = out.str();
     for (std::size_t i = 1; i < progress.size(); ++i) {
@@ -378,7 +289,7 @@ std::optional<host::mp3::ShiftOutcome> Shift(const std::string& input, int steps
     return outcome;
 }
 
-TEST(Mp3FramesTest, AStreamKeepsItsTagsInfoFrameAndStrayBytesAndShiftsEachAudioFrame) {
+TEST(GainShiftTest, AStreamKeepsItsTagsInfoFrameAndStrayBytesAndShiftsEachAudioFrame) {
     const Form form{.mpeg1 = true, .mono = false};
     const std::string tag = fakes::ID3v2Builder().Version(3).Frame("TIT2", "Song").Build();
     const std::string info = InfoFrame(form, "Info");
@@ -415,7 +326,7 @@ TEST(Mp3FramesTest, AStreamKeepsItsTagsInfoFrameAndStrayBytesAndShiftsEachAudioF
     }
 }
 
-TEST(Mp3FramesTest, AFrameOfAnotherStreamOrOneWithoutASuccessorIsCopiedUnchanged) {
+TEST(GainShiftTest, AFrameOfAnotherStreamOrOneWithoutASuccessorIsCopiedUnchanged) {
     const Form stereo{.mpeg1 = true, .mono = false};
     const Form mono{.mpeg1 = false, .mono = true};
     // Two frames of the stream, then a lone frame of another form, then the stream again.
@@ -434,12 +345,14 @@ TEST(Mp3FramesTest, AFrameOfAnotherStreamOrOneWithoutASuccessorIsCopiedUnchanged
               Blocks(stereo, {41, 41, 41, 41}));
 }
 
-TEST(Mp3FramesTest, InputWithoutLayerThreeAudioIsRefused) {
+TEST(GainShiftTest, InputWithoutLayerThreeAudioIsRefused) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"text", "This is a plain text file, not music.\n"},
         {"empty", ""},
         {"a tag only", fakes::ID3v2Builder().Version(3).Frame("TIT2", "Song").Build()},
         {"one sync word", std::string("\xFF\xFB\x90\x40", 4) + std::string(50, 'a')},
+        {"Layer II frames",
+         fakes::Mp3Audio('a', 5 * fakes::kLayer2Frames.length, fakes::kLayer2Frames)},
     };
     for (const auto& [what, input] : cases) {
         SCOPED_TRACE(what);

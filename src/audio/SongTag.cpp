@@ -1,8 +1,8 @@
-#include "host/SongTag.h"
+#include "audio/SongTag.h"
 
 #include <cstdint>
 
-namespace host {
+namespace audio {
 namespace {
 
 // The length of the UTF-8 sequence a lead byte starts, or 0 for a byte that cannot lead one.
@@ -95,4 +95,4 @@ std::string BuildSongTag(std::string_view artist, std::string_view title) {
     return tag + body;
 }
 
-}  // namespace host
+}  // namespace audio

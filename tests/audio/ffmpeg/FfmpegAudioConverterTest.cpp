@@ -1,4 +1,4 @@
-#include "host/posix/FfmpegAudioConverter.h"
+#include "audio/ffmpeg/FfmpegAudioConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "audio/GainShift.h"
+#include "audio/ffmpeg/AudioFixtures.h"
 #include "core/Catalogue.h"
 #include "core/Soundtrack.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/ScratchFolder.h"
 #include "host/AudioConverter.h"
-#include "host/posix/AudioFixtures.h"
 #include "host/posix/PosixFileSystem.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST(FfmpegAudioConverterTest, EachFormatBecomesAnExactLengthMp3OfTheStockFormNa
          {.SampleRate = 22050, .Channels = 2, .BitrateKbps = 64},
          "Mp3 Band - Resampled"},
     };
-    host::FfmpegAudioConverter converter;
+    audio::FfmpegAudioConverter converter;
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder scratch;
@@ -153,9 +154,9 @@ TEST(FfmpegAudioConverterTest, EachFormatBecomesAnExactLengthMp3OfTheStockFormNa
         const auto frames = fixtures::FramesOf(bytes);
         ASSERT_GT(frames.size(), 10u);
         for (const auto& found : frames) {
-            EXPECT_EQ(found.header.BitrateKbps, host::ConvertedBitrateKbps(c.stock));
+            EXPECT_EQ(found.header.BitrateKbps, audio::ConvertedBitrateKbps(c.stock));
         }
-        EXPECT_TRUE(host::mp3::IsInfoFrame(
+        EXPECT_TRUE(audio::IsInfoFrame(
             reinterpret_cast<const unsigned char*>(bytes.data() + frames.front().offset),
             frames.front().header));
         EXPECT_EQ(ShownName(scratch, bytes), c.shown);
@@ -186,7 +187,7 @@ TEST(FfmpegAudioConverterTest, TheBitRateIsTheStocksButNoLessThan128AndOneMpegAl
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.stock.SampleRate) + " Hz at " +
                      std::to_string(c.stock.BitrateKbps));
-        EXPECT_EQ(host::ConvertedBitrateKbps(c.stock), c.expected);
+        EXPECT_EQ(audio::ConvertedBitrateKbps(c.stock), c.expected);
     }
 }
 
@@ -204,7 +205,7 @@ TEST(FfmpegAudioConverterTest, MeasuresAsFfmpegsOwnLoudnessFilterDoes) {
         {"5.1 noise", "anoisesrc=d=3:c=pink:r=48000:a=0.1:seed=3",
          "-af aformat=channel_layouts=5.1 -c:a flac"},
     };
-    host::FfmpegAudioConverter converter;
+    audio::FfmpegAudioConverter converter;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder scratch;
@@ -247,7 +248,7 @@ TEST(FfmpegAudioConverterTest, AConversionReachesTheTargetLoudnessUnderTheTruePe
         {"noise held under the ceiling", "noise.flac", "anoisesrc=d=3:c=pink:r=44100:a=0.25:seed=5",
          "-ac 2 -c:a flac", stereo, -6, true},
     };
-    host::FfmpegAudioConverter converter;
+    audio::FfmpegAudioConverter converter;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder scratch;
@@ -295,7 +296,7 @@ void ExpectOnlyGainsMoved(const std::string& original, const std::string& shifte
         ASSERT_EQ(after[i].offset, frame.offset);
         const std::string originalFrame = original.substr(frame.offset, frame.header.Length);
         const std::string shiftedFrame = shifted.substr(frame.offset, frame.header.Length);
-        if (i == 0 && host::mp3::IsInfoFrame(in + frame.offset, frame.header)) {
+        if (i == 0 && audio::IsInfoFrame(in + frame.offset, frame.header)) {
             EXPECT_EQ(shiftedFrame, originalFrame) << "the info frame";
             continue;
         }
@@ -304,8 +305,8 @@ void ExpectOnlyGainsMoved(const std::string& original, const std::string& shifte
         EXPECT_EQ(shiftedFrame.substr(data), originalFrame.substr(data)) << "frame " << i;
         for (int g = 0; g < frame.header.Granules; ++g) {
             for (int ch = 0; ch < frame.header.Channels; ++ch) {
-                const int gain = host::mp3::GlobalGain(in + frame.offset, frame.header, g, ch);
-                EXPECT_EQ(host::mp3::GlobalGain(out + frame.offset, frame.header, g, ch),
+                const int gain = audio::GlobalGain(in + frame.offset, frame.header, g, ch);
+                EXPECT_EQ(audio::GlobalGain(out + frame.offset, frame.header, g, ch),
                           std::clamp(gain + steps, 0, 255))
                     << "frame " << i;
             }
@@ -326,7 +327,7 @@ TEST(FfmpegAudioConverterTest, ShiftingTheGainMovesOnlyTheGainsByAStepsDecibelsE
         {"a loud MP3 down by two", 0.5, -2},         {"a loud MP3 down by seven", 0.5, -7},
         {"the 22.05 kHz mono tone up by two", 0, 2},
     };
-    host::FfmpegAudioConverter converter;
+    audio::FfmpegAudioConverter converter;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder scratch;
@@ -342,7 +343,7 @@ TEST(FfmpegAudioConverterTest, ShiftingTheGainMovesOnlyTheGainsByAStepsDecibelsE
         ASSERT_TRUE(result.Ok) << result.Reason;
 
         ExpectOnlyGainsMoved(fixtures::ReadAll(source), fixtures::ReadAll(target), c.steps);
-        const double moved = host::mp3::kGainStepDb * c.steps;
+        const double moved = audio::kGainStepDb * c.steps;
         EXPECT_NEAR(result.Reached.IntegratedLufs - before->IntegratedLufs, moved, 0.1);
         EXPECT_NEAR(result.Reached.TruePeakDbtp - before->TruePeakDbtp, moved, 0.3);
         EXPECT_NEAR(result.Reached.IntegratedLufs, FfmpegFigure(target).IntegratedLufs, 0.15);
@@ -358,7 +359,7 @@ TEST(FfmpegAudioConverterTest, WholeStepsBringAnMp3WithinThreeQuartersOfAUnitOfT
         double target;
     };
     const std::vector<Case> cases = {{0.03, -20}, {0.03, -14.3}, {0.5, -17.8}, {0.5, -24.75}};
-    host::FfmpegAudioConverter converter;
+    audio::FfmpegAudioConverter converter;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.amplitude) + " to " + std::to_string(c.target));
         ScratchFolder scratch;
@@ -369,7 +370,7 @@ TEST(FfmpegAudioConverterTest, WholeStepsBringAnMp3WithinThreeQuartersOfAUnitOfT
         // Steps of the gain's true size, 1.505 dB: counted in steps of 1.5 dB, ten steps would
         // miss by another 0.05 dB on top of the rounding's 0.75.
         const int steps = static_cast<int>(
-            std::lround((c.target - measured->IntegratedLufs) / host::mp3::kGainStepDb));
+            std::lround((c.target - measured->IntegratedLufs) / audio::kGainStepDb));
         const host::AudioResult result =
             converter.ShiftGain(source, scratch.In("shifted.mp3"), steps, {});
         ASSERT_TRUE(result.Ok) << result.Reason;
@@ -406,7 +407,7 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
         {"a missing file", missing, "it is not an audio file that can be read"},
         {"bytes that only might be audio", filler, "it is not an audio file that can be read"},
     };
-    host::FfmpegAudioConverter converter;
+    audio::FfmpegAudioConverter converter;
     const host::StreamFormat stock{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,7 +452,7 @@ TEST(FfmpegAudioConverterTest, ANameThatLooksLikeAProtocolIsTakenForTheFileItNam
     MakeAudio(scratch.In("concat:song.flac"), Sine(0.3, 44100, 1), "-ac 2 -c:a flac");
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(scratch.Path());
-    host::FfmpegAudioConverter converter;
+    audio::FfmpegAudioConverter converter;
     const host::AudioResult result =
         converter.Convert(Request("concat:song.flac", "converted.mp3",
                                   {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128}));
@@ -460,7 +461,7 @@ TEST(FfmpegAudioConverterTest, ANameThatLooksLikeAProtocolIsTakenForTheFileItNam
 }
 
 TEST(FfmpegAudioConverterTest, OffersThePatternsOfTheFormatsItDecodes) {
-    host::FfmpegAudioConverter converter;
+    audio::FfmpegAudioConverter converter;
     EXPECT_TRUE(converter.Available());
     const std::string patterns = converter.ConvertiblePatterns();
     for (const char* pattern : {"*.flac", "*.ogg", "*.opus", "*.m4a", "*.wav", "*.aiff"}) {

@@ -7,7 +7,7 @@
 // The ID3v2.3 tag that a converted file starts with, written so that the tool's own narrow reader
 // names the file after it: single-byte text frames small enough that the last byte of a frame's
 // size says the whole size.
-namespace host {
+namespace audio {
 
 // The longest text a frame carries: with the text-encoding byte the frame's size stays at or under
 // 255, the most that the last size byte alone can hold.
@@ -23,4 +23,4 @@ std::string Latin1Text(std::string_view text);
 // its text is empty; empty when both are. The texts are taken as they are (see Latin1Text).
 std::string BuildSongTag(std::string_view artist, std::string_view title);
 
-}  // namespace host
+}  // namespace audio

@@ -1,17 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 
-#include "host/AudioConverter.h"
+#include "host/StreamFormat.h"
 #include "id3/ByteSource.h"
-#include "id3/MpegFrame.h"
 
-namespace core {
-
-// Frame headers are read by the tag library's one reader of them.
-using id3::MpegFrameHeader;
-using id3::ParseFrameHeader;
+namespace audio {
 
 // The form of the MP3 data in `file` when it is MP3 data: an ID3v2 tag at its start or none, then
 // MPEG Layer III frames whose headers chain by their lengths, the first few of them checked, so a
@@ -19,4 +13,4 @@ using id3::ParseFrameHeader;
 // cannot be read.
 std::optional<host::StreamFormat> Mp3StreamFormat(id3::ByteSource& file);
 
-}  // namespace core
+}  // namespace audio

@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "core/Mp3Stream.h"
+#include "audio/Mp3Stream.h"
 #include "fakes/ID3Builder.h"
 #include "fakes/Mp3Frames.h"
 
@@ -34,7 +34,7 @@ private:
 
 std::optional<host::StreamFormat> FormatOf(const std::string& bytes) {
     StringSource source(bytes);
-    return core::Mp3StreamFormat(source);
+    return audio::Mp3StreamFormat(source);
 }
 
 // A whole number of frames of `form`.
@@ -108,41 +108,6 @@ TEST(Mp3StreamTest, TellsMp3DataByItsFramesAndReadsTheFirstFramesForm) {
     }
 }
 
-TEST(Mp3StreamTest, FrameHeadersGiveTheirLengthsAndRefuseReservedFields) {
-    struct HeaderCase {
-        const char* name;
-        std::string bytes;
-        std::uint32_t length;  // 0: no valid header
-    };
-    const HeaderCase cases[] = {
-        {.name = "128 kbps at 44.1 kHz",
-         .bytes = std::string("\xFF\xFB\x90\x00", 4),
-         .length = 417},
-        {.name = "the same, padded", .bytes = std::string("\xFF\xFB\x92\x00", 4), .length = 418},
-        {.name = "320 kbps at 32 kHz", .bytes = std::string("\xFF\xFB\xE8\x00", 4), .length = 1440},
-        {.name = "MPEG-2.5, 8 kbps at 8 kHz",
-         .bytes = std::string("\xFF\xE3\x18\x00", 4),
-         .length = 72},
-        {.name = "Layer I, 32 kbps at 32 kHz",
-         .bytes = std::string("\xFF\xFF\x18\x00", 4),
-         .length = 48},
-        {.name = "reserved version", .bytes = std::string("\xFF\xEB\x90\x00", 4), .length = 0},
-        {.name = "reserved layer", .bytes = std::string("\xFF\xF9\x90\x00", 4), .length = 0},
-        {.name = "free-format bitrate", .bytes = std::string("\xFF\xFB\x00\x00", 4), .length = 0},
-        {.name = "bitrate index 15", .bytes = std::string("\xFF\xFB\xF0\x00", 4), .length = 0},
-        {.name = "reserved sample rate", .bytes = std::string("\xFF\xFB\x9C\x00", 4), .length = 0},
-        {.name = "reserved emphasis", .bytes = std::string("\xFF\xFB\x90\x02", 4), .length = 0},
-        {.name = "no sync word", .bytes = std::string("\xFF\x1B\x90\x00", 4), .length = 0},
-    };
-    for (const HeaderCase& header : cases) {
-        SCOPED_TRACE(header.name);
-        ASSERT_EQ(header.bytes.size(), 4u);
-        const auto parsed =
-            core::ParseFrameHeader(reinterpret_cast<const unsigned char*>(header.bytes.data()));
-        EXPECT_EQ(parsed ? parsed->Length : 0u, header.length);
-    }
-}
-
 // A source that fails every read, as a file on a failing disk does.
 class FailingSource : public id3::ByteSource {
 public:
@@ -154,7 +119,7 @@ public:
 
 TEST(Mp3StreamTest, AnUnreadableFileIsNoMp3Data) {
     FailingSource source;
-    EXPECT_FALSE(core::Mp3StreamFormat(source).has_value());
+    EXPECT_FALSE(audio::Mp3StreamFormat(source).has_value());
 }
 
 }  // namespace

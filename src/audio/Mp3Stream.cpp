@@ -1,9 +1,12 @@
-#include "core/Mp3Stream.h"
+#include "audio/Mp3Stream.h"
 
 #include <exception>
 #include <string>
 
-namespace core {
+#include "audio/MpegFrame.h"
+#include "id3/ID3v2TagLength.h"
+
+namespace audio {
 
 namespace {
 
@@ -89,4 +92,4 @@ std::optional<host::StreamFormat> Mp3StreamFormat(id3::ByteSource& file) {
     }
 }
 
-}  // namespace core
+}  // namespace audio

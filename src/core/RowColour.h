@@ -4,7 +4,7 @@
 
 #include "core/TrackRow.h"
 
-namespace ui {
+namespace core {
 
 // Row colours, as Windows COLORREF values laid out 0x00BBGGRR.
 inline constexpr std::uint32_t kBlack = 0x000000;
@@ -20,4 +20,4 @@ constexpr std::uint32_t RowColour(core::SlotState state, bool previewed) {
     return state == core::SlotState::Stock ? kBlack : kRed;
 }
 
-}  // namespace ui
+}  // namespace core

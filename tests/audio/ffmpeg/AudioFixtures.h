@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Mp3Frames.h"
+#include "audio/MpegFrame.h"
 
 namespace fixtures {
 
@@ -96,7 +96,7 @@ inline std::string ReadAll(const std::string& path) {
 // tag: each frame's offset and header.
 struct FoundFrame {
     std::size_t offset;
-    host::mp3::FrameHeader header;
+    audio::MpegFrameHeader header;
 };
 inline std::vector<FoundFrame> FramesOf(const std::string& bytes) {
     std::size_t at = 0;
@@ -109,7 +109,7 @@ inline std::vector<FoundFrame> FramesOf(const std::string& bytes) {
     std::vector<FoundFrame> frames;
     while (at + 4 <= bytes.size()) {
         const auto header =
-            host::mp3::ParseFrameHeader(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+            audio::ParseFrameHeader(reinterpret_cast<const unsigned char*>(bytes.data() + at));
         if (!header || at + header->Length > bytes.size()) {
             break;
         }

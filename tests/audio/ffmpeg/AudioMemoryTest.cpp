@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "audio/ffmpeg/AudioFixtures.h"
+#include "audio/ffmpeg/FfmpegAudioConverter.h"
 #include "fakes/ScratchFolder.h"
-#include "host/posix/AudioFixtures.h"
-#include "host/posix/FfmpegAudioConverter.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace {
 long ConversionPeakKilobytes(const std::string& source, const std::string& target) {
     const pid_t child = fork();
     if (child == 0) {
-        host::FfmpegAudioConverter converter;
+        audio::FfmpegAudioConverter converter;
         host::ConvertRequest request;
         request.Source = source;
         request.Target = target;

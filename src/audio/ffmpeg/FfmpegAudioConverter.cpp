@@ -1,0 +1,201 @@
+#include "audio/ffmpeg/FfmpegAudioConverter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <span>
+
+#include "DecodedStream.h"
+#include "Loudness.h"
+#include "Mp3Writer.h"
+#include "audio/GainShift.h"
+#include "audio/MpegFrame.h"
+#include "audio/SongTag.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+}
+
+namespace audio {
+namespace {
+
+// A progress callback for one stretch [from, to] of the whole work, so that each pass of a
+// two-pass conversion moves the figure on from where the last one stopped.
+host::ProgressCallback Stretch(const host::ProgressCallback& whole, double from, double to) {
+    if (!whole) {
+        return {};
+    }
+    return [whole, from, to](double done) { whole(from + (to - from) * done); };
+}
+
+// A first frame is a poor witness of a variable-rate stock track, which often opens at a low rate
+// over its silent start; 128 kbit/s keeps a replacement from being starved by that.
+constexpr int kLeastBitrateKbps = 128;
+
+}  // namespace
+
+int ConvertedBitrateKbps(const host::StreamFormat& stock) {
+    const std::span<const int> allowed = Layer3Bitrates(stock.SampleRate);
+    if (allowed.empty()) {
+        return 0;
+    }
+    const int wanted = std::max(stock.BitrateKbps, kLeastBitrateKbps);
+    const auto at = std::lower_bound(allowed.begin(), allowed.end(), wanted);
+    return at == allowed.end() ? allowed.back() : *at;
+}
+
+FfmpegAudioConverter::FfmpegAudioConverter() {
+    // The libraries' own messages would reach the terminal or nowhere; what went wrong reaches
+    // the user as the result's reason instead.
+    av_log_set_level(AV_LOG_QUIET);
+}
+
+bool FfmpegAudioConverter::Available() const {
+    return true;
+}
+
+std::string FfmpegAudioConverter::ConvertiblePatterns() const {
+    struct Kind {
+        const char* patterns;
+        AVCodecID codec;
+    };
+    constexpr std::array<Kind, 9> kKinds = {{
+        {"*.flac", AV_CODEC_ID_FLAC},
+        {"*.ogg *.oga", AV_CODEC_ID_VORBIS},
+        {"*.opus", AV_CODEC_ID_OPUS},
+        {"*.m4a *.aac", AV_CODEC_ID_AAC},
+        {"*.wav", AV_CODEC_ID_PCM_S16LE},
+        {"*.aif *.aiff", AV_CODEC_ID_PCM_S16BE},
+        {"*.wma", AV_CODEC_ID_WMAV2},
+        {"*.wv", AV_CODEC_ID_WAVPACK},
+        {"*.ape", AV_CODEC_ID_APE},
+    }};
+    std::string patterns;
+    for (const Kind& kind : kKinds) {
+        if (avcodec_find_decoder(kind.codec) != nullptr) {
+            patterns += (patterns.empty() ? "" : " ") + std::string(kind.patterns);
+        }
+    }
+    return patterns;
+}
+
+host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& request) {
+    host::AudioResult result;
+    const host::StreamFormat& form = request.Format;
+    const int bitrate = ConvertedBitrateKbps(form);
+    if (bitrate == 0 || form.Channels < 1 || form.Channels > 2) {
+        result.Reason = "the stock track's form (" + std::to_string(form.SampleRate) + " Hz, " +
+                        std::to_string(form.Channels) + " channels) is not one MP3 can take";
+        return result;
+    }
+    const OutputForm output{.SampleRate = form.SampleRate, .Channels = form.Channels};
+    const bool matching = request.TargetLufs.has_value();
+
+    // The first pass measures the samples as the encoder will get them, so the gain is worked out
+    // on what is written.
+    float gain = 1.0f;
+    if (matching) {
+        // A silent source is refused too: no gain brings silence to a loudness.
+        const std::optional<host::LoudnessFigure> source =
+            MeasureFile(request.Source, output, result.Reason, Stretch(request.Progress, 0, 0.4));
+        if (!source) {
+            return result;
+        }
+        const double wanted = *request.TargetLufs - source->IntegratedLufs;
+        const double allowed = kConvertedPeakCeilingDbtp - source->TruePeakDbtp;
+        gain = static_cast<float>(std::pow(10.0, std::min(wanted, allowed) / 20));
+    }
+
+    DecodedStream stream;
+    if (!stream.Open(request.Source, result.Reason)) {
+        return result;
+    }
+    result.Artist = Latin1Text(stream.Artist());
+    result.Title = Latin1Text(stream.Title());
+    Mp3Writer writer;
+    if (!writer.Start(
+            host::StreamFormat{
+                .SampleRate = form.SampleRate, .Channels = form.Channels, .BitrateKbps = bitrate},
+            BuildSongTag(result.Artist, result.Title), request.Target, result.Reason)) {
+        return result;
+    }
+    const SampleSink sink = [&](const SampleBlock& block, std::string& reason) {
+        return writer.Write(block, gain, reason);
+    };
+    const host::ProgressCallback encoding =
+        Stretch(request.Progress, matching ? 0.4 : 0, matching ? 0.9 : 1);
+    if (!stream.Run(output, sink, encoding, result.Reason) || !writer.Finish(result.Reason)) {
+        return result;
+    }
+
+    if (matching) {
+        // The figure reported is the written file's, decoded as the game will decode it.
+        const std::optional<host::LoudnessFigure> reached =
+            MeasureFile(request.Target, {}, result.Reason, Stretch(request.Progress, 0.9, 1));
+        if (!reached) {
+            return result;
+        }
+        result.Reached = *reached;
+    }
+    if (request.Progress) {
+        request.Progress(1);
+    }
+    result.Ok = true;
+    return result;
+}
+
+std::optional<host::LoudnessFigure> FfmpegAudioConverter::Measure(
+    const std::string& path, std::string& reason, const host::ProgressCallback& progress) {
+    std::optional<host::LoudnessFigure> figure = MeasureFile(path, {}, reason, progress);
+    if (figure && progress) {
+        progress(1);
+    }
+    return figure;
+}
+
+host::AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source,
+                                                  const std::string& target, int steps,
+                                                  const host::ProgressCallback& progress) {
+    host::AudioResult result;
+    std::ifstream in(source, std::ios::binary | std::ios::ate);
+    if (!in) {
+        result.Reason = "it could not be opened";
+        return result;
+    }
+    const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+    in.seekg(0);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        result.Reason = "the new file could not be written";
+        return result;
+    }
+    if (!ShiftStreamGains(in, out, steps, size, Stretch(progress, 0, 0.3), result.Reason)) {
+        return result;
+    }
+    out.close();
+    if (!out) {
+        result.Reason = "the new file could not be written";
+        return result;
+    }
+    DecodedStream names;
+    if (names.Open(target, result.Reason)) {
+        result.Artist = Latin1Text(names.Artist());
+        result.Title = Latin1Text(names.Title());
+    }
+    const std::optional<host::LoudnessFigure> reached =
+        MeasureFile(target, {}, result.Reason, Stretch(progress, 0.3, 1));
+    if (!reached) {
+        return result;
+    }
+    result.Reached = *reached;
+    result.Reason.clear();
+    if (progress) {
+        progress(1);
+    }
+    result.Ok = true;
+    return result;
+}
+
+}  // namespace audio
