@@ -424,6 +424,33 @@ TEST_F(CommandLineTest, WithNothingStoredTheGameIsFoundInAWinePrefix) {
     EXPECT_EQ(TempGameFolder::Read(prefix + "/system.reg"), registry);
 }
 
+TEST_F(CommandLineTest, AStoredFolderThatLostTheGameGivesWayToTheOneInAWinePrefix) {
+    const std::string moved = picks.Path() + "/old install";
+    std::filesystem::copy(game.Path(), moved, std::filesystem::copy_options::recursive);
+    ASSERT_EQ(Run({"game-folder", moved}).status, 0);
+    std::filesystem::remove_all(moved);
+
+    // Without an install anywhere else, the command says that nothing holds the game.
+    const Result none = Run({"game-folder"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no game folder is stored or found in a Wine prefix"),
+              std::string::npos)
+        << none.err;
+
+    const std::string prefix = Home() + "/.wine";
+    fakes::WinePrefixFolder::Make(prefix,
+                                  fakes::WinePrefixFolder::GameEntry("C:\\Games\\Gravix 3"));
+    const std::string found = prefix + "/drive_c/Games/Gravix 3";
+    std::filesystem::create_directories(found);
+    std::filesystem::copy(game.Path(), found, std::filesystem::copy_options::recursive);
+    const Result get = Run({"game-folder"});
+    EXPECT_EQ(get.status, 0) << get.err;
+    EXPECT_EQ(get.out, found + "\n");
+    const Result list = Run({"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("01  1  " + core::TitleOf(0)), std::string::npos);
+}
+
 TEST_F(CommandLineTest, ARelativeGameFolderIsStoredAsItsAbsolutePath) {
     const std::filesystem::path path(game.Path());
     const Result set =
