@@ -1,9 +1,10 @@
 #include "host/posix/XdgDesktopPlayer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,7 +21,7 @@ namespace {
 // More than any desktop file id; what goes beyond is not read.
 constexpr std::size_t kMostAnswerBytes = 4096;
 // A desktop entry is a few kilobytes; a larger file is no entry.
-constexpr std::streamsize kMostEntryBytes = 1 << 20;
+constexpr std::size_t kMostEntryBytes = 1 << 20;
 
 bool IsExecutableFile(const std::string& path) {
     struct stat status {};
@@ -41,17 +42,36 @@ std::vector<std::string> SplitAtColons(const std::string& list) {
     }
 }
 
-std::optional<std::string> ReadSmallFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// The text of the desktop entry at `path`; none unless it is an ordinary file of at most
+// kMostEntryBytes. O_NONBLOCK keeps a FIFO of that name from stalling the hand-off.
+std::optional<std::string> ReadEntryFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
         return std::nullopt;
     }
-    std::string text(static_cast<std::size_t>(kMostEntryBytes), '\0');
-    in.read(text.data(), kMostEntryBytes);
-    if (in.bad()) {
-        return std::nullopt;
+    std::optional<std::string> text;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::size_t>(status.st_size) <= kMostEntryBytes) {
+        text.emplace();
+        char buffer[4096];
+        for (;;) {
+            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count == 0) {
+                break;
+            }
+            // A file that grows past the size while it is read is no entry either.
+            if (count < 0 || text->size() + static_cast<std::size_t>(count) > kMostEntryBytes) {
+                text.reset();
+                break;
+            }
+            text->append(buffer, static_cast<std::size_t>(count));
+        }
     }
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    ::close(fd);
     return text;
 }
 
@@ -125,7 +145,7 @@ std::string XdgDesktopPlayer::CommandLineFor(const std::string& file) {
     for (const std::string& folder : dataFolders) {
         for (const std::string& candidate : candidates) {
             const std::string path = folder + "/applications/" + candidate;
-            const std::optional<std::string> text = ReadSmallFile(path);
+            const std::optional<std::string> text = ReadEntryFile(path);
             if (!text) {
                 continue;
             }

@@ -186,6 +186,16 @@ TEST_F(DesktopPlayerTest, AnXdgMimeThatHangsIsEndedAtTheBoundAndItsWholeLineCoun
     }
 }
 
+TEST_F(DesktopPlayerTest, AnEntryThatIsNoOrdinaryFileOrTooLargeIsPassedOver) {
+    MakeXdgMime("player.desktop\n");
+    std::filesystem::create_directories(userData + "/applications");
+    ASSERT_EQ(::mkfifo((userData + "/applications/player.desktop").c_str(), 0600), 0);
+    MakeEntry(firstData, "player.desktop", "Exec=/large %U\n" + std::string(1 << 20, '#'));
+    MakeEntry(secondData, "player.desktop", "Exec=/opt/player %U\n");
+    // A FIFO, opened to be read, would wait for a writer that never comes.
+    EXPECT_EQ(WordsFor(song), (Words{"/opt/player", song}));
+}
+
 TEST_F(DesktopPlayerTest, TheStartedPlayerGetsTheFileAsOneArgumentWithoutAShell) {
     fakes::RecordingPrograms programs(folder.In("records"));
     const std::string player = folder.In("opt/My Player/player");
