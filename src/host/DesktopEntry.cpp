@@ -45,13 +45,32 @@ std::string Unescaped(const std::string& value) {
     return result;
 }
 
-// A word of an Exec line and whether any part of it stood between quotes: a quoted word stays an
-// argument, empty or not, and is never a field code standing alone.
-struct ExecWord {
+// A run of a word of an Exec line: text, its quoting undone, or one field code.
+struct ExecPiece {
     std::string text;
-    bool quoted = false;
+    char code = 0;  // the letter after "%"; 0 for text
 };
 
+// A word of an Exec line and whether any part of it stood between quotes: a quoted word stays an
+// argument, empty or not.
+struct ExecWord {
+    std::vector<ExecPiece> pieces;
+    bool quoted = false;
+
+    void Add(char c) {
+        if (pieces.empty() || pieces.back().code != 0) {
+            pieces.emplace_back();
+        }
+        pieces.back().text += c;
+    }
+    bool HasCode() const {
+        return std::any_of(pieces.begin(), pieces.end(),
+                           [](const ExecPiece& piece) { return piece.code != 0; });
+    }
+};
+
+// The words of an Exec line, split at blanks outside double quotes; none when a quote is left
+// open or a "%" ends the line. "%%" is a "%" of the text wherever it stands.
 std::optional<std::vector<ExecWord>> SplitExec(const std::string& exec) {
     std::vector<ExecWord> words;
     std::size_t p = 0;
@@ -72,10 +91,20 @@ std::optional<std::vector<ExecWord>> SplitExec(const std::string& exec) {
                 ++p;
             } else if (inQuotes && c == '\\' && p + 1 < exec.size() &&
                        std::string_view("\"`$\\").find(exec[p + 1]) != std::string_view::npos) {
-                word.text += exec[p + 1];
+                word.Add(exec[p + 1]);
+                p += 2;
+            } else if (c == '%') {
+                if (p + 1 == exec.size()) {
+                    return std::nullopt;
+                }
+                if (exec[p + 1] == '%') {
+                    word.Add('%');
+                } else {
+                    word.pieces.push_back({.text = {}, .code = exec[p + 1]});
+                }
                 p += 2;
             } else {
-                word.text += c;
+                word.Add(c);
                 ++p;
             }
         }
@@ -129,51 +158,62 @@ std::optional<std::vector<std::string>> ExecArguments(const DesktopEntry& entry,
                                                       const std::string& entryPath,
                                                       const std::string& file) {
     const std::optional<std::vector<ExecWord>> words = SplitExec(entry.Exec);
-    if (!words || words->empty() || words->front().text.empty()) {
+    if (!words || words->empty()) {
         return std::nullopt;
     }
     std::vector<std::string> arguments;
-    bool fileGiven = false;
-    for (const ExecWord& word : *words) {
-        const std::string& text = word.text;
-        if (!word.quoted && text == "%i") {
+    int fileCodes = 0;
+    for (std::size_t w = 0; w < words->size(); ++w) {
+        const ExecWord& word = (*words)[w];
+        const bool isProgram = w == 0;
+        if (!word.HasCode()) {
+            if (isProgram && word.pieces.empty()) {
+                return std::nullopt;
+            }
+            arguments.push_back(word.pieces.empty() ? std::string() : word.pieces.front().text);
+            continue;
+        }
+        // What a code inside quotes comes to is left open by the format, and a reading that puts
+        // the file there hands a program such as a shell the file's name as text of its own, in
+        // which a ";" or a "$(" of a folder's name would run a command. Such an entry, and one
+        // that would run the file or an entry's field, starts nothing.
+        if (isProgram || word.quoted) {
+            return std::nullopt;
+        }
+        const bool alone = word.pieces.size() == 1;
+        if (alone && word.pieces.front().code == 'i') {
             if (!entry.Icon.empty()) {
                 arguments.insert(arguments.end(), {"--icon", entry.Icon});
             }
             continue;
         }
+        // A word of codes only that come to nothing is dropped whole.
         std::string expanded;
-        bool onlyCodes = !word.quoted;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] != '%') {
-                expanded += text[i];
-                onlyCodes = false;
-                continue;
-            }
-            if (i + 1 == text.size()) {
-                return std::nullopt;
-            }
-            const char code = text[++i];
-            switch (code) {
-                case 'f':
+        bool kept = false;
+        for (const ExecPiece& piece : word.pieces) {
+            switch (piece.code) {
+                case 0:
+                    expanded += piece.text;
+                    kept = true;
+                    break;
                 case 'F':
-                case 'u':
                 case 'U':
+                    // Lists of files, which stand only as words of their own.
+                    if (!alone) {
+                        return std::nullopt;
+                    }
+                    [[fallthrough]];
+                case 'f':
+                case 'u':
                     expanded += file;
-                    fileGiven = true;
+                    kept = true;
+                    ++fileCodes;
                     break;
                 case 'c':
                     expanded += entry.Name;
                     break;
                 case 'k':
                     expanded += entryPath;
-                    break;
-                case 'i':
-                    expanded += entry.Icon;
-                    break;
-                case '%':
-                    expanded += '%';
-                    onlyCodes = false;
                     break;
                 case 'd':
                 case 'D':
@@ -182,16 +222,19 @@ std::optional<std::vector<std::string>> ExecArguments(const DesktopEntry& entry,
                 case 'v':
                 case 'm':
                     break;
-                default:
+                default:  // "%i" within a word, which stands for two words, or a code unknown
                     return std::nullopt;
             }
         }
-        if (onlyCodes && expanded.empty()) {
-            continue;
+        if (kept || !expanded.empty()) {
+            arguments.push_back(std::move(expanded));
         }
-        arguments.push_back(std::move(expanded));
     }
-    if (!fileGiven) {
+    // The format allows one file code at most; the file goes to the program once.
+    if (fileCodes > 1) {
+        return std::nullopt;
+    }
+    if (fileCodes == 0) {
         arguments.push_back(file);
     }
     return arguments;

@@ -18,14 +18,19 @@ struct DesktopEntry {
 
 DesktopEntry ParseDesktopEntry(const std::string& text);
 
-// The program and arguments that open `file` by the entry's Exec line: the line split at blanks
-// outside double quotes (inside them a backslash escapes `"`, "`", "$" and "\"), then each field
-// code replaced: %f %F %u %U by `file`, always as one argument (a local file needs no URL),
-// %i by "--icon" and the icon when standing alone and the entry names one, %c by the name, %k by
-// `entryPath`, %% by "%"; the retired %d %D %n %N %v %m are dropped. A word that was only a field
-// code and comes to nothing is dropped whole. An Exec line without any file code gets `file` as
-// its last argument, so that the file reaches the application all the same. Empty when the line
-// names no program, leaves a quote open or holds a field code the format does not know.
+// The program and arguments that open `file` by the entry's Exec line. The line is split at blanks
+// outside double quotes (inside them a backslash escapes `"`, "`", "$" and "\"), and "%%" is a "%"
+// wherever it stands. Then the field codes are replaced: %f %F %u or %U as a word of its own
+// becomes `file`, exactly one argument (a local file needs no URL), and %f or %u within a word is
+// replaced there; %i alone becomes "--icon" and the icon when the entry names one; %c becomes the
+// name and %k `entryPath`; the retired %d %D %n %N %v %m come to nothing, and a word of codes only
+// that comes to nothing is dropped. An Exec line without a file code gets `file` as its last
+// argument, so that the file reaches the application all the same. The file goes in after the
+// line is split: nothing in it is read as a code, a quote or a word break.
+// Empty, the entry starting nothing, when the line names no program, leaves a quote open or ends
+// in "%", or holds a field code the format does not know, any field code in the program word or
+// in a word with quotes (whose reading the format leaves open: a shell given such a word would
+// read the file's name as its own text), %F %U or %i within a word, or more than one file code.
 std::optional<std::vector<std::string>> ExecArguments(const DesktopEntry& entry,
                                                       const std::string& entryPath,
                                                       const std::string& file);

@@ -47,10 +47,12 @@ TEST(DesktopEntryTest, ExecLinesGiveTheFileAsOneArgument) {
         {"player %U", Words{"player", file}},
         {"player %u", Words{"player", file}},
         {"player %F", Words{"player", file}},
+        {"player %f", Words{"player", file}},
         {"/opt/player/bin/player --play %f --quiet",
          Words{"/opt/player/bin/player", "--play", file, "--quiet"}},
-        // A code inside a word is replaced there.
+        // A single file's code inside an unquoted word is replaced there.
         {"player --file=%f", Words{"player", "--file=" + file}},
+        {"player --name=%c --url=%u", Words{"player", "--name=Music Player", "--url=" + file}},
         // No file code: the file comes last all the same.
         {"player --new-window", Words{"player", "--new-window", file}},
         // Quoting: blanks kept, escapes undone, empty quoted words kept.
@@ -61,14 +63,37 @@ TEST(DesktopEntryTest, ExecLinesGiveTheFileAsOneArgument) {
         {"player %i %c %k %U",
          Words{"player", "--icon", "player-icon", "Music Player", kEntryPath, file}},
         {"player %d %D %n %N %v %m %U", Words{"player", file}},
+        {"player %d%n x%v %U", Words{"player", "x", file}},
+        // "%%" is a "%" of the text, between quotes too.
         {"player 100%% %U", Words{"player", "100%", file}},
-        // Not to be started.
+        {"player \"100%% a\" %%f %U", Words{"player", "100% a", "%f", file}},
+        {"100%%player %U", Words{"100%player", file}},
+        // Not to be started: no program, a quote left open, a code unknown or cut off.
         {"", std::nullopt},
         {"   ", std::nullopt},
         {"\"\" %U", std::nullopt},
         {"player \"open %U", std::nullopt},
         {"player %x %U", std::nullopt},
         {"player %", std::nullopt},
+        {"player 100% %U", std::nullopt},
+        // A code inside a word with quotes: a shell would read the file's name as its own text.
+        {"sh -c \"mpg123 %f\"", std::nullopt},
+        {"player \"%f\"", std::nullopt},
+        {"player \"--file=%u\"", std::nullopt},
+        {"player \"a b\"%f", std::nullopt},
+        {"player \"%c\" %f", std::nullopt},
+        {"player %k\"\" %f", std::nullopt},
+        // A code in the program word would run the file or a field of the entry.
+        {"%f", std::nullopt},
+        {"%c %f", std::nullopt},
+        {"/opt/%k %f", std::nullopt},
+        // Lists and the icon stand only as words of their own; the file comes once at most.
+        {"player --files=%F", std::nullopt},
+        {"player x%U", std::nullopt},
+        {"player %f%f", std::nullopt},
+        {"player -i%i %f", std::nullopt},
+        {"player %f %U", std::nullopt},
+        {"player %u --then %u", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exec);
@@ -86,12 +111,42 @@ TEST(DesktopEntryTest, AnIconCodeWithoutAnIconIsDropped) {
     EXPECT_EQ(host::ExecArguments(entry, kEntryPath, kFile), (Words{"player", kFile}));
 }
 
-TEST(DesktopEntryTest, AFileNameIsNeverReadAsCodesOrQuoting) {
-    // The file is put in after the line is read: its "%", quotes and blanks are its own.
-    const std::string file = "/music/100% \"live\" $(x).mus";
-    host::DesktopEntry entry;
-    entry.Exec = "player %f";
-    EXPECT_EQ(host::ExecArguments(entry, kEntryPath, file), (Words{"player", file}));
+TEST(DesktopEntryTest, AFileNameIsNeverReadAsCodesQuotesWordBreaksOrCommands) {
+    // The file is put in after the line is read: whatever it holds stays its own.
+    const std::string files[] = {
+        "/games/My Games/GRVX3/data/music/orbit.mus",
+        "/games/q\"uo\"te 'd'/orbit.mus",
+        "/games/g;cd;touch PWNED;/orbit.mus",
+        "/games/$(touch PWNED) ${HOME}/orbit.mus",
+        "/games/`touch PWNED`/orbit.mus",
+        "/games/line\nbreak\ttab\r/orbit.mus",
+        "/games/100% %f %U %%/orbit.mus",
+        "/games/back\\slash\\\"/orbit.mus\\",
+        "/games/| & > < * ? # ~/orbit.mus",
+    };
+    struct Case {
+        std::string exec;
+        Words before, after;  // the words around the file's
+        std::string prefix;   // the text before the file in its word
+    };
+    const Case cases[] = {
+        {"player %f", {"player"}, {}, ""},
+        {"player --play %U --quiet", {"player", "--play"}, {"--quiet"}, ""},
+        {"\"/opt/My Player\" %u", {"/opt/My Player"}, {}, ""},
+        {"player --file=%f", {"player"}, {}, "--file="},
+        {"player --new-window", {"player", "--new-window"}, {}, ""},
+    };
+    for (const std::string& file : files) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.exec + " with " + file);
+            host::DesktopEntry entry;
+            entry.Exec = c.exec;
+            Words expected = c.before;
+            expected.push_back(c.prefix + file);
+            expected.insert(expected.end(), c.after.begin(), c.after.end());
+            EXPECT_EQ(host::ExecArguments(entry, kEntryPath, file), expected);
+        }
+    }
 }
 
 TEST(DesktopEntryTest, AnIdMayNameAnEntryInSubfolders) {

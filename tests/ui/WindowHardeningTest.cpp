@@ -26,6 +26,7 @@
 #include "host/NativeHost.h"
 #include "host/posix/PosixProgramStarter.h"
 #include "host/posix/SqliteRegistry.h"
+#include "host/posix/XdgDesktopPlayer.h"
 #include "ui/frmMain.h"
 
 namespace {
@@ -382,6 +383,48 @@ TEST(WindowHardeningTest, AnUpperCaseGameFolderIsUsedAsTheDiskSpellsIt) {
         EXPECT_NE(starts[i].commandLine.find(handedOn[i]), std::string::npos)
             << starts[i].commandLine;
     }
+}
+
+TEST(WindowHardeningTest, TheDesktopsPlayerGetsAHostileFoldersFileAsOneWordAndRunsNothing) {
+    ScratchFolder root;
+    const CurrentFolder inRoot(root.Path());
+    const std::string bin = root.In("bin");
+    const std::string entry = root.In("data/applications/player.desktop");
+    fakes::RecordingPrograms programs(root.In("records"));
+    const std::string player = root.In("players/player");
+    programs.Make(player, "player");
+    programs.Make(bin + "/xdg-mime", "xdg-mime", "echo player.desktop\n");
+    host::PosixProgramStarter starter(bin);
+    host::XdgDesktopPlayer desktop(bin, root.In("home"), root.In("data"), root.In("system"));
+
+    Host rig(root.Path(), "semi; touch injected; $(touch injected) `touch injected` ");
+    rig.MakeSoundtrack(kReplacedRow, "Band", "Song");
+    host::SaveInstallPath(rig.settings, rig.game.Path());
+    Window window(
+        {rig.files, rig.dialogs, rig.settings, rig.player, starter, rig.program, &desktop});
+    ASSERT_TRUE(window.Load());
+    // A preview that the device cannot play, the outside player taken up and any question after
+    // that answered No; answers the boxes shown.
+    const auto handOff = [&](const std::string& exec) {
+        std::filesystem::create_directories(root.In("data/applications"));
+        ScratchFolder::Put(entry, "[Desktop Entry]\nType=Application\nExec=" + exec + "\n");
+        rig.dialogs.messages.clear();
+        rig.dialogs.answers = {MsgAnswer::Yes, MsgAnswer::No};
+        rig.player.answers = {1};
+        window.RightClick(kStockRow, ui::kPreviewItem);
+        return Texts(rig.dialogs);
+    };
+
+    // With the code inside the shell's quoted command, the file's name would be read as commands:
+    // such an entry names no player, and the hand-off asks for one as it does without an entry.
+    EXPECT_EQ(handOff("/bin/sh -c \"'" + player + "' %f\""),
+              (std::vector<std::string>{ui::kCannotPlayQuestion, ui::kPlayerNotFoundQuestion}));
+    // The code as a word of its own is exactly one argument, the file.
+    EXPECT_EQ(handOff("\"" + player + "\" --play %f"),
+              std::vector<std::string>{ui::kCannotPlayQuestion});
+    const std::string music = rig.game.Music(core::StemOf(kStockRow));
+    EXPECT_EQ(programs.Records("player"), (std::vector<Words>{{player, "--play", music}}));
+    EXPECT_FALSE(ScratchFolder::Exists(root.In("injected")));
 }
 
 // --- a damaged settings store ------------------------------------------------------------------

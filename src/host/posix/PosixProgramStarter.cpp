@@ -1,10 +1,8 @@
 #include "host/posix/PosixProgramStarter.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,13 +10,13 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "host/AsciiCase.h"
 #include "host/FailureText.h"
 #include "host/StartError.h"
 #include "host/WindowsCommandLine.h"
+#include "host/posix/ChildProcess.h"
 #include "host/posix/NativePath.h"
 #include "host/posix/PrefixDiscovery.h"
 #include "host/posix/WinePrefixes.h"
@@ -137,94 +135,12 @@ bool NamesRegularFile(const std::string& path) {
     return IsRegularFile(ProgramPath(path));
 }
 
-// Collects the exit of a started program on a thread of its own, so that the tool never waits
-// for it and no finished program stays a zombie.
-void Reap(pid_t pid) {
-    try {
-        std::thread([pid] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        // Without a thread the program still runs; its exit is collected when the tool ends.
-    }
-}
-
-// The spawn settings of every started program, released on every path out.
-class SpawnSettings {
-public:
-    explicit SpawnSettings(const std::string& workingFolder) {
-        m_error = ::posix_spawn_file_actions_init(&m_actions);
-        if (m_error != 0) {
-            return;
-        }
-        m_hasActions = true;
-        m_error = ::posix_spawnattr_init(&m_attributes);
-        if (m_error != 0) {
-            return;
-        }
-        m_hasAttributes = true;
-        // The program reads nothing from the tool's terminal and inherits none of the tool's
-        // other descriptors, whether or not each was opened close-on-exec.
-        Check(
-            ::posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
-        Check(::posix_spawn_file_actions_addclosefrom_np(&m_actions, STDERR_FILENO + 1));
-        // The child enters the working folder just before it executes the program.
-        if (!workingFolder.empty()) {
-            Check(::posix_spawn_file_actions_addchdir_np(&m_actions, workingFolder.c_str()));
-        }
-        // Ignored signals and a blocked signal mask would survive the exec; the program starts
-        // with neither, in a session of its own, as independent of the tool as on Windows.
-        sigset_t none;
-        sigset_t all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        Check(::posix_spawnattr_setsigmask(&m_attributes, &none));
-        Check(::posix_spawnattr_setsigdefault(&m_attributes, &all));
-        Check(::posix_spawnattr_setflags(
-            &m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID));
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-    ~SpawnSettings() {
-        if (m_hasAttributes) {
-            ::posix_spawnattr_destroy(&m_attributes);
-        }
-        if (m_hasActions) {
-            ::posix_spawn_file_actions_destroy(&m_actions);
-        }
-    }
-
-    int Error() const { return m_error; }
-    const posix_spawn_file_actions_t* Actions() const { return &m_actions; }
-    const posix_spawnattr_t* Attributes() const { return &m_attributes; }
-
-private:
-    void Check(int error) {
-        if (m_error == 0) {
-            m_error = error;
-        }
-    }
-
-    posix_spawn_file_actions_t m_actions{};
-    posix_spawnattr_t m_attributes{};
-    bool m_hasActions = false;
-    bool m_hasAttributes = false;
-    int m_error = 0;
-};
-
 // Starts the program file `path` with `argv` (its name first) in `workingFolder` (the tool's own
 // when empty) and returns at once; throws StartError naming `shown` when it does not start, with
 // the reason the exec gave.
 void Spawn(const std::string& path, const std::vector<std::string>& argv, const std::string& shown,
            const std::string& workingFolder, const std::string& winePrefix = {}) {
-    std::vector<char*> pointers;
-    pointers.reserve(argv.size() + 1);
-    for (const std::string& argument : argv) {
-        pointers.push_back(const_cast<char*>(argument.c_str()));
-    }
-    pointers.push_back(nullptr);
+    std::vector<char*> pointers = ArgumentPointers(argv);
 
     // The program gets the tool's environment, with WINEPREFIX naming the prefix it belongs to
     // in place of the one the tool was started with.
@@ -251,7 +167,7 @@ void Spawn(const std::string& path, const std::vector<std::string>& argv, const 
     if (error != 0) {
         Fail(shown, error);
     }
-    Reap(pid);
+    CollectLater(pid);
 }
 
 }  // namespace

@@ -1,23 +1,18 @@
 #include "host/posix/XdgDesktopPlayer.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "host/DesktopEntry.h"
 #include "host/TrimBlanks.h"
 #include "host/WindowsCommandLine.h"
+#include "host/posix/ProgramOutput.h"
 
 namespace host {
 
@@ -26,7 +21,7 @@ namespace {
 // More than any desktop file id; what goes beyond is not read.
 constexpr std::size_t kMostAnswerBytes = 4096;
 // A desktop entry is a few kilobytes; a larger file is no entry.
-constexpr std::streamsize kMostEntryBytes = 1 << 20;
+constexpr std::size_t kMostEntryBytes = 1 << 20;
 
 bool IsExecutableFile(const std::string& path) {
     struct stat status {};
@@ -47,120 +42,37 @@ std::vector<std::string> SplitAtColons(const std::string& list) {
     }
 }
 
-std::optional<std::string> ReadSmallFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// The text of the desktop entry at `path`; none unless it is an ordinary file of at most
+// kMostEntryBytes. O_NONBLOCK keeps a FIFO of that name from stalling the hand-off.
+std::optional<std::string> ReadEntryFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
         return std::nullopt;
     }
-    std::string text(static_cast<std::size_t>(kMostEntryBytes), '\0');
-    in.read(text.data(), kMostEntryBytes);
-    if (in.bad()) {
-        return std::nullopt;
+    std::optional<std::string> text;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::size_t>(status.st_size) <= kMostEntryBytes) {
+        text.emplace();
+        char buffer[4096];
+        for (;;) {
+            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count == 0) {
+                break;
+            }
+            // A file that grows past the size while it is read is no entry either.
+            if (count < 0 || text->size() + static_cast<std::size_t>(count) > kMostEntryBytes) {
+                text.reset();
+                break;
+            }
+            text->append(buffer, static_cast<std::size_t>(count));
+        }
     }
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    ::close(fd);
     return text;
-}
-
-// Waits for the child `pid` to end, however long that takes, so that it never stays a zombie.
-int Collect(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return status;
-}
-
-// Runs `program` with `argv` and answers what it wrote to its standard output, when it ended by
-// itself with status 0 within `bound`; otherwise nothing. It runs in a process group of its own,
-// which is ended whole when it takes too long.
-std::optional<std::string> OutputOf(const std::string& program,
-                                    const std::vector<std::string>& argv,
-                                    std::chrono::milliseconds bound) {
-    int pipe[2] = {-1, -1};
-    if (::pipe2(pipe, O_CLOEXEC) != 0) {
-        return std::nullopt;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawnattr_init(&attributes);
-    int error =
-        ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (error == 0) {
-        error = ::posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-    }
-    if (error == 0) {
-        error =
-            ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    if (error == 0) {
-        ::posix_spawnattr_setsigmask(&attributes, &none);
-        ::posix_spawnattr_setsigdefault(&attributes, &all);
-        ::posix_spawnattr_setpgroup(&attributes, 0);
-        error = ::posix_spawnattr_setflags(
-            &attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-    }
-    std::vector<char*> pointers;
-    for (const std::string& argument : argv) {
-        pointers.push_back(const_cast<char*>(argument.c_str()));
-    }
-    pointers.push_back(nullptr);
-    pid_t pid = 0;
-    if (error == 0) {
-        error =
-            ::posix_spawn(&pid, program.c_str(), &actions, &attributes, pointers.data(), environ);
-    }
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attributes);
-    ::close(pipe[1]);
-    if (error != 0) {
-        ::close(pipe[0]);
-        return std::nullopt;
-    }
-
-    std::string output;
-    bool ended = false;  // the child closed its end: every descendant that held it too
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!ended) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            break;
-        }
-        pollfd ready{pipe[0], POLLIN, 0};
-        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
-        if (polled < 0 && errno == EINTR) {
-            continue;
-        }
-        if (polled <= 0) {
-            break;
-        }
-        char buffer[512];
-        const ssize_t count = ::read(pipe[0], buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            ended = true;
-        } else if (output.size() < kMostAnswerBytes) {
-            output.append(buffer, static_cast<std::size_t>(count));
-        }
-    }
-    ::close(pipe[0]);
-    if (!ended) {
-        ::kill(-pid, SIGKILL);
-    }
-    const int status = Collect(pid);
-    if (!ended || status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    return output;
 }
 
 // The first desktop file id of xdg-mime's answer: it may list several, separated by ";".
@@ -194,9 +106,20 @@ std::string XdgDesktopPlayer::DefaultDesktopId() const {
     if (xdgMime.empty()) {
         return {};
     }
-    const std::optional<std::string> answer =
-        OutputOf(xdgMime, {"xdg-mime", "query", "default", kMimeType}, m_answerBound);
-    return answer ? FirstId(*answer) : std::string();
+    const std::optional<ProgramOutput> answer = OutputOf(
+        xdgMime, {"xdg-mime", "query", "default", kMimeType}, m_answerBound, kMostAnswerBytes);
+    if (!answer) {
+        return {};
+    }
+    // An xdg-mime that has to be ended at the bound may have answered all the same: a line is
+    // whole once its line break is written. One that ended by itself answered only if it ended
+    // well.
+    if (answer->cutOff) {
+        const std::size_t lineEnd = answer->text.find('\n');
+        return lineEnd == std::string::npos ? std::string()
+                                            : FirstId(answer->text.substr(0, lineEnd));
+    }
+    return answer->exitStatus == 0 ? FirstId(answer->text) : std::string();
 }
 
 std::string XdgDesktopPlayer::CommandLineFor(const std::string& file) {
@@ -222,7 +145,7 @@ std::string XdgDesktopPlayer::CommandLineFor(const std::string& file) {
     for (const std::string& folder : dataFolders) {
         for (const std::string& candidate : candidates) {
             const std::string path = folder + "/applications/" + candidate;
-            const std::optional<std::string> text = ReadSmallFile(path);
+            const std::optional<std::string> text = ReadEntryFile(path);
             if (!text) {
                 continue;
             }

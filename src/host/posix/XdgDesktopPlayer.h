@@ -13,8 +13,11 @@ namespace host {
 // gives the program and arguments (ExecArguments). A program named without "/" is taken from the
 // first folder of the search path that holds it, so that nothing in it is read the Windows way.
 // No xdg-mime, an answer of no application, an id found nowhere, a hidden entry or an Exec line
-// that cannot be read all mean that the desktop names none. xdg-mime runs without a shell, with
-// no input, and is given up on (and ended, with whatever it started) after `answerBound`.
+// that cannot be read or that puts the file inside a quoted word (ExecArguments) all mean that
+// the desktop names none. xdg-mime runs without a shell and with no input (OutputOf); its answer
+// is what it printed when it ends with status 0 within `answerBound`, counted from its start. One
+// still running then is ended with whatever it started, and its first line, when it printed one
+// whole, is its answer.
 class XdgDesktopPlayer final : public DesktopPlayer {
 public:
     // `searchPath` as PATH gives it; `dataHome` and `dataDirs` as XDG_DATA_HOME and XDG_DATA_DIRS

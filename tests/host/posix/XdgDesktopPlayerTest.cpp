@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/Processes.h"
 #include "fakes/RecordingPrograms.h"
 #include "fakes/ScratchFolder.h"
 #include "host/WindowsCommandLine.h"
@@ -117,6 +118,11 @@ TEST_F(DesktopPlayerTest, TheAnswersEntryIsFoundInTheFirstDataFolderThatHasIt) {
          "player.desktop\n",
          {{secondData, "player.desktop", "Exec=/opt/player %Z\n"}},
          {}},
+        {"an entry that would put the file into a shell's command",
+         "player.desktop\n",
+         {{userData, "player.desktop", "Exec=/bin/sh -c \"/opt/player %f\"\n"},
+          {secondData, "player.desktop", "Exec=/opt/player %U\n"}},
+         {}},
         {"an id found nowhere", "elsewhere.desktop\n", {}, {}},
         {"no answer", "", {}, {}},
         {"an answer that is no id", "../../etc/passwd\n", {}, {}},
@@ -143,13 +149,51 @@ TEST_F(DesktopPlayerTest, NoXdgMimeOrAFailedQueryNamesNoPlayer) {
     EXPECT_NE(Desktop().CommandLineFor(song), "");
 }
 
-TEST_F(DesktopPlayerTest, AnXdgMimeThatHangsIsEndedAfterTheBound) {
+TEST_F(DesktopPlayerTest, AnXdgMimeThatHangsIsEndedAtTheBoundAndItsWholeLineCounts) {
     MakeEntry(secondData, "player.desktop", "Exec=/opt/player %U\n");
-    // It answers, then hangs with a child that holds the output open.
-    MakeScript(bin + "/xdg-mime", "echo player.desktop\nsleep 30 &\nsleep 30\n");
-    const auto begun = std::chrono::steady_clock::now();
-    EXPECT_EQ(Desktop(std::chrono::milliseconds(300)).CommandLineFor(song), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(3));
+    const std::string pids = folder.In("pids");
+    // Each starts a child that would outlive it, and writes its own and the child's process ids.
+    const std::string child =
+        "sleep 60 &\necho $$ $! >'" + pids + ".part' && mv '" + pids + ".part' '" + pids + "'\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        Words words;  // empty: the desktop names no player
+    };
+    const Case cases[] = {
+        {"a line, then it lives on with its output open",
+         "echo player.desktop\n" + child + "sleep 60\n",
+         {"/opt/player", song}},
+        {"a line, then it closes its output and lives on",
+         "echo player.desktop\nexec >&-\n" + child + "sleep 60\n",
+         {"/opt/player", song}},
+        {"a line cut short", "printf player.desktop\n" + child + "sleep 60\n", {}},
+        {"nothing, and it closes its output and lives on", "exec >&-\n" + child + "sleep 60\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder::Put(pids, "");
+        MakeScript(bin + "/xdg-mime", c.body);
+        const auto begun = std::chrono::steady_clock::now();
+        const Words words = host::SplitCommandLine(
+            Desktop(std::chrono::milliseconds(500)).CommandLineFor(song), {song});
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(1500));
+        EXPECT_EQ(words, c.words);
+        // Nothing that xdg-mime started outlives the hand-off.
+        const std::vector<pid_t> started = fakes::PidsIn(pids, 2);
+        ASSERT_EQ(started.size(), 2u);
+        EXPECT_TRUE(fakes::AllEndWithin(started, std::chrono::seconds(2)));
+    }
+}
+
+TEST_F(DesktopPlayerTest, AnEntryThatIsNoOrdinaryFileOrTooLargeIsPassedOver) {
+    MakeXdgMime("player.desktop\n");
+    std::filesystem::create_directories(userData + "/applications");
+    ASSERT_EQ(::mkfifo((userData + "/applications/player.desktop").c_str(), 0600), 0);
+    MakeEntry(firstData, "player.desktop", "Exec=/large %U\n" + std::string(1 << 20, '#'));
+    MakeEntry(secondData, "player.desktop", "Exec=/opt/player %U\n");
+    // A FIFO, opened to be read, would wait for a writer that never comes.
+    EXPECT_EQ(WordsFor(song), (Words{"/opt/player", song}));
 }
 
 TEST_F(DesktopPlayerTest, TheStartedPlayerGetsTheFileAsOneArgumentWithoutAShell) {
