@@ -463,7 +463,14 @@ std::unique_ptr<FolderLock> PosixFileSystem::LockFolder(const std::string& folde
     for (;;) {
         Descriptor fd(OpenLockFile(path));
         if (!fd.Valid()) {
-            Fail(errno, CannotOpen(path));
+            const int error = errno;
+            // A link, a folder or a pipe in the lock file's place is refused, never followed: it
+            // blocks every run until it is gone, so the user is told to remove it.
+            struct stat there {};
+            if (::lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+                throw FileError(FileFault::LockNotOrdinaryFile, CannotLock(path));
+            }
+            Fail(error, CannotOpen(path));
         }
         while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno == EINTR) {

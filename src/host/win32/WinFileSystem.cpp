@@ -241,6 +241,20 @@ private:
     Handle m_handle;
 };
 
+// True when `path` names a link, a folder or a device rather than an ordinary file. `file` is
+// what opening the name without following a link gave, invalid when it could not be opened.
+bool HoldsNoOrdinaryFile(const Handle& file, const std::string& path) {
+    constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!file.Valid()) {
+        const DWORD attributes = ::GetFileAttributesA(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotOrdinary) != 0;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    return ::GetFileType(file.Get()) != FILE_TYPE_DISK ||
+           (::GetFileInformationByHandle(file.Get(), &information) &&
+            (information.dwFileAttributes & kNotOrdinary) != 0);
+}
+
 }  // namespace
 
 bool WinFileSystem::FileExists(const std::string& path) {
@@ -360,11 +374,19 @@ std::unique_ptr<FolderLock> WinFileSystem::LockFolder(const std::string& folder,
     const bool separated = folder.empty() || folder.back() == '\\' || folder.back() == '/';
     const std::string path = (separated ? folder : folder + "\\") + kLockFileName;
     // Reading is all LockFileEx asks. Others may open the file to wait for the lock, but no one
-    // may delete it while a run holds it open.
+    // may delete it while a run holds it open. A link in its place is opened as itself, never
+    // followed, so nothing it leads to is made or opened.
     Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                              nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // A link, a folder or a device in the lock file's place blocks every run until it is gone, so
+    // the user is told to remove it.
+    const DWORD error = ::GetLastError();
+    if (HoldsNoOrdinaryFile(file, path)) {
+        throw FileError(FileFault::LockNotOrdinaryFile, CannotLock(path));
+    }
     if (!file.Valid()) {
-        Fail(::GetLastError(), CannotOpen(path));
+        Fail(error, CannotOpen(path));
     }
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
