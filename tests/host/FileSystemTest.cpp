@@ -453,6 +453,43 @@ std::vector<NameTaker> NameTakers() {
     return takers;
 }
 
+TEST_F(FileSystemTest, ACommitToANewNameNeverReplacesWhatHoldsIt) {
+    TempGameFolder::Put(In("slot.mus"), "the slot's file");
+    files.StageCopy(In("slot.mus"), In("slot.orig.mus"))->CommitNew();
+    EXPECT_EQ(TempGameFolder::Read(In("slot.orig.mus")), "the slot's file");
+
+    // A file there, a folder or a link: each stays as it is, and no copy is left.
+    TempGameFolder::Put(In("slot.mus"), "a later file");
+    auto refused = [&](const std::string& outside) {
+        const auto outsideBefore = TempGameFolder::Tree(outside);
+        auto copy = files.StageCopy(In("slot.mus"), In("slot.orig.mus"));
+        try {
+            copy->CommitNew();
+            ADD_FAILURE() << "the name was taken over";
+        } catch (const host::FileError& failure) {
+#ifndef _WIN32
+            EXPECT_EQ(failure.code(), std::errc::file_exists) << failure.what();
+#endif
+            const std::string copying =
+                "Cannot copy \"" + In("slot.mus") + "\" to \"" + In("slot.orig.mus") + "\": ";
+            EXPECT_EQ(std::string(failure.what()).rfind(copying, 0), 0u) << failure.what();
+        }
+        copy.reset();
+        EXPECT_EQ(folder.MusicFolderNames(),
+                  (std::vector<std::string>{"slot.mus", "slot.orig.mus"}));
+        EXPECT_TRUE(TempGameFolder::Tree(outside) == outsideBefore);
+    };
+    refused(folder.Path());
+    EXPECT_EQ(TempGameFolder::Read(In("slot.orig.mus")), "the slot's file");
+    for (const NameTaker& taker : NameTakers()) {
+        SCOPED_TRACE(taker.name);
+        fakes::ScratchFolder outside;
+        std::filesystem::remove(In("slot.orig.mus"));
+        taker.make(In("slot.orig.mus"), outside.Path());
+        refused(outside.Path());
+    }
+}
+
 TEST_F(FileSystemTest, ALockNameThatHoldsNoOrdinaryFileIsReportedAndLeftAlone) {
     const std::string lockFile = In(host::kLockFileName);
     for (const NameTaker& taker : NameTakers()) {

@@ -226,6 +226,24 @@ std::uint64_t NextCopyNumber() {
     return ++count;
 }
 
+// Renames `from` to `to` unless `to` names anything, a dangling link included: in one step where
+// the file system can (Linux 3.15 and later on local file systems), else after a look at `to`,
+// which the holder of the folder's lock may take, as no other run makes a file there meanwhile.
+int RenameToNewName(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    struct stat there {};
+    if (::lstat(to, &there) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return errno == ENOENT ? ::rename(from, to) : -1;
+}
+
 class PosixStagedFile : public StagedFile {
 public:
     PosixStagedFile(int fd, std::string tempPath, std::string targetPath, std::string source)
@@ -266,7 +284,11 @@ public:
         }
     }
 
-    void Commit() override {
+    void Commit() override { Finish(false); }
+    void CommitNew() override { Finish(true); }
+
+private:
+    void Finish(bool newName) {
         const std::string copying = CannotCopy(m_source, m_targetPath);
         if (::fsync(m_fd.Get()) != 0) {
             Fail(errno, copying);
@@ -274,7 +296,11 @@ public:
         if (const int error = m_fd.Close(); error != 0) {
             Fail(error, copying);
         }
-        if (::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
+        if (newName) {
+            if (RenameToNewName(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
+                Fail(errno, copying);
+            }
+        } else if (::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
             Fail(errno, CannotReplace(m_targetPath));
         }
         m_committed = true;
@@ -287,7 +313,6 @@ public:
         }
     }
 
-private:
     Descriptor m_fd;
     std::string m_tempPath;
     std::string m_targetPath;

@@ -198,7 +198,11 @@ public:
         }
     }
 
-    void Commit() override {
+    void Commit() override { Finish(false); }
+    void CommitNew() override { Finish(true); }
+
+private:
+    void Finish(bool newName) {
         const std::string copying = CannotCopy(m_source, m_targetPath);
         if (!::FlushFileBuffers(m_handle.Get())) {
             Fail(::GetLastError(), copying);
@@ -207,15 +211,16 @@ public:
             Fail(error, copying);
         }
         // One step that either leaves the old target or puts the whole copy in its place; the
-        // move is on disk before the call returns.
+        // move is on disk before the call returns. Without MOVEFILE_REPLACE_EXISTING the system
+        // refuses a target name that is taken.
+        const DWORD replace = newName ? 0 : MOVEFILE_REPLACE_EXISTING;
         if (!::MoveFileExA(m_tempPath.c_str(), m_targetPath.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            Fail(::GetLastError(), CannotReplace(m_targetPath));
+                           replace | MOVEFILE_WRITE_THROUGH)) {
+            Fail(::GetLastError(), newName ? copying : CannotReplace(m_targetPath));
         }
         m_committed = true;
     }
 
-private:
     Handle m_handle;
     std::string m_tempPath;
     std::string m_targetPath;
