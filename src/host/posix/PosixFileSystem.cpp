@@ -19,6 +19,7 @@
 #include "host/FailureText.h"
 #include "host/PathRules.h"
 #include "host/posix/AnyCasePath.h"
+#include "host/posix/StagedCopyRegistry.h"
 
 namespace host {
 
@@ -246,8 +247,10 @@ int RenameToNewName(const char* from, const char* to) {
 
 class PosixStagedFile : public StagedFile {
 public:
-    PosixStagedFile(int fd, std::string tempPath, std::string targetPath, std::string source)
+    PosixStagedFile(int fd, int entry, std::string tempPath, std::string targetPath,
+                    std::string source)
         : m_fd(fd),
+          m_entry(entry),
           m_tempPath(std::move(tempPath)),
           m_targetPath(std::move(targetPath)),
           m_source(std::move(source)) {}
@@ -256,6 +259,7 @@ public:
         if (!m_committed) {
             m_fd.Reset();
             ::unlink(m_tempPath.c_str());
+            ForgetStagedCopy(m_entry);
         }
     }
 
@@ -304,6 +308,7 @@ private:
             Fail(errno, CannotReplace(m_targetPath));
         }
         m_committed = true;
+        ForgetStagedCopy(m_entry);
         // The rename itself is made durable too; a folder that cannot be flushed is no failure
         // of the copy, which is complete by now.
         Descriptor folder(
@@ -314,6 +319,7 @@ private:
     }
 
     Descriptor m_fd;
+    int m_entry;  // in the table of copies that a stop removes
     std::string m_tempPath;
     std::string m_targetPath;
     std::string m_source;
@@ -423,18 +429,22 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
         Fail(errno, copying);
     }
     // A name of this process's own, made anew: a file that holds it already, left by a dead
-    // process with the same number or put there by anyone, is never written or removed.
+    // process with the same number or put there by anyone, is never written or removed. The copy
+    // is entered in the table that a stop empties before any byte goes in, so that a stopped
+    // program leaves no copy behind.
     std::string tempPath;
     int out = -1;
+    int entry = -1;
     for (int attempt = 1; out < 0; ++attempt) {
         tempPath =
             StagingPath(nativeTarget, static_cast<std::uint64_t>(::getpid()), NextCopyNumber());
-        out = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        out = CreateStagedCopy(tempPath, entry);
         if (out < 0 && (errno != EEXIST || attempt == kNameAttempts)) {
             Fail(errno, copying);
         }
     }
-    auto staged = std::make_unique<PosixStagedFile>(out, tempPath, nativeTarget, nativeSource);
+    auto staged =
+        std::make_unique<PosixStagedFile>(out, entry, tempPath, nativeTarget, nativeSource);
     std::uint64_t copied = 0;
     if (const int error = CopyContents(in.Get(), out, copied, m_watch); error != 0) {
         Fail(error, copying);  // `staged` removes the partial copy.

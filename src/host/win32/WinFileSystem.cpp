@@ -11,6 +11,7 @@
 #include "host/AsciiCase.h"
 #include "host/FailureText.h"
 #include "host/PathRules.h"
+#include "host/win32/StagedCopyRegistry.h"
 #include "host/win32/WinError.h"
 
 namespace host {
@@ -183,7 +184,7 @@ public:
     ~WinStagedFile() override {
         if (!m_committed) {
             m_handle.Close();
-            ::DeleteFileA(m_tempPath.c_str());
+            RemoveStagedCopy(m_tempPath);
         }
     }
 
@@ -214,8 +215,7 @@ private:
         // move is on disk before the call returns. Without MOVEFILE_REPLACE_EXISTING the system
         // refuses a target name that is taken.
         const DWORD replace = newName ? 0 : MOVEFILE_REPLACE_EXISTING;
-        if (!::MoveFileExA(m_tempPath.c_str(), m_targetPath.c_str(),
-                           replace | MOVEFILE_WRITE_THROUGH)) {
+        if (!MoveStagedCopy(m_tempPath, m_targetPath, replace | MOVEFILE_WRITE_THROUGH)) {
             Fail(::GetLastError(), newName ? copying : CannotReplace(m_targetPath));
         }
         m_committed = true;
@@ -314,14 +314,12 @@ std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
     const std::uint64_t length = LengthOf(in.Get(), source);
     // A name of this process's own, made anew: a file that holds it already, left by a dead
     // process with the same number or put there by anyone, is never written or removed. The copy
-    // is a plain file whatever the source's attributes: a read-only source must not give a copy
-    // that cannot be stamped or moved.
+    // is entered in the list that a stop empties before any byte goes in.
     std::string tempPath;
     HANDLE out = INVALID_HANDLE_VALUE;
     for (int attempt = 1; out == INVALID_HANDLE_VALUE; ++attempt) {
         tempPath = StagingPath(target, ::GetCurrentProcessId(), NextCopyNumber());
-        out = ::CreateFileA(tempPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        out = CreateStagedCopy(tempPath);
         const DWORD error = ::GetLastError();
         if (out == INVALID_HANDLE_VALUE &&
             ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
