@@ -48,9 +48,10 @@ constexpr Command kCommands[] = {
      .run = &Program::Catalogue},
     {.name = "change",
      .synopsis = "change SLOT FILE [--game-folder DIR] [--loudness on|off]",
-     .detail = "Replaces slot SLOT (1-20) with the audio file FILE, keeping the stock file as the\n"
-               "slot's backup, and prints the slot's new name. An MP3 file goes in byte for byte;\n"
-               "another audio file is converted to the stock track's form where the build can.\n"
+     .detail = "Replaces slot SLOT (1-20) with the audio file FILE, keeping what the slot held as\n"
+               "its backup when it has none yet, and prints the slot's new name. An MP3 file goes\n"
+               "in byte for byte; another audio file is converted to the stock track's form where\n"
+               "the build can.\n"
                "--loudness on brings the replacement to the stock track's loudness, off leaves it\n"
                "as it is; without it, the stored setting decides.",
      .arguments = "SLOT and FILE",

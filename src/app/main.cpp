@@ -4,8 +4,11 @@
 
 #include "app/Commands.h"
 #include "host/NativeHost.h"
+#include "host/StopCleanup.h"
 
 int main(int argc, char** argv) {
+    // Ctrl-C or a stop sent to the program during a change or restore leaves no copy behind.
+    host::RemoveStagedCopiesOnStop();
     if (const std::string argument = host::ArgumentNotHandedWhole(); !argument.empty()) {
         return app::RefuseArgument(argument);
     }

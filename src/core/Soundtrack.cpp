@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <system_error>
 
 #include "audio/Mp3Stream.h"
 #include "core/DisplayText.h"
@@ -295,10 +296,12 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     m_files.RemoveStaleCopies(backupFile, chosenFile);
 
     // The row's state was read before the lock was taken, and another run may have replaced or
-    // restored the slot since; what decides is the slot as it is now. The backup is made only from
-    // a stock slot, so it keeps the stock file through any number of later replacements, whoever
-    // made them.
-    const bool stock = slot && HoldsStockTrack(*slot, musicFile);
+    // restored the slot since; what decides is the slot as it is now. A slot without a backup
+    // keeps what it holds as its backup, whatever its size or name; one with a backup keeps that
+    // one. So the file the slot held before the tool first changed it, the stock track or a file
+    // put there by a game patch or by hand, survives any number of later replacements, whoever
+    // made them, even one that has the stock size and so reads as the stock track.
+    const bool backedUp = FileExists(backupFile);
     ReachDecision();
 
     // A converted or level-matched replacement is made whole in its staged copy before anything
@@ -313,8 +316,8 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
             return refuse(refusal);
         }
     }
-    if (stock) {
-        m_files.StageCopy(musicFile, backupFile)->Commit();
+    if (!backedUp) {
+        KeepAsBackup(musicFile, backupFile);
     }
 
     // The copy replaces the music file in one rename, so the slot is never without its file, and
@@ -434,6 +437,23 @@ std::optional<host::LoudnessFigure> Soundtrack::StockFigure(int slot, std::strin
         m_figures->Keep(slot, size, *measured);
     }
     return measured;
+}
+
+void Soundtrack::KeepAsBackup(const std::string& musicFile, const std::string& backupFile) {
+    std::unique_ptr<host::StagedFile> copy;
+    try {
+        copy = m_files.StageCopy(musicFile, backupFile);
+    } catch (const host::FileError& failure) {
+        // A slot without a music file has nothing to keep. Any other failure to read it, say of a
+        // file the user may not read, stops the change, which would otherwise lose that file.
+        if (failure.code() == std::errc::no_such_file_or_directory) {
+            return;
+        }
+        throw;
+    }
+    // Whatever took the backup's name meanwhile, or holds it without being a file the tool can
+    // read, is never replaced: the change fails instead and the slot keeps its file.
+    copy->CommitNew();
 }
 
 void Soundtrack::MarkReplaced(TrackRow& row, const std::string& musicFile) {

@@ -107,12 +107,12 @@ public:
     // Puts a file chosen in the open-file dialog in the slot's place, as ChangeTrackTo does.
     bool ChangeTrack(std::int16_t SelectedIndex);
 
-    // Puts `chosenFile` in the slot's place, keeping the stock file as the backup when the slot
-    // holds its stock track as found under the folder's lock. An MP3 file goes in byte for byte
-    // unless loudness matching is on; another audio file is converted to the stock track's form.
-    // Answers false when the choice is no readable file, and after telling the user when it is no
-    // file the tool can use. Throws host::FileError when a file operation fails or the lock cannot
-    // be had within the bound; the slot's music file is then as it was.
+    // Puts `chosenFile` in the slot's place, keeping what the slot holds as its backup when it has
+    // none under the folder's lock; an existing backup is never replaced. An MP3 file goes in byte
+    // for byte unless loudness matching is on; another audio file is converted to the stock
+    // track's form. Answers false when the choice is no readable file, and after telling the user
+    // when it is no file the tool can use. Throws host::FileError when a file operation fails or
+    // the lock cannot be had within the bound; the slot's music file is then as it was.
     bool ChangeTrackTo(std::int16_t SelectedIndex, const std::string& chosenFile);
 
     // What loudness matching reached in the last replacement, if it ran.
@@ -136,6 +136,7 @@ private:
     std::unique_ptr<host::FolderLock> LockMusicFolder();
     void ReachDecision();
     void StampInto(host::StagedFile& copy, const std::string& chosenFile);
+    void KeepAsBackup(const std::string& musicFile, const std::string& backupFile);
     void MarkReplaced(TrackRow& row, const std::string& musicFile);
     std::optional<host::StreamFormat> Mp3FormatOf(const std::string& path);
     bool Converts() const { return m_converter != nullptr && m_converter->Available(); }

@@ -7,8 +7,7 @@
 
 namespace core {
 
-// Whether a slot holds its stock track. Only a stock slot has its music file copied to the backup
-// before it is replaced.
+// Whether a slot holds its stock track, as its name tells.
 enum class SlotState { Stock, Replaced };
 
 // One row of the track list: the number label's stem, and the name label's caption and state.

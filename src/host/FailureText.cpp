@@ -60,6 +60,8 @@ public:
             case FileFault::AnotherChangeRunning:
                 return "Another change or restore of this game is running. Try again when it has "
                        "ended.";
+            case FileFault::LockNotOrdinaryFile:
+                return "It is not an ordinary file; remove it and try again";
         }
         return "Error " + std::to_string(code);
     }
@@ -74,6 +76,8 @@ public:
                 return std::errc::io_error;
             case FileFault::AnotherChangeRunning:
                 return std::errc::device_or_resource_busy;
+            case FileFault::LockNotOrdinaryFile:
+                return std::errc::invalid_argument;
         }
         return std::error_condition(code, *this);
     }

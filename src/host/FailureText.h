@@ -37,6 +37,9 @@ enum class FileFault {
     ChangedWhileCopied,
     // Another run of the tool holds the lock of the game's music folder.
     AnotherChangeRunning,
+    // The lock file's name holds a link, a folder, a pipe or another thing that is no ordinary
+    // file. It is left alone, so only the user can clear the way.
+    LockNotOrdinaryFile,
 };
 
 const std::error_category& FileFaultCategory();

@@ -56,7 +56,9 @@ public:
     // is made when it is not there yet (on Linux readable to all). Waits up to `bound` while
     // another holder has it, whether another process or another lock of this one. Throws FileError:
     // with the reason alone, FileFault::AnotherChangeRunning, once the bound has passed; naming the
-    // lock file and the system's reason when the file cannot be made or opened.
+    // lock file and the system's reason when the file cannot be made or opened, and
+    // FileFault::LockNotOrdinaryFile when its name holds a link, a folder or anything but an
+    // ordinary file, which is never followed or touched.
     virtual std::unique_ptr<FolderLock> LockFolder(const std::string& folder,
                                                    std::chrono::milliseconds bound) = 0;
 

@@ -23,6 +23,9 @@ public:
     virtual void WriteAt(std::uint64_t offset, const std::string& bytes) = 0;
     // Flushes the copy to disk and renames it over the target in one step.
     virtual void Commit() = 0;
+    // As Commit, but only where nothing holds the target's name: a file, folder or link there,
+    // whoever made it, is left as it is and the commit throws FileError (std::errc::file_exists).
+    virtual void CommitNew() = 0;
 };
 
 }  // namespace host

@@ -238,7 +238,6 @@ TEST_F(TrackEditTest, ALockThatCannotBeHadFailsTheCommandAndChangesNothing) {
     Choose("tagged.mp3", kTaggedChoice);
     ASSERT_TRUE(soundtrack.ChangeTrack(kSlot));
     const core::TrackRow rowBefore = Row();
-    const auto treeBefore = TempGameFolder::Tree(game.MusicDir());
     soundtrack.SetLockBound(std::chrono::milliseconds(50));
     host::NativeFileSystem other;
     const LockCase cases[] = {
@@ -254,6 +253,16 @@ TEST_F(TrackEditTest, ALockThatCannotBeHadFailsTheCommandAndChangesNothing) {
              return nullptr;
          },
          host::kLockFileName + std::string("\": ") + std::strerror(EACCES)},
+        // A folder is never taken for the lock file, and the message says what to do.
+        {"its lock file's name holds a folder",
+         [&] {
+             std::filesystem::remove(game.MusicDir() + fakes::kSeparator + host::kLockFileName);
+             std::filesystem::create_directory(game.MusicDir() + fakes::kSeparator +
+                                               host::kLockFileName);
+             return nullptr;
+         },
+         host::kLockFileName +
+             std::string("\": It is not an ordinary file; remove it and try again")},
     };
     for (const LockCase& c : cases) {
         for (bool (core::Soundtrack::*command)(std::int16_t) :
@@ -263,6 +272,7 @@ TEST_F(TrackEditTest, ALockThatCannotBeHadFailsTheCommandAndChangesNothing) {
             Choose("second.mp3", Audio('D') + ID3v1Tag("Two", "Second"));
             dialogs.messages.clear();
             const std::unique_ptr<host::FolderLock> held = c.stand();
+            const auto treeBefore = TempGameFolder::Tree(game.MusicDir());
             EXPECT_FALSE(Run(command));
             files.FailAt(Step::None, "");
             ASSERT_EQ(dialogs.messages.size(), 1u);

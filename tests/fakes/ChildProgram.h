@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -86,6 +88,23 @@ public:
     void Kill(int signal) {
         if (m_pid > 0) {
             ::kill(m_pid, signal);
+        }
+    }
+
+    // True once the program has ended, within `bound`; it is left to Wait to collect.
+    bool EndsWithin(std::chrono::milliseconds bound) const {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        for (;;) {
+            siginfo_t info{};
+            if (m_pid <= 0 || (::waitid(P_PID, static_cast<id_t>(m_pid), &info,
+                                        WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                               info.si_pid == m_pid)) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
 

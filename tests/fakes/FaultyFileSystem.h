@@ -135,6 +135,11 @@ private:
             m_owner.Check(Step::Commit, m_target, host::CannotReplace(m_target));
             m_real->Commit();
         }
+        // The same step as Commit: a commit that may not replace a file fails just the same.
+        void CommitNew() override {
+            m_owner.Check(Step::Commit, m_target, host::CannotReplace(m_target));
+            m_real->CommitNew();
+        }
 
     private:
         FaultyFileSystem& m_owner;

@@ -56,6 +56,8 @@ TEST(FailureTextTest, TheLayersOwnFaultsHaveTheirReasonsAndKinds) {
         {host::FileFault::AnotherChangeRunning,
          "Another change or restore of this game is running. Try again when it has ended.",
          std::errc::device_or_resource_busy},
+        {host::FileFault::LockNotOrdinaryFile,
+         "It is not an ordinary file; remove it and try again", std::errc::invalid_argument},
     };
     for (const Case& test : cases) {
         const std::error_code code = test.fault;

@@ -301,6 +301,96 @@ TEST_F(FileSystemTest, ACommitThatCannotRenameLeavesTheTargetAndNoCopy) {
     EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
 }
 
+// What may hold a name in a music folder besides an ordinary file, each made by `make` at `path`
+// with anything it leads to in `outside`, a folder apart from the music folder.
+struct NameTaker {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& outside)> make;
+};
+
+std::vector<NameTaker> NameTakers() {
+    std::vector<NameTaker> takers = {
+        {"a folder", [](const std::string& path,
+                        const std::string&) { std::filesystem::create_directory(path); }},
+    };
+#ifndef _WIN32
+    takers.push_back(
+        {"a link to a file outside", [](const std::string& path, const std::string& outside) {
+             TempGameFolder::Put(outside + "/target", "not to be touched");
+             std::filesystem::create_symlink(outside + "/target", path);
+         }});
+    takers.push_back(
+        {"a link that leads nowhere", [](const std::string& path, const std::string& outside) {
+             std::filesystem::create_symlink(outside + "/nothing", path);
+         }});
+    takers.push_back({"a pipe", [](const std::string& path, const std::string&) {
+                          ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                      }});
+#endif
+    return takers;
+}
+
+TEST_F(FileSystemTest, ACommitToANewNameNeverReplacesWhatHoldsIt) {
+    TempGameFolder::Put(In("slot.mus"), "the slot's file");
+    files.StageCopy(In("slot.mus"), In("slot.orig.mus"))->CommitNew();
+    EXPECT_EQ(TempGameFolder::Read(In("slot.orig.mus")), "the slot's file");
+
+    // A file there, a folder or a link: each stays as it is, and no copy is left.
+    TempGameFolder::Put(In("slot.mus"), "a later file");
+    auto refused = [&](const std::string& outside) {
+        const auto outsideBefore = TempGameFolder::Tree(outside);
+        auto copy = files.StageCopy(In("slot.mus"), In("slot.orig.mus"));
+        try {
+            copy->CommitNew();
+            ADD_FAILURE() << "the name was taken over";
+        } catch (const host::FileError& failure) {
+#ifndef _WIN32
+            EXPECT_EQ(failure.code(), std::errc::file_exists) << failure.what();
+#endif
+            const std::string copying =
+                "Cannot copy \"" + In("slot.mus") + "\" to \"" + In("slot.orig.mus") + "\": ";
+            EXPECT_EQ(std::string(failure.what()).rfind(copying, 0), 0u) << failure.what();
+        }
+        copy.reset();
+        EXPECT_EQ(folder.MusicFolderNames(),
+                  (std::vector<std::string>{"slot.mus", "slot.orig.mus"}));
+        EXPECT_TRUE(TempGameFolder::Tree(outside) == outsideBefore);
+    };
+    refused(folder.Path());
+    EXPECT_EQ(TempGameFolder::Read(In("slot.orig.mus")), "the slot's file");
+    for (const NameTaker& taker : NameTakers()) {
+        SCOPED_TRACE(taker.name);
+        fakes::ScratchFolder outside;
+        std::filesystem::remove(In("slot.orig.mus"));
+        taker.make(In("slot.orig.mus"), outside.Path());
+        refused(outside.Path());
+    }
+}
+
+TEST_F(FileSystemTest, ALockNameThatHoldsNoOrdinaryFileIsReportedAndLeftAlone) {
+    const std::string lockFile = In(host::kLockFileName);
+    for (const NameTaker& taker : NameTakers()) {
+        SCOPED_TRACE(taker.name);
+        fakes::ScratchFolder outside;
+        taker.make(lockFile, outside.Path());
+        const auto outsideBefore = TempGameFolder::Tree(outside.Path());
+        try {
+            files.LockFolder(folder.MusicDir(), 0ms);
+            ADD_FAILURE() << "locked";
+        } catch (const host::FileError& failure) {
+            EXPECT_EQ(failure.code(), host::FileFault::LockNotOrdinaryFile);
+            EXPECT_EQ(std::string(failure.what()),
+                      "Cannot lock \"" + lockFile +
+                          "\": It is not an ordinary file; remove it and try again");
+        }
+        // Only the user removes it; nothing it leads to is made or opened.
+        EXPECT_TRUE(TempGameFolder::Exists(lockFile));
+        EXPECT_TRUE(TempGameFolder::Tree(outside.Path()) == outsideBefore);
+        EXPECT_EQ(folder.MusicFolderNames(), std::vector<std::string>{host::kLockFileName});
+        std::filesystem::remove(lockFile);
+    }
+}
+
 TEST_F(FileSystemTest, ALockHeldElsewhereIsWaitedForAndTakenOnceReleased) {
     std::unique_ptr<host::FolderLock> lock;
     {

@@ -23,6 +23,7 @@
 #include "host/ReadableFile.h"
 #include "host/StagedFile.h"
 #include "host/posix/AnyCasePath.h"
+#include "host/posix/StagedCopyRegistry.h"
 
 namespace host {
 
@@ -230,10 +231,30 @@ std::uint64_t NextCopyNumber() {
     return ++count;
 }
 
+// Renames `from` to `to` unless `to` names anything, a dangling link included: in one step where
+// the file system can (Linux 3.15 and later on local file systems), else after a look at `to`,
+// which the holder of the folder's lock may take, as no other run makes a file there meanwhile.
+int RenameToNewName(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    struct stat there {};
+    if (::lstat(to, &there) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return errno == ENOENT ? ::rename(from, to) : -1;
+}
+
 class PosixStagedFile : public StagedFile {
 public:
-    PosixStagedFile(int fd, std::string tempPath, std::string targetPath, std::string source)
+    PosixStagedFile(int fd, int entry, std::string tempPath, std::string targetPath,
+                    std::string source)
         : m_fd(fd),
+          m_entry(entry),
           m_tempPath(std::move(tempPath)),
           m_targetPath(std::move(targetPath)),
           m_source(std::move(source)) {}
@@ -242,6 +263,7 @@ public:
         if (!m_committed) {
             m_fd.Reset();
             ::unlink(m_tempPath.c_str());
+            ForgetStagedCopy(m_entry);
         }
     }
 
@@ -270,7 +292,11 @@ public:
         }
     }
 
-    void Commit() override {
+    void Commit() override { Finish(false); }
+    void CommitNew() override { Finish(true); }
+
+private:
+    void Finish(bool newName) {
         const std::string copying = CannotCopy(m_source, m_targetPath);
         if (::fsync(m_fd.Get()) != 0) {
             Fail(errno, copying);
@@ -278,10 +304,15 @@ public:
         if (const int error = m_fd.Close(); error != 0) {
             Fail(error, copying);
         }
-        if (::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
+        if (newName) {
+            if (RenameToNewName(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
+                Fail(errno, copying);
+            }
+        } else if (::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
             Fail(errno, CannotReplace(m_targetPath));
         }
         m_committed = true;
+        ForgetStagedCopy(m_entry);
         // The rename itself is made durable too; a folder that cannot be flushed is no failure
         // of the copy, which is complete by now.
         Descriptor folder(
@@ -291,8 +322,8 @@ public:
         }
     }
 
-private:
     Descriptor m_fd;
+    int m_entry;  // in the table of copies that a stop removes
     std::string m_tempPath;
     std::string m_targetPath;
     std::string m_source;
@@ -402,18 +433,22 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
         Fail(errno, copying);
     }
     // A name of this process's own, made anew: a file that holds it already, left by a dead
-    // process with the same number or put there by anyone, is never written or removed.
+    // process with the same number or put there by anyone, is never written or removed. The copy
+    // is entered in the table that a stop empties before any byte goes in, so that a stopped
+    // program leaves no copy behind.
     std::string tempPath;
     int out = -1;
+    int entry = -1;
     for (int attempt = 1; out < 0; ++attempt) {
         tempPath =
             StagingPath(nativeTarget, static_cast<std::uint64_t>(::getpid()), NextCopyNumber());
-        out = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        out = CreateStagedCopy(tempPath, entry);
         if (out < 0 && (errno != EEXIST || attempt == kNameAttempts)) {
             Fail(errno, copying);
         }
     }
-    auto staged = std::make_unique<PosixStagedFile>(out, tempPath, nativeTarget, nativeSource);
+    auto staged =
+        std::make_unique<PosixStagedFile>(out, entry, tempPath, nativeTarget, nativeSource);
     std::uint64_t copied = 0;
     if (const int error = CopyContents(in.Get(), out, copied, m_watch); error != 0) {
         Fail(error, copying);  // `staged` removes the partial copy.
@@ -467,7 +502,14 @@ std::unique_ptr<FolderLock> PosixFileSystem::LockFolder(const std::string& folde
     for (;;) {
         Descriptor fd(OpenLockFile(path));
         if (!fd.Valid()) {
-            Fail(errno, CannotOpen(path));
+            const int error = errno;
+            // A link, a folder or a pipe in the lock file's place is refused, never followed: it
+            // blocks every run until it is gone, so the user is told to remove it.
+            struct stat there {};
+            if (::lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+                throw FileError(FileFault::LockNotOrdinaryFile, CannotLock(path));
+            }
+            Fail(error, CannotOpen(path));
         }
         while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno == EINTR) {

@@ -15,6 +15,7 @@
 #include "host/PathRules.h"
 #include "host/ReadableFile.h"
 #include "host/StagedFile.h"
+#include "host/win32/StagedCopyRegistry.h"
 #include "host/win32/WinError.h"
 
 namespace host {
@@ -187,7 +188,7 @@ public:
     ~WinStagedFile() override {
         if (!m_committed) {
             m_handle.Close();
-            ::DeleteFileA(m_tempPath.c_str());
+            RemoveStagedCopy(m_tempPath);
         }
     }
 
@@ -202,7 +203,11 @@ public:
         }
     }
 
-    void Commit() override {
+    void Commit() override { Finish(false); }
+    void CommitNew() override { Finish(true); }
+
+private:
+    void Finish(bool newName) {
         const std::string copying = CannotCopy(m_source, m_targetPath);
         if (!::FlushFileBuffers(m_handle.Get())) {
             Fail(::GetLastError(), copying);
@@ -211,15 +216,15 @@ public:
             Fail(error, copying);
         }
         // One step that either leaves the old target or puts the whole copy in its place; the
-        // move is on disk before the call returns.
-        if (!::MoveFileExA(m_tempPath.c_str(), m_targetPath.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            Fail(::GetLastError(), CannotReplace(m_targetPath));
+        // move is on disk before the call returns. Without MOVEFILE_REPLACE_EXISTING the system
+        // refuses a target name that is taken.
+        const DWORD replace = newName ? 0 : MOVEFILE_REPLACE_EXISTING;
+        if (!MoveStagedCopy(m_tempPath, m_targetPath, replace | MOVEFILE_WRITE_THROUGH)) {
+            Fail(::GetLastError(), newName ? copying : CannotReplace(m_targetPath));
         }
         m_committed = true;
     }
 
-private:
     Handle m_handle;
     std::string m_tempPath;
     std::string m_targetPath;
@@ -244,6 +249,20 @@ public:
 private:
     Handle m_handle;
 };
+
+// True when `path` names a link, a folder or a device rather than an ordinary file. `file` is
+// what opening the name without following a link gave, invalid when it could not be opened.
+bool HoldsNoOrdinaryFile(const Handle& file, const std::string& path) {
+    constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!file.Valid()) {
+        const DWORD attributes = ::GetFileAttributesA(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotOrdinary) != 0;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    return ::GetFileType(file.Get()) != FILE_TYPE_DISK ||
+           (::GetFileInformationByHandle(file.Get(), &information) &&
+            (information.dwFileAttributes & kNotOrdinary) != 0);
+}
 
 }  // namespace
 
@@ -299,14 +318,12 @@ std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
     const std::uint64_t length = LengthOf(in.Get(), source);
     // A name of this process's own, made anew: a file that holds it already, left by a dead
     // process with the same number or put there by anyone, is never written or removed. The copy
-    // is a plain file whatever the source's attributes: a read-only source must not give a copy
-    // that cannot be stamped or moved.
+    // is entered in the list that a stop empties before any byte goes in.
     std::string tempPath;
     HANDLE out = INVALID_HANDLE_VALUE;
     for (int attempt = 1; out == INVALID_HANDLE_VALUE; ++attempt) {
         tempPath = StagingPath(target, ::GetCurrentProcessId(), NextCopyNumber());
-        out = ::CreateFileA(tempPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        out = CreateStagedCopy(tempPath);
         const DWORD error = ::GetLastError();
         if (out == INVALID_HANDLE_VALUE &&
             ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
@@ -364,11 +381,19 @@ std::unique_ptr<FolderLock> WinFileSystem::LockFolder(const std::string& folder,
     const bool separated = folder.empty() || folder.back() == '\\' || folder.back() == '/';
     const std::string path = (separated ? folder : folder + "\\") + kLockFileName;
     // Reading is all LockFileEx asks. Others may open the file to wait for the lock, but no one
-    // may delete it while a run holds it open.
+    // may delete it while a run holds it open. A link in its place is opened as itself, never
+    // followed, so nothing it leads to is made or opened.
     Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                              nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // A link, a folder or a device in the lock file's place blocks every run until it is gone, so
+    // the user is told to remove it.
+    const DWORD error = ::GetLastError();
+    if (HoldsNoOrdinaryFile(file, path)) {
+        throw FileError(FileFault::LockNotOrdinaryFile, CannotLock(path));
+    }
     if (!file.Valid()) {
-        Fail(::GetLastError(), CannotOpen(path));
+        Fail(error, CannotOpen(path));
     }
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
