@@ -48,7 +48,9 @@ std::string Unescaped(const std::string& value) {
 // A run of a word of an Exec line: text, its quoting undone, or one field code.
 struct ExecPiece {
     std::string text;
-    char code = 0;  // the letter after "%"; 0 for text
+    // The byte after "%"; none for text. Any byte may follow a "%", a NUL too, so no byte value
+    // can stand for text.
+    std::optional<char> code;
 };
 
 // A word of an Exec line and whether any part of it stood between quotes: a quoted word stays an
@@ -58,14 +60,14 @@ struct ExecWord {
     bool quoted = false;
 
     void Add(char c) {
-        if (pieces.empty() || pieces.back().code != 0) {
+        if (pieces.empty() || pieces.back().code) {
             pieces.emplace_back();
         }
         pieces.back().text += c;
     }
     bool HasCode() const {
         return std::any_of(pieces.begin(), pieces.end(),
-                           [](const ExecPiece& piece) { return piece.code != 0; });
+                           [](const ExecPiece& piece) { return piece.code.has_value(); });
     }
 };
 
@@ -191,11 +193,12 @@ std::optional<std::vector<std::string>> ExecArguments(const DesktopEntry& entry,
         std::string expanded;
         bool kept = false;
         for (const ExecPiece& piece : word.pieces) {
-            switch (piece.code) {
-                case 0:
-                    expanded += piece.text;
-                    kept = true;
-                    break;
+            if (!piece.code) {
+                expanded += piece.text;
+                kept = true;
+                continue;
+            }
+            switch (*piece.code) {
                 case 'F':
                 case 'U':
                     // Lists of files, which stand only as words of their own.

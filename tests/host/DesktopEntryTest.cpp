@@ -10,6 +10,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using Words = std::vector<std::string>;
 
 constexpr const char* kFile = "/games/GRVX3/data/music/orbit.mus";
@@ -76,6 +77,10 @@ TEST(DesktopEntryTest, ExecLinesGiveTheFileAsOneArgument) {
         {"player %x %U", std::nullopt},
         {"player %", std::nullopt},
         {"player 100% %U", std::nullopt},
+        // A NUL after "%" is a code unknown like any other byte, not text that comes to nothing.
+        {"%\0 %U"s, std::nullopt},
+        {"player %\0 %U"s, std::nullopt},
+        {"player \"a%\0\" %U"s, std::nullopt},
         // A code inside a word with quotes: a shell would read the file's name as its own text.
         {"sh -c \"mpg123 %f\"", std::nullopt},
         {"player \"%f\"", std::nullopt},
