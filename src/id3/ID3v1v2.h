@@ -9,9 +9,9 @@
 namespace id3 {
 
 // Turns text that the reader decoded from a tag's UTF-16 or UTF-8, given as UTF-8 of whole
-// characters, into the bytes in which the platform keeps names. The reader hands it each field
-// already cut and padded to its width in characters, so a character it cannot carry must still
-// come out as one character.
+// characters, into the bytes in which the platform keeps names. The reader hands it each
+// fixed-width field already cut and padded to its width in characters (the genre whole), so a
+// character the platform cannot carry must still come out as one character.
 using NameBytesConversion = std::string (*)(const std::string& utf8);
 
 // The ID3v1 and ID3v2.2/2.3/2.4 reader. It owns the two one-byte variables that its steps share,
