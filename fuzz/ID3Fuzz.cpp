@@ -1,11 +1,14 @@
 // The tag reader over any bytes: both records keep their shapes, a record not found is as fresh
 // as the caller gave it, an ID3v2 tag is found exactly when the failure rules allow, an ID3v1 tag
 // is kept byte for byte, and the reader asks the file for nothing but its header, its declared tag
-// body and its last 128 bytes.
+// body and its last 128 bytes. Text decoded from UTF-16 or UTF-8 reaches the platform's conversion
+// as well-formed UTF-8 only, each fixed-width field as exactly its width in characters, and comes
+// back as the conversion made it.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "FuzzInput.h"
@@ -54,6 +57,84 @@ void CheckWidths(const TagInfo& tag) {
     FUZZ_CHECK(tag.Comment.size() == TagInfo::kTextWidth);
 }
 
+// The number of characters of `bytes` when it is well-formed UTF-8 (no overlong form, no
+// surrogate, nothing past U+10FFFF); none otherwise.
+std::optional<std::size_t> Utf8Characters(const std::string& bytes) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++characters) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80                    ? 1
+                                   : lead >= 0xC2 && lead <= 0xDF ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
+        if (length == 0 || bytes.size() - i < length) {
+            return std::nullopt;
+        }
+        std::uint32_t cp = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return std::nullopt;
+            }
+            cp = cp << 6 | (next & 0x3Fu);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return std::nullopt;
+        }
+        i += length;
+    }
+    return characters;
+}
+
+// Well-formed UTF-8 with every character outside ASCII as one "?", as a code page without them
+// would give it.
+std::string QuestionMarks(const std::string& utf8) {
+    std::string out;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else if ((byte & 0xC0) != 0x80) {
+            out += '?';
+        }
+    }
+    return out;
+}
+
+// The conversions the reader is run with besides none: each checks what the reader hands it.
+std::string CheckedUtf8(const std::string& utf8) {
+    FUZZ_CHECK(Utf8Characters(utf8).has_value());
+    return utf8;
+}
+std::string CheckedQuestionMarks(const std::string& utf8) {
+    FUZZ_CHECK(Utf8Characters(utf8).has_value());
+    return QuestionMarks(utf8);
+}
+
+// A fixed-width field of an ID3v2 record: its width in bytes, as stored, or, decoded, well-formed
+// UTF-8 of exactly its width in characters.
+void CheckV2Width(const std::string& field, std::size_t width) {
+    FUZZ_CHECK(field.size() == width || Utf8Characters(field) == width);
+}
+
+// The same record read with the conversion to "?": a field kept as bytes is the same, a decoded
+// one has gone through the conversion, so each fixed-width field is then its width in bytes.
+void CheckConverted(const TagInfo& utf8, const TagInfo& converted) {
+    const auto same = [](const std::string& a, const std::string& b) {
+        return b == a || b == QuestionMarks(a);
+    };
+    FUZZ_CHECK(converted.Found == utf8.Found);
+    FUZZ_CHECK(converted.Marker == utf8.Marker && converted.Comment == utf8.Comment);
+    FUZZ_CHECK(same(utf8.Title, converted.Title) && converted.Title.size() == TagInfo::kTextWidth);
+    FUZZ_CHECK(same(utf8.Artist, converted.Artist) &&
+               converted.Artist.size() == TagInfo::kTextWidth);
+    FUZZ_CHECK(same(utf8.Album, converted.Album) && converted.Album.size() == TagInfo::kTextWidth);
+    FUZZ_CHECK(same(utf8.Year, converted.Year) && converted.Year.size() == TagInfo::kYearWidth);
+    FUZZ_CHECK(same(utf8.Genre, converted.Genre));
+}
+
 // The size an ID3v2 header at the start of `file` declares, each size byte used whole; 0 when the
 // file does not start with one.
 std::uint64_t DeclaredSize(const std::string& file) {
@@ -67,11 +148,12 @@ std::uint64_t DeclaredSize(const std::string& file) {
     return size;
 }
 
-// Whether the reader's failure rules let the ID3v2 tag of `file` be found: a version it reads, and
-// for each of that version's five identifiers whose first occurrence lies in the body, that
-// occurrence within the 16-bit position limit, the frame's size byte (and in version 3 its flags
-// byte) within the body, and a size byte other than 0 unless the flags skip the frame. Bytes the
-// declared size claims past the end of the file read as NUL.
+// Whether the reader's failure rules let the ID3v2 tag of `file` be found: a version it reads; in
+// version 4 an extended header, where the flags announce one, whose sync-safe size (6 and more)
+// lies within the body; in versions 2 and 3, for each of the version's five identifiers whose
+// first occurrence lies in the body, that occurrence within the 16-bit position limit, the frame's
+// size byte (and in version 3 its flags byte) within the body, and a size byte other than 0 unless
+// the flags skip the frame. Bytes the declared size claims past the end of the file read as NUL.
 bool V2Readable(const std::string& file, std::uint64_t declared) {
     struct Rules {
         const char* ids[5];
@@ -85,12 +167,26 @@ bool V2Readable(const std::string& file, std::uint64_t declared) {
         return false;
     }
     const auto version = static_cast<unsigned char>(file[3]);
-    if (version != 2 && version != 3) {
+    if (version < 2 || version > 4) {
         return false;
     }
-    const Rules& rules = version == 2 ? kVersion2 : kVersion3;
     std::string body = file.substr(kHeaderLength, declared);
     body.resize(declared, '\0');
+    if (version == 4) {
+        if ((static_cast<unsigned char>(file[5]) & 0x40) == 0) {
+            return true;
+        }
+        std::uint64_t extendedSize = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto byte = i < body.size() ? static_cast<unsigned char>(body[i]) : 0x80;
+            if (byte & 0x80) {
+                return false;
+            }
+            extendedSize = extendedSize * 128 + byte;
+        }
+        return extendedSize >= 6 && extendedSize <= body.size();
+    }
+    const Rules& rules = version == 2 ? kVersion2 : kVersion3;
     for (const char* id : rules.ids) {
         const std::size_t index = body.find(id);
         if (index == std::string::npos) {
@@ -117,7 +213,12 @@ bool V2Readable(const std::string& file, std::uint64_t declared) {
 void CheckRecords(const std::string& file, const TagInfo& v1, const TagInfo& v2,
                   std::uint64_t bytesRead) {
     CheckWidths(v1);
-    CheckWidths(v2);
+    FUZZ_CHECK(v2.Marker.size() == TagInfo::kMarkerWidth);
+    FUZZ_CHECK(v2.Comment.size() == TagInfo::kTextWidth);
+    CheckV2Width(v2.Title, TagInfo::kTextWidth);
+    CheckV2Width(v2.Artist, TagInfo::kTextWidth);
+    CheckV2Width(v2.Album, TagInfo::kTextWidth);
+    CheckV2Width(v2.Year, TagInfo::kYearWidth);
 
     const std::uint64_t declared = DeclaredSize(file);
     const bool sizeBeyondFile = declared > file.size();
@@ -182,5 +283,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reused.ReadID3Tags(again, v1Again, v2Again);
     FUZZ_CHECK(v1Again == v1);
     FUZZ_CHECK(v2Again == v2);
+
+    // Without a conversion, decoded text stays UTF-8; with one, it goes through it.
+    for (const id3::NameBytesConversion convert : {CheckedUtf8, CheckedQuestionMarks}) {
+        CheckedSource converted(file);
+        TagInfo v1Converted;
+        TagInfo v2Converted;
+        id3::ID3v1v2(convert).ReadID3Tags(converted, v1Converted, v2Converted);
+        FUZZ_CHECK(v1Converted == v1);
+        if (convert == CheckedUtf8) {
+            FUZZ_CHECK(v2Converted == v2);
+        } else {
+            CheckConverted(v2, v2Converted);
+        }
+    }
     return 0;
 }

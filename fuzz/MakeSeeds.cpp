@@ -98,6 +98,49 @@ Seeds ID3Seeds() {
         tag.Padding(32767 - 1 - tag.Body().size()).Frame("TAL", "Album");
         seeds.emplace_back("v22-album-at-the-position-limit", tag.Build() + Audio(200));
     }
+    // The text forms that are decoded, and the ID3v2.4 layouts.
+    const auto marked = [](const std::u16string& text) {
+        return "\xFF\xFE"s + fakes::Utf16Bytes(text, false);
+    };
+    seeds.emplace_back("v23-utf16-marked",
+                       ID3v2Builder()
+                               .EncodedFrame("TIT2", 1, marked(u"Caf\u00E9 \u03A9"))
+                               .EncodedFrame("TPE1", 1, marked(u"\U0001F3B5 Band"))
+                               .Padding(16)
+                               .Build() +
+                           Audio(300) + kV1);
+    seeds.emplace_back(
+        "v24-utf8-and-utf16be",
+        ID3v2Builder()
+                .Version(4)
+                .EncodedFrame("TIT2", 3, std::string(29, 'a') + "\xC3\xA9 One\0Two"s)
+                .EncodedFrame("TPE1", 2, fakes::Utf16Bytes(u"B\u00E4nd \U0001F3B5", true))
+                .EncodedFrame("TCON", 1, marked(u"(17)Rock"))
+                .EncodedFrame("TDRC", 3, "2001-05-03")
+                .Padding(16)
+                .Build() +
+            Audio(300) + kV1);
+    seeds.emplace_back("v24-extended-header-unsynchronised-with-data-length",
+                       ID3v2Builder()
+                               .Version(4)
+                               .Flags(0x80)
+                               .ExtendedHeader(0x20, "\x05\x01\x02\x03\x04\x05"s)
+                               .PayloadFrame("TIT2",
+                                             fakes::Unsynchronised(fakes::SyncSafeBytes(9) +
+                                                                   "\x01" + marked(u"\u00FFSo")),
+                                             0x03)
+                               .PayloadFrame("TPE1", "\x07"s + "\0Band"s, 0x40)
+                               .Footer()
+                               .Build() +
+                           Audio(300));
+    seeds.emplace_back("v24-plain-sizes",
+                       ID3v2Builder()
+                               .Version(4)
+                               .RawFrame("TXXX", 256, 0, "\0"s + std::string(255, 'x'))
+                               .RawFrame("PRIV", 200, 0, std::string(200, 'p'))
+                               .Frame("TIT2", "Song")
+                               .Build() +
+                           Audio(300));
     seeds.emplace_back("v1-space-padded-with-track-number",
                        Audio(500) + ID3v1Tag("Song", "Band", "Album", "1999",
                                              std::string(28, 'c') + '\0' + '\x07', 125, ' '));

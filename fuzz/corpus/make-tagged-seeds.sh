@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the id3_fuzz seeds that real taggers made: a tiny MP3 encoded from a generated WAV, tagged
-# by Debian's id3v2 and eyeD3 in the ways GRVX3 players tag their music. Run by hand after
-#   apt-get install -y --no-install-recommends id3v2 eyed3 lame
+# by Debian's id3v2, eyeD3 and ffmpeg in the ways GRVX3 players tag their music. Run by hand after
+#   apt-get install -y --no-install-recommends id3v2 eyed3 lame ffmpeg
 # Usage: fuzz/corpus/make-tagged-seeds.sh
 set -euo pipefail
 cd "$(dirname "$0")/id3_fuzz"
@@ -42,4 +42,11 @@ seed eyed3-v23-utf16.mp3 eyed3 --to-v2.3 --encoding utf16 -t "Caf$(printf '\xc3\
     -a "Band" -G Rock
 seed eyed3-v24.mp3 eyed3 -t "Song" -a "Band" -A "Album" -Y 1999
 seed eyed3-v1.mp3 eyed3 -1 -t "Song" -a "Band" -A "Album" -Y 1999 -G Rock -c "Note"
+# ffmpeg writes ID3v2.4 text in UTF-8, and ID3v2.3 text outside ASCII in UTF-16 after its mark.
+for version in 3 4; do
+    ffmpeg -hide_banner -loglevel error -i "$work/silence.mp3" -c copy -id3v2_version "$version" \
+        -metadata title="Caf$(printf '\xc3\xa9') $(printf '\xce\xa9')" \
+        -metadata artist="Ren$(printf '\xc3\xa9')e" "$work/ffmpeg-v2$version.mp3"
+    cp "$work/ffmpeg-v2$version.mp3" "tagged-ffmpeg-v2$version.mp3"
+done
 ls -l tagged-*

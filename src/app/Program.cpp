@@ -39,6 +39,8 @@ std::optional<std::chrono::milliseconds> TestMilliseconds(const char* variable) 
 }  // namespace
 
 Program::Program(std::string settingsDatabase) : m_settingsDatabase(std::move(settingsDatabase)) {
+    // Names, and the records that `tags` prints, come in the bytes the program keeps names in.
+    m_soundtrack.SetTagTextConversion(host::NameBytesFromUtf8);
     if (const auto pause = TestMilliseconds(kTestPauseVariable)) {
         m_soundtrack.SetDecisionHook([pause = *pause] { std::this_thread::sleep_for(pause); });
     }

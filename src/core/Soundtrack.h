@@ -82,6 +82,12 @@ public:
     // its own failures and never throws.
     std::string GetTrackName(const std::string& path);
 
+    // How text that the tag reader decodes from UTF-16 or UTF-8 becomes name bytes: the host's
+    // NameBytesFromUtf8. Until it is set, such text stays UTF-8.
+    void SetTagTextConversion(id3::NameBytesConversion toNameBytes) {
+        m_reader.SetNameBytes(toNameBytes);
+    }
+
     // Both tags of a file; an unreadable file leaves both records not found.
     void ReadID3Tags(const std::string& FileName, id3::TagInfo& V1, id3::TagInfo& V2);
 

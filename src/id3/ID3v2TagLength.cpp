@@ -1,5 +1,10 @@
 #include "id3/ID3v2TagLength.h"
 
+#include <optional>
+#include <string_view>
+
+#include "id3/SyncSafe.h"
+
 namespace id3 {
 
 std::uint64_t ID3v2TagLength(const unsigned char* header) {
@@ -7,15 +12,13 @@ std::uint64_t ID3v2TagLength(const unsigned char* header) {
         header[4] == 0xFF) {
         return 0;
     }
-    std::uint64_t size = 0;
-    for (int i = 6; i < 10; ++i) {
-        if (header[i] & 0x80) {
-            return 0;  // Not a sync-safe size, so not a tag header.
-        }
-        size = (size << 7) | header[i];
+    const std::optional<std::uint32_t> size =
+        SyncSafeValue(std::string_view(reinterpret_cast<const char*>(header) + 6, 4));
+    if (!size) {
+        return 0;  // Not a sync-safe size, so not a tag header.
     }
     const bool footer = (header[5] & 0x10) != 0;
-    return 10 + size + (footer ? 10 : 0);
+    return 10 + std::uint64_t{*size} + (footer ? 10 : 0);
 }
 
 }  // namespace id3

@@ -34,7 +34,9 @@ frmMain::frmMain(WindowServices services)
       m_context{{{"&Change Track", true},
                  {"&Restore Track", true},
                  {kSeparatorCaption, true},
-                 {kPreviewCaption, true}}} {}
+                 {kPreviewCaption, true}}} {
+    m_soundtrack.SetTagTextConversion(services.TagText);
+}
 
 void frmMain::Form_Load() {
     m_playingIndex = -1;

@@ -19,6 +19,7 @@
 #include "host/ProgramStarter.h"
 #include "host/SettingsStore.h"
 #include "host/ToolSettings.h"
+#include "id3/ID3v1v2.h"
 #include "ui/ProgramControl.h"
 #include "ui/WindowDesign.h"
 #include "ui/WindowView.h"
@@ -63,6 +64,9 @@ struct WindowServices {
     // The desktop's default player, which the hand-off uses before it asks for the outside
     // player's folder; none where the desktop has no such thing (Windows).
     host::DesktopPlayer* Desktop = nullptr;
+    // How the tag reader's decoded text becomes name bytes (the back ends' NameBytesFromUtf8);
+    // none keeps it UTF-8, the Linux programs' name bytes.
+    id3::NameBytesConversion TagText = nullptr;
 };
 
 // The main window's state and event handlers, free of any toolkit: a view renders the rows and

@@ -140,6 +140,35 @@ TEST_F(CommandLineTest, TagsShowsBothRecordsByteForByte) {
     EXPECT_NE(missing.err, "");
 }
 
+// A UTF-16 tag names the row, and `tags` shows the very record that the name is made from.
+TEST_F(CommandLineTest, TagsAndListShowTheDecodedTextOfAUtf16Tag) {
+    const auto marked = [](const std::u16string& text) {
+        return "\xFF\xFE" + fakes::Utf16Bytes(text, false);
+    };
+    const std::string music = game.Music(core::StemOf(3));
+    TempGameFolder::Put(music, ID3v2Builder()
+                                       .EncodedFrame("TIT2", 1, marked(u"Caf\u00E9 \u03A9"))
+                                       .EncodedFrame("TPE1", 1, marked(u"Ren\u00E9e"))
+                                       .Build() +
+                                   std::string(1000, 'a') + ID3v1Tag("Cafe", "Renee"));
+    const Result tags = Run({"tags", music});
+    EXPECT_EQ(tags.status, 0) << tags.err;
+    EXPECT_NE(tags.out.find("ID3v2: found\n"), std::string::npos) << tags.out;
+    EXPECT_NE(tags.out.find("  title:    \"Caf\xC3\xA9 \xCE\xA9" + std::string(24, ' ') + "\"\n"),
+              std::string::npos)
+        << tags.out;
+    EXPECT_NE(tags.out.find("  artist:   \"Ren\xC3\xA9"
+                            "e" +
+                            std::string(25, ' ') + "\"\n"),
+              std::string::npos)
+        << tags.out;
+    const Result list = Run(WithGame({"list"}));
+    EXPECT_NE(list.out.find("04  2  Ren\xC3\xA9"
+                            "e - Caf\xC3\xA9 \xCE\xA9\n"),
+              std::string::npos)
+        << list.out;
+}
+
 TEST_F(CommandLineTest, ListNamesTheRowsAndReportsMissingFiles) {
     std::filesystem::remove(game.Music(core::StemOf(2)));
     TempGameFolder::Put(game.Music(core::StemOf(3)),

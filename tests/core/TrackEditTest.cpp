@@ -304,8 +304,8 @@ TEST_F(TrackEditTest, AnUnnamedReplacementIsStampedWithItsBaseName) {
         {"blank.mp3", Audio('U') + ID3v1Tag("", "", "", "", "", 0, ' '),
          "blank" + std::string(25, ' '), "blank", false},
         {"tiny.mp3", fakes::Mp3Audio('T', 36), "tiny" + std::string(26, ' '), "tiny", true},
-        {"v24.mp3", ID3v2Builder().Version(4).Frame("TIT2", "x").Build() + Audio('U'),
-         "v24" + std::string(27, ' '), "v24", true},
+        {"v25.mp3", ID3v2Builder().Version(5).Frame("TIT2", "x").Build() + Audio('U'),
+         "v25" + std::string(27, ' '), "v25", true},
     };
     for (const StampCase& c : cases) {
         SCOPED_TRACE(c.fileName);

@@ -10,6 +10,7 @@
 #include "fakes/PlatformFacts.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
+#include "host/NativeHost.h"
 
 namespace {
 
@@ -70,8 +71,12 @@ TEST_F(TrackNamingTest, NamesFromTagsInTheirOrderOfPrecedence) {
         {"ID3v2.2 artist from TOA",
          ID3v2Builder().Version(2).Frame("TT2", "Old").Frame("TOA", "Orig").Build() + kAudio,
          "Orig - Old"},
-        {"ID3v2.4 is not read, ID3v1 names it",
-         ID3v2Builder().Version(4).Frame("TIT2", "T4").Build() + kAudio + ID3v1Tag("T1", "A1"),
+        {"ID3v2.4 wins over ID3v1",
+         ID3v2Builder().Version(4).Frame("TIT2", "T4").Frame("TPE1", "A4").Build() + kAudio +
+             ID3v1Tag("T1", "A1"),
+         "A4 - T4"},
+        {"ID3v2 of an unknown version is not read, ID3v1 names it",
+         ID3v2Builder().Version(5).Frame("TIT2", "T5").Build() + kAudio + ID3v1Tag("T1", "A1"),
          "A1 - T1"},
         {"case of the stock title is not a stock file", kAudio + ID3v1Tag("song", "band"),
          "band - song"},
@@ -224,6 +229,77 @@ TEST_F(TrackNamingTest, LoadTrackListGivesEachRowItsState) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
               "Your soundtrack is missing some files.  You may run into problems.");
+}
+
+// The rows as the common tag forms name them, in the programs' name bytes: UTF-8 on Linux, the ANSI
+// code page on Windows (1252 where the tests run), which has "é" but neither "Ω" nor "🎵".
+TEST_F(TrackNamingTest, RowsAreNamedFromEveryCommonTagFormInTheNameBytes) {
+    using fakes::Utf16Bytes;
+    soundtrack.SetTagTextConversion(host::NameBytesFromUtf8);
+    soundtrack.SetGameFolder(game.Path());
+    const std::u16string title = u"Caf\u00E9 \u03A9";
+    const std::u16string artist = u"Ren\u00E9e";
+    const std::string titleUtf8 = "Caf\xC3\xA9 \xCE\xA9";
+    const std::string artistUtf8 =
+        "Ren\xC3\xA9"
+        "e";
+    const auto tag = [](std::uint8_t version, std::uint8_t encoding, const std::string& t,
+                        const std::string& a) {
+        return ID3v2Builder()
+            .Version(version)
+            .EncodedFrame("TIT2", encoding, t)
+            .EncodedFrame("TPE1", encoding, a)
+            .Build();
+    };
+    const auto marked = [](const std::u16string& text, bool bigEndian) {
+        return (bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) +
+               Utf16Bytes(text, bigEndian);
+    };
+    struct FormCase {
+        const char* name;
+        std::string bytes;
+        std::string utf8;  // the row's name on Linux
+        std::string ansi;  // the row's name on Windows
+    };
+    const std::string utf8Name = artistUtf8 + " - " + titleUtf8;
+    const std::string ansiName =
+        "Ren\xE9"
+        "e - Caf\xE9 ?";
+    const FormCase cases[] = {
+        {"ID3v2.4 UTF-8", tag(4, 3, titleUtf8, artistUtf8) + kAudio, utf8Name, ansiName},
+        {"ID3v2.4 UTF-16BE", tag(4, 2, Utf16Bytes(title, true), Utf16Bytes(artist, true)) + kAudio,
+         utf8Name, ansiName},
+        {"ID3v2.4 UTF-16 little-endian",
+         tag(4, 1, marked(title, false), marked(artist, false)) + kAudio, utf8Name, ansiName},
+        // The ID3v1 tag reads right too, but the ID3v2 tag names the file.
+        {"ID3v2.3 UTF-16 little-endian",
+         tag(3, 1, marked(title, false), marked(artist, false)) + kAudio +
+             ID3v1Tag("Cafe", "Renee"),
+         utf8Name, ansiName},
+        {"ID3v2.3 UTF-16 big-endian", tag(3, 1, marked(title, true), marked(artist, true)) + kAudio,
+         utf8Name, ansiName},
+        {"ID3v2.3 Latin-1 as stored",
+         tag(3, 0, "Caf\xE9",
+             "Ren\xE9"
+             "e") +
+             kAudio,
+         "Ren\xE9"
+         "e - Caf\xE9",
+         "Ren\xE9"
+         "e - Caf\xE9"},
+        {"30th character outside the code page",
+         tag(4, 1, marked(std::u16string(29, u'a') + u"\U0001F3B5!", false), marked(u"", false)) +
+             kAudio,
+         std::string(29, 'a') + "\xF0\x9F\x8E\xB5", std::string(29, 'a') + "?"},
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::TempGameFolder::Put(game.Music(core::StemOf(kSlot)), c.bytes);
+        soundtrack.LoadTrack(kSlot);
+        EXPECT_EQ(soundtrack.Rows()[kSlot].Caption, fakes::kUtf8Names ? c.utf8 : c.ansi);
+        EXPECT_EQ(soundtrack.Rows()[kSlot].State, core::SlotState::Replaced);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

@@ -213,8 +213,11 @@ std::vector<FileCase> FileCases() {
     add("BothRecordsFound", fullV3 + Audio(300) + kV1Bytes, kV1, fullV3Record);
     add("Byte1NotIMeansNoV2", "X" + fullV3.substr(1) + Audio(300) + kV1Bytes, kV1, {});
     add("Byte3Not3MeansNoV2", "ID4" + fullV3.substr(3) + Audio(300) + kV1Bytes, kV1, {});
-    add("V24NotReadButV1Read",
+    add("V24ReadAndWinsOverV1",
         ID3v2Builder().Version(4).Frame("TIT2", "Song").Padding(10).Build() + Audio(300) + kV1Bytes,
+        kV1, V2Title("Song"));
+    add("V25NotReadButV1Read",
+        ID3v2Builder().Version(5).Frame("TIT2", "Song").Padding(10).Build() + Audio(300) + kV1Bytes,
         kV1, {});
     add("HeaderSizeZeroMeansNoV2",
         ID3v2Builder().Frame("TIT2", "Song").SizeBytes(0, 0, 0, 0).Build() + Audio(300) + kV1Bytes,
@@ -368,6 +371,173 @@ std::vector<FileCase> FileCases() {
     add("V22SizeBytePastTheEndOfTheBodyFails",
         ID3v2Builder().Version(2).Frame("TOA", "Band").Raw("TT2\x00\x00"s).Build() + Audio(200),
         kNoV1, {});
+
+    // --- ID3v2.4: frames walked by their sync-safe sizes ---
+    const auto v4 = [] { return ID3v2Builder().Version(4); };
+    const TagInfo songBand = Record().Title(Spaced("Song")).Artist(Spaced("Band")).Found();
+    add("V24AllFiveFrames",
+        v4().Frame("TIT2", "Song")
+                .Frame("TALB", "Album")
+                .Frame("TPE1", "Band")
+                .Frame("TDRC", "1999-04-01")
+                .Frame("TCON", "(17)Rock")
+                .Padding(50)
+                .Build() +
+            Audio(300),
+        kNoV1,
+        Record()
+            .Title(Spaced("Song"))
+            .Album(Spaced("Album"))
+            .Artist(Spaced("Band"))
+            .Year("1999")
+            .Genre("Rock")
+            .Found());
+    add("V24OnlyPaddingIsFoundEmpty", v4().Padding(20).Build() + Audio(300) + kV1Bytes, kV1,
+        Record().Found());
+    {
+        // Sizes of 128 and more take all four bytes: under the ID3v2.3 rule, which reads the last
+        // byte only, this 301-byte album would end after 45 bytes and this title after 73.
+        const std::string album = std::string(300, 'L');
+        const std::string title = std::string(200, 'T');
+        add("V24SizesOfMoreThanOneByte",
+            v4().Frame("TALB", album).Frame("TIT2", title).Frame("TPE1", "Band").Build() +
+                Audio(300),
+            kNoV1,
+            Record()
+                .Album(std::string(30, 'L'))
+                .Title(std::string(30, 'T'))
+                .Artist(Spaced("Band"))
+                .Found());
+    }
+    add("V24IdentifierInsideAnotherFramesDataIsNoFrame",
+        v4().PayloadFrame("PRIV", "owner\0TIT2\0\0\0\x06\0\0\0Fake!"s)
+                .Frame("TIT2", "Song")
+                .Build() +
+            Audio(300),
+        kNoV1, V2Title("Song"));
+    add("V24FirstFrameOfAnIdentifierWins",
+        v4().Frame("TIT2", "Song").Frame("TIT2", "Other").Build() + Audio(300), kNoV1,
+        V2Title("Song"));
+    add("V24FramesAfterThePaddingAreNotRead",
+        v4().Frame("TIT2", "Song").Padding(10).Frame("TPE1", "Band").Build() + Audio(300), kNoV1,
+        V2Title("Song"));
+    add("V24FrameBeyondTheBodyEndsTheWalkAndKeepsWhatCameBefore",
+        v4().Frame("TIT2", "Song").RawFrame("TPE1", 1000, 0, "\0Band"s).Build() + Audio(300), kNoV1,
+        V2Title("Song"));
+    add("V24CompressedOrEncryptedFramesArePassedOver",
+        v4().Frame("TIT2", "Packed", 0x08)
+                .Frame("TPE1", "Secret", 0x04)
+                .Frame("TIT2", "Song")
+                .Frame("TPE1", "Band")
+                .Build() +
+            Audio(300),
+        kNoV1, songBand);
+    add("V24FooterAfterTheBody",
+        v4().Frame("TIT2", "Song").Frame("TPE1", "Band").Footer().Build() + Audio(300) + kV1Bytes,
+        kV1, songBand);
+
+    // The extended header, whose size counts itself, comes before the frames.
+    add("V24ExtendedHeader",
+        v4().ExtendedHeader().Frame("TIT2", "Song").Frame("TPE1", "Band").Build() + Audio(300),
+        kNoV1, songBand);
+    add("V24ExtendedHeaderWithCrc",
+        v4().ExtendedHeader(0x20, "\x05\x01"s + fakes::SyncSafeBytes(0x1234567))
+                .Frame("TIT2", "Song")
+                .Frame("TPE1", "Band")
+                .Build() +
+            Audio(300),
+        kNoV1, songBand);
+    add("V24ExtendedHeaderFlagWithoutOneReadsTheFramesAsHeader",
+        v4().Flags(0x40).Frame("TIT2", "Song").Build() + Audio(300) + kV1Bytes, kV1, {});
+    for (const auto& [name, sizeBytes] : std::vector<std::pair<std::string, std::string>>{
+             {"SizeBelowSix", fakes::SyncSafeBytes(5)},
+             {"SizeBeyondTheBody", fakes::SyncSafeBytes(1000)},
+             {"SizeNotSyncSafe", "\0\0\0\x86"s}}) {
+        // The frames have no known start, so the tag reads as none and the ID3v1 tag names it.
+        add("V24ExtendedHeader" + name + "LeavesV2NotFound",
+            v4().Flags(0x40).Raw(sizeBytes + "\x01\x00"s).Frame("TIT2", "Song").Build() +
+                Audio(300) + kV1Bytes,
+            kV1, {});
+    }
+    add("V24ExtendedHeaderInAShortBody",
+        v4().Flags(0x40).Raw("\0\0"s).Build() + Audio(300) + kV1Bytes, kV1, {});
+
+    // Unsynchronisation, of every frame by the header's flag or of one by its own, is undone
+    // before the text is read; the sizes count the unsynchronised bytes.
+    {
+        const std::string title = "\x01\xFF\xFE"s + fakes::Utf16Bytes(u"\u00FFSong", false);
+        const TagInfo unsynchronised =
+            Record().Title("\xC3\xBFSong" + std::string(25, ' ')).Artist(Spaced("Band")).Found();
+        add("V24TagUnsynchronisation",
+            v4().Flags(0x80)
+                    .PayloadFrame("TIT2", fakes::Unsynchronised(title))
+                    .Frame("TPE1", "Band")
+                    .Build() +
+                Audio(300),
+            kNoV1, unsynchronised);
+        add("V24FrameUnsynchronisation",
+            v4().PayloadFrame("TIT2", fakes::Unsynchronised(title), 0x02)
+                    .Frame("TPE1", "Band")
+                    .Build() +
+                Audio(300),
+            kNoV1, unsynchronised);
+        // Frame flags 0x03: unsynchronised, then the data-length indicator before the text.
+        add("V24FrameUnsynchronisationWithDataLength",
+            v4().PayloadFrame(
+                    "TIT2",
+                    fakes::Unsynchronised(
+                        fakes::SyncSafeBytes(static_cast<std::uint32_t>(title.size())) + title),
+                    0x03)
+                    .Frame("TPE1", "Band")
+                    .Build() +
+                Audio(300),
+            kNoV1, unsynchronised);
+    }
+    add("V24WithoutUnsynchronisationKeepsTheBytes",
+        v4().Frame("TIT2", "A\xFF\0B"s).Build() + Audio(300), kNoV1, V2Title("A\xFF\0B"s));
+    // A grouping byte and a data-length indicator stand before the text, in that order.
+    add("V24DataLengthIndicator",
+        v4().PayloadFrame("TIT2", fakes::SyncSafeBytes(5) + "\0Song"s, 0x01)
+                .Frame("TPE1", "Band")
+                .Build() +
+            Audio(300),
+        kNoV1, songBand);
+    add("V24GroupingIdentity",
+        v4().PayloadFrame("TIT2", "\x07\0Song"s, 0x40).Frame("TPE1", "Band").Build() + Audio(300),
+        kNoV1, songBand);
+    add("V24GroupingIdentityAndDataLengthIndicator",
+        v4().PayloadFrame("TIT2", "\x07"s + fakes::SyncSafeBytes(5) + "\0Song"s, 0x41)
+                .Frame("TPE1", "Band")
+                .Build() +
+            Audio(300),
+        kNoV1, songBand);
+    add("V24DataLengthIndicatorInAShortFrameIsPassedOver",
+        v4().PayloadFrame("TIT2", "\0\0"s, 0x01).Frame("TPE1", "Band").Build() + Audio(300), kNoV1,
+        Record().Artist(Spaced("Band")).Found());
+
+    // Frame sizes written as plain numbers, as some programs did in ID3v2.4 tags.
+    {
+        const std::string data200 = "\0"s + std::string(199, 'x');
+        const std::string data256 = "\0"s + std::string(255, 'x');
+        add("V24PlainSizeWithATopBitIsReadPlain",
+            v4().RawFrame("TXXX", 200, 0, data200).Frame("TIT2", "Song").Build() + Audio(300),
+            kNoV1, V2Title("Song"));
+        // 00 00 01 00 reads 128 sync-safe, where no frame follows, and 256 plain, where one does.
+        add("V24PlainSizeThatReadsBothWaysIsReadWhereAFrameFollows",
+            v4().RawFrame("TXXX", 256, 0, data256).Frame("TIT2", "Song").Build() + Audio(300),
+            kNoV1, V2Title("Song"));
+        add("V24SyncSafeSizeThatReadsBothWaysStaysSyncSafe",
+            v4().PayloadFrame("TXXX", data256.substr(0, 128)).Frame("TIT2", "Song").Build() +
+                Audio(300),
+            kNoV1, V2Title("Song"));
+        add("V24PlainSizeBeyondTheBodyEndsTheWalk",
+            v4().Frame("TPE1", "Band")
+                    .RawFrame("TXXX", 0x800000, 0, data200)
+                    .Frame("TIT2", "Song")
+                    .Build() +
+                Audio(300),
+            kNoV1, Record().Artist(Spaced("Band")).Found());
+    }
     return cases;
 }
 
@@ -635,13 +805,13 @@ TEST(ReadID3TagsStateTest, TagByteAndTagVersionHoldTheLastOneByteReads) {
     EXPECT_EQ(reader.TagByte(), 200);
 }
 
-// ParseID3v2Frames reads only ID3v2.2 and ID3v2.3 frames; any other version searches nothing.
+// ParseID3v2Frames reads only ID3v2.2, ID3v2.3 and ID3v2.4 frames; any other version reads nothing.
 TEST(ParseID3v2FramesTest, OtherVersionsGiveARecordNotFound) {
     const std::string body = ID3v2Builder().Frame("TIT2", "Song").Body();
     ID3v1v2 reader;
     reader.SetTagVersion(3);
     ASSERT_EQ(reader.ParseID3v2Frames(body), V2Title("Song"));
-    for (const std::uint8_t version : {0, 1, 4, 255}) {
+    for (const std::uint8_t version : {0, 1, 5, 255}) {
         reader.SetTagVersion(version);
         EXPECT_EQ(reader.ParseID3v2Frames(body), TagInfo{}) << "version " << int{version};
     }

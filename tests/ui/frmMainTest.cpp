@@ -352,6 +352,42 @@ TEST_F(FormTest, StartUpNamesEveryRowWithItsStateAndColour) {
     EXPECT_EQ(form.SelectedIndex(), 0);
 }
 
+// Each character outside ASCII as "?", as a code page without them gives it.
+std::string OutsideAsciiAsQuestionMarks(const std::string& utf8) {
+    std::string bytes;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80 || (byte & 0xC0) != 0x80) {
+            bytes += byte < 0x80 ? c : '?';
+        }
+    }
+    return bytes;
+}
+
+TEST_F(FormTest, StartUpNamesRowsInTheNameBytesOfTheServicesConversion) {
+    MakeSoundtrack();
+    fakes::TempGameFolder::Put(Music(kReplacedRow), fakes::ID3v2Builder()
+                                                            .Version(4)
+                                                            .EncodedFrame("TIT2", 3, "Caf\xC3\xA9")
+                                                            .EncodedFrame("TPE1", 3,
+                                                                          "Ren\xC3\xA9"
+                                                                          "e")
+                                                            .Build() +
+                                                        std::string(3000, 'M'));
+    StoreFolder(game.Path());
+
+    ui::WindowServices services = Services();
+    services.TagText = OutsideAsciiAsQuestionMarks;
+    ui::frmMain converting{services};
+    converting.Form_Load();
+    EXPECT_EQ(converting.Rows()[kReplacedRow].Caption, "Ren?e - Caf?");
+    // Without a conversion the decoded text stays UTF-8.
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Row(kReplacedRow).Caption,
+              "Ren\xC3\xA9"
+              "e - Caf\xC3\xA9");
+}
+
 // --- the context menu -------------------------------------------------------------------------
 
 TEST_F(FormTest, OnlyTheRightButtonOpensTheMenuOnEitherLabelOfARow) {

@@ -45,6 +45,12 @@ inline std::string ArgumentNotHandedWhole() {
     return {};
 }
 
+// Text that the tag reader decoded from UTF-16 or UTF-8 (handed over as UTF-8) in the bytes the
+// programs keep names in: UTF-8, as Linux file names are, so it stays as it is.
+inline std::string NameBytesFromUtf8(const std::string& utf8) {
+    return utf8;
+}
+
 // The settings store over the Linux back ends: the registry is kept in the SQLite database at
 // `database` (opened on first use only), beside our own INI layer and file search, and a value
 // below HKEY_LOCAL_MACHINE or HKEY_CLASSES_ROOT that it lacks is read from the user's Wine

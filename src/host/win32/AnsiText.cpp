@@ -46,6 +46,35 @@ std::optional<std::string> AnsiFromWide(const std::wstring& text) {
     return bytes;
 }
 
+std::string AnsiFromUtf8(const std::string& utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    // A system whose ANSI code page is UTF-8 carries every character, and takes no "?" for one.
+    if (::GetACP() == CP_UTF8) {
+        return utf8;
+    }
+    const int size = static_cast<int>(utf8.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+
+    // One character at a time, a surrogate pair as one, so that a character the code page lacks
+    // becomes exactly one "?" whatever the system would put for it.
+    std::string bytes;
+    for (std::size_t at = 0; at < wide.size();) {
+        const bool pair =
+            IS_HIGH_SURROGATE(wide[at]) && at + 1 < wide.size() && IS_LOW_SURROGATE(wide[at + 1]);
+        const std::size_t units = pair ? 2 : 1;
+        BOOL lost = FALSE;
+        const std::string character =
+            Narrow(wide.substr(at, units), CP_ACP, WC_NO_BEST_FIT_CHARS, &lost);
+        bytes += lost || character.empty() ? "?" : character;
+        at += units;
+    }
+    return bytes;
+}
+
 std::string Utf8FromWide(const std::wstring& text) {
     // UTF-8 carries every character, and the conversion takes no note of a lost one.
     return Narrow(text, CP_UTF8, 0, nullptr);

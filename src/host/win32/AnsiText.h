@@ -14,6 +14,11 @@ std::wstring WideFromAnsi(const std::string& bytes);
 // another file: reading the bytes back must give the very same characters.
 std::optional<std::string> AnsiFromWide(const std::wstring& text);
 
+// UTF-8 text in the ANSI code page, each character that the code page cannot carry as one "?",
+// never as a look-alike, so that every character stays one character. Malformed UTF-8 gives "?"
+// too.
+std::string AnsiFromUtf8(const std::string& utf8);
+
 // `text` as UTF-8, for a person to read where the ANSI code page falls short.
 std::string Utf8FromWide(const std::wstring& text);
 

@@ -47,6 +47,12 @@ inline std::string ArgumentNotHandedWhole() {
     return ArgumentOutsideAnsi();
 }
 
+// Text that the tag reader decoded from UTF-16 or UTF-8 (handed over as UTF-8) in the bytes the
+// programs keep names in: the ANSI code page, "?" for a character it cannot carry.
+inline std::string NameBytesFromUtf8(const std::string& utf8) {
+    return AnsiFromUtf8(utf8);
+}
+
 // The settings store over the system's registry, its INI calls and its directory search. Windows
 // keeps its registry itself, so it has no use for a database, nor for a test of the game's folder.
 class NativeSettings {

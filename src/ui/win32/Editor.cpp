@@ -77,7 +77,8 @@ int RunEditor(int, char**, const EditorOptions& options) {
             view->Render();
         }
     });
-    frmMain form({files, dialogs, settings.Store(), player, starter, program});
+    frmMain form({files, dialogs, settings.Store(), player, starter, program, nullptr,
+                  host::NameBytesFromUtf8});
     // Windows has no encoder this build may use: the converter takes MP3 files only and says so.
     const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
     form.SetAudio(*converter, nullptr);
