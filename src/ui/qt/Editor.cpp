@@ -8,12 +8,9 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,7 +27,6 @@
 #include "ui/qt/DeferredIcons.h"
 #include "ui/qt/FirstFrame.h"
 #include "ui/qt/FormView.h"
-#include "ui/qt/PreparedTexts.h"
 #include "ui/qt/QtDialogs.h"
 
 namespace ui {
@@ -54,10 +50,10 @@ const char* Environment(const char* name) {
 
 void PrintRows(FormView& view) {
     for (int i = 0; i < core::kSlotCount; ++i) {
-        const QLabel* song = view.SongLabelAt(i);
-        std::printf("%s\t%s\t%s\n", view.IndexLabelAt(i)->text().toUtf8().constData(),
+        const TrackItem* song = view.SongLabelAt(i);
+        std::printf("%s\t%s\t%s\n", view.IndexLabelAt(i)->Text().toUtf8().constData(),
                     song->palette().color(QPalette::WindowText).name().toUtf8().constData(),
-                    song->text().toUtf8().constData());
+                    song->Text().toUtf8().constData());
     }
     std::fflush(stdout);
 }
@@ -143,30 +139,7 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
         std::rethrow_exception(loadFailure);
     }
 
-    // The first frame's texts are laid out and drawn on another core while the window is built
-    // and shown here, and its first paint takes them: loading the labels' three faces, shaping
-    // the 41 texts and drawing their glyphs takes about as long as the rest of the window, and
-    // needs none of it. A background of anything but one colour is left to the labels, and so is
-    // a screen of a fractional pixel ratio, on which a label's text falls on a fraction of a
-    // pixel that a picture of the whole client area cannot reproduce.
-    const QPalette palette = QApplication::palette("QLabel");
-    const QPalette background = QApplication::palette();
-    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    // The family is chosen here, from the font database that this thread's toolkit fills.
-    WindowFamily();
-    std::future<PreparedTexts> texts;
-    if (background.brush(QPalette::Window).style() == Qt::SolidPattern &&
-        ratio == std::round(ratio)) {
-        texts = std::async(std::launch::async,
-                           [placed = FormView::FirstFrameTexts(form, palette), background, ratio] {
-                               return FormView::PrepareFirstFrame(placed, background, ratio);
-                           });
-    }
-    std::function<PreparedTexts()> prepared;
-    if (texts.valid()) {
-        prepared = [&texts] { return texts.get(); };
-    }
-    view = std::make_unique<FormView>(form, prepared);
+    view = std::make_unique<FormView>(form);
     qtDialogs.SetOwner(view.get());
     if (!options.ScreenshotPath.empty() || options.PrintRows || options.QuitWhenShown) {
         // The window counts as shown once its first frame is on the screen.
