@@ -3,11 +3,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <string>
 
@@ -219,10 +220,16 @@ int FormView::PopupContextMenu() {
         }
     }
     if (m_keyboardInUse && firstEnabled != nullptr) {
-        // Opened from the keyboard, the menu starts on its first item that can be chosen, as soon
-        // as it shows, so a screen reader names that item at once; a menu the mouse opened shows
-        // no item taken until the mouse is over one.
-        QTimer::singleShot(0, &menu, [&menu, firstEnabled] { menu.setActiveAction(firstEnabled); });
+        // Opened from the keyboard, the menu starts on its first item that can be chosen, so that
+        // a screen reader names it at once; a menu the mouse opened shows no item taken until the
+        // mouse is over one. The item is taken once the menu has the keyboard's focus: the window
+        // tells readers of that move, and a reader would follow the item with the window's name.
+        connect(qApp, &QGuiApplication::focusWindowChanged, &menu,
+                [&menu, firstEnabled](QWindow* focused) {
+                    if (focused != nullptr && focused == menu.windowHandle()) {
+                        menu.setActiveAction(firstEnabled);
+                    }
+                });
     }
     QAction* chosen = menu.exec(m_menuPosition.value_or(QCursor::pos()));
     for (std::size_t i = 0; i < actions.size(); ++i) {

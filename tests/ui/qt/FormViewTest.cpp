@@ -85,7 +85,7 @@ protected:
     }
 
     // Runs `open`, then answers the items of the menu it popped up, if any, and chooses `choose`.
-    // Each menu's accessible item names are kept in menuNames.
+    // Each menu's accessible item names are kept in menuNames, its active item in menuActive.
     std::optional<MenuItems> CaptureMenu(const std::function<void()>& open, int choose) {
         std::optional<MenuItems> shown;
         QTimer::singleShot(50, [this, &shown, choose] {
@@ -93,6 +93,9 @@ protected:
                 shown = Items(menu);
                 menuAt = menu->pos();
                 menuNames = AccessibleNames(menu);
+                menuActive = menu->activeAction() != nullptr
+                                 ? menu->activeAction()->text().toStdString()
+                                 : std::string();
                 if (choose >= 0) {
                     menu->setActiveAction(menu->actions()[choose]);
                     QTest::keyClick(menu, Qt::Key_Return);
@@ -126,6 +129,7 @@ protected:
     std::unique_ptr<ui::FormView> view;
     QPoint menuAt;  // where the last menu popped up, on the screen
     std::vector<std::string> menuNames;
+    std::string menuActive;  // the item a menu had taken as it showed, if any
 };
 
 TEST_F(FormViewTest, TheWindowHasItsFixedSizeCaptionAndNoMinimiseOrMaximiseButton) {
@@ -395,6 +399,7 @@ TEST_F(FormViewTest, TheKeyboardReachesEveryRowAndItsMenu) {
     const auto byShiftF10 = Key(Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_TRUE(byShiftF10.has_value());
     EXPECT_EQ(*byShiftF10, stockMenu);
+    EXPECT_EQ(menuActive, "&Change Track") << "a menu opened by a key starts on its first item";
     EXPECT_EQ(form.SelectedIndex(), 4);
     const ui::TrackItem* fifth = view->SongLabelAt(4);
     EXPECT_EQ(menuAt, fifth->mapToGlobal(QPoint(0, fifth->height()))) << "the menu is at the row";
@@ -410,6 +415,7 @@ TEST_F(FormViewTest, TheKeyboardReachesEveryRowAndItsMenu) {
                                      {"&Restore Track", false},
                                      {"-", true},
                                      {"Sto&p Track", true}}));
+    EXPECT_EQ(menuActive, "Sto&p Track") << "the first item that can be chosen";
 
     struct Move {
         Qt::Key key;
@@ -432,6 +438,7 @@ TEST_F(FormViewTest, TheKeyboardReachesEveryRowAndItsMenu) {
     const auto byMouse = Press(view->SongLabelAt(kReplacedRow), Qt::RightButton);
     ASSERT_TRUE(byMouse.has_value());
     EXPECT_EQ((*byMouse)[1], (std::pair<std::string, bool>{"&Restore Track", true}));
+    EXPECT_EQ(menuActive, "") << "a menu the mouse opened takes no item by itself";
     EXPECT_EQ(form.SelectedIndex(), kReplacedRow);
     EXPECT_EQ(focused(), core::kSlotCount - 1);
     EXPECT_TRUE(image(core::kSlotCount - 1) == plainLast);
