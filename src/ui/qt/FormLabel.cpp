@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ui/WindowDesign.h"
+#include "ui/qt/AccessibleFactory.h"
 
 namespace ui {
 
@@ -94,18 +95,11 @@ public:
     }
 };
 
-QAccessibleInterface* LabelAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String(FormLabel::staticMetaObject.className())) {
-        return new FormLabelAccessible(static_cast<FormLabel*>(object));
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 FormLabel::FormLabel(QWidget* parent, Handler handler)
     : QWidget(parent), m_handler(std::move(handler)) {
-    QAccessible::installFactory(LabelAccessible);
+    QAccessible::installFactory(AccessibleFor<FormLabel, FormLabelAccessible>);
 }
 
 void FormLabel::SetText(const QString& text) {

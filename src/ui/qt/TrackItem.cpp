@@ -9,15 +9,15 @@
 #include <QStyleOptionFocusRect>
 #include <utility>
 
+#include "ui/qt/AccessibleFactory.h"
 #include "ui/qt/TrackList.h"
 
 namespace ui {
 
 namespace {
 
-// An item of the list: its name and its state as the description, both as the item was last
-// described. Every row can take the focus, though only the one the list last left has a place in
-// the Tab order.
+// An item of the list, named and described as it was last described. Every row can take the
+// focus, though only the one the list last left has a place in the Tab order.
 class TrackItemAccessible : public QAccessibleWidget {
 public:
     explicit TrackItemAccessible(TrackItem* item)
@@ -30,18 +30,11 @@ public:
     }
 };
 
-QAccessibleInterface* ItemAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String(TrackItem::staticMetaObject.className())) {
-        return new TrackItemAccessible(static_cast<TrackItem*>(object));
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 TrackItem::TrackItem(TrackList* list, Handler handler, KeyHandler keys)
     : FormLabel(list, std::move(handler)), m_keys(std::move(keys)) {
-    QAccessible::installFactory(ItemAccessible);
+    QAccessible::installFactory(AccessibleFor<TrackItem, TrackItemAccessible>);
 }
 
 void TrackItem::Describe(const QString& name, const QString& state) {

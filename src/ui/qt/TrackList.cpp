@@ -3,22 +3,22 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include "ui/qt/AccessibleFactory.h"
+
 namespace ui {
 
 namespace {
 
-// The toolkit's own widget object lists the widget's children, which are the items alone.
-QAccessibleInterface* ListAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String(TrackList::staticMetaObject.className())) {
-        return new QAccessibleWidget(static_cast<TrackList*>(object), QAccessible::List);
-    }
-    return nullptr;
-}
+// The toolkit's own object of a widget lists the widget's children, which are the items alone.
+class TrackListAccessible : public QAccessibleWidget {
+public:
+    explicit TrackListAccessible(TrackList* list) : QAccessibleWidget(list, QAccessible::List) {}
+};
 
 }  // namespace
 
 TrackList::TrackList(QWidget* parent) : QWidget(parent) {
-    QAccessible::installFactory(ListAccessible);
+    QAccessible::installFactory(AccessibleFor<TrackList, TrackListAccessible>);
     setAccessibleDescription(
         QStringLiteral("Shift+F10 or the Menu key opens the commands of the track in focus."));
 }
