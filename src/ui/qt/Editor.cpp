@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,7 +20,6 @@
 #include "host/posix/PosixProgramStarter.h"
 #include "host/posix/XdgDesktopPlayer.h"
 #include "ui/RenderedDialogs.h"
-#include "ui/ThreadRelay.h"
 #include "ui/frmMain.h"
 #include "ui/qt/BusyCursor.h"
 #include "ui/qt/DeferredIcons.h"
@@ -105,39 +103,24 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
             view->Render();
         }
     });
-    // Boxes and dialogs open on this thread, whichever thread the form runs on.
-    ThreadRelay relay;
-    RelayedDialogs dialogs(relay, rendered);
-    frmMain form({files, dialogs, settings.Store(), player, starter, program, &desktop});
+    frmMain form({files, rendered, settings.Store(), player, starter, program, &desktop});
     const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
     BusyCursor busy;
     form.SetAudio(*converter, &busy);
 
     // The toolkit takes longest to start, connecting to the display; meanwhile another core reads
     // the font configuration, which the first text laid out would otherwise wait for (the
-    // toolkit's own call then finds it loaded), and loads the form: the game folder and its 20
-    // slots. A box the load needs opens here once the toolkit is up. Nothing lays out text or
-    // touches the form on this thread before the load is over.
-    std::exception_ptr loadFailure;
-    std::thread load([&] {
-        FcInit();
-        try {
-            form.Form_Load();
-        } catch (...) {
-            loadFailure = std::current_exception();
-        }
-        relay.Finish();
-    });
+    // toolkit's own call then finds it loaded). Nothing lays out text on this thread before it
+    // is read.
+    std::thread fonts([] { FcInit(); });
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("grvx3-soundtrack-editor"));
     // The desktop matches the window to its entry, and so to its icon, by this id.
     QApplication::setDesktopFileName(QStringLiteral(GRVX3_APP_ID));
     UseDeferredIconStyle();
-    relay.Serve();
-    load.join();
-    if (loadFailure) {
-        std::rethrow_exception(loadFailure);
-    }
+    fonts.join();
+    // The game folder and its 20 slots; a box the load needs opens over no window yet.
+    form.Form_Load();
 
     view = std::make_unique<FormView>(form);
     qtDialogs.SetOwner(view.get());
