@@ -193,12 +193,12 @@ void FormView::Render() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int index = static_cast<int>(i);
         TrackItem* song = m_song[i];
-        song->SetText(ToQt(rows[i].Caption));
-        song->SetColour(FromColorRef(m_form.ForeColor(index)));
         // A screen reader hears the row as one item: its number and name, and its state.
         song->Describe(
             ToQt(RowAccessibleName(index, rows[i].Caption)),
             QString::fromLatin1(RowStateText(rows[i].State, index == m_form.PlayingIndex())));
+        song->SetText(ToQt(rows[i].Caption));
+        song->SetColour(FromColorRef(m_form.ForeColor(index)));
     }
 }
 
