@@ -137,7 +137,8 @@ try:
     # The keyboard: once the window takes the X server's focus, the list's first row has it, and
     # Down moves down the list.
     mark = len(events)
-    window = xdotool("search", "--sync", "--name", "^GRVX3 Soundtrack Editor$").split()[0]
+    window = xdotool("search", "--sync", "--onlyvisible", "--name",
+                     "^GRVX3 Soundtrack Editor$").split()[0]
     xdotool("windowfocus", "--sync", window)
     first = wait_for_focus(pyatspi.ROLE_LIST_ITEM, mark)
     check(first is not None and first[2:5] == (spoken(rows[0]), state(rows[0]), 0),
