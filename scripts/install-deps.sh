@@ -15,6 +15,9 @@ packages=(
     qt6-base-dev libfontconfig-dev fonts-dejavu-core
     fonts-liberation2 # the window's labels: the family closest to the design font's widths
     xvfb xauth
+    # the screen reader's view of the window: a session bus, the accessibility bus and registry,
+    # an AT-SPI client, and keys pressed through the X server
+    dbus-daemon at-spi2-core python3-pyatspi xdotool
     desktop-file-utils appstream
     # the Debian package: CPack's DEB generator runs dpkg-shlibdeps and file; lintian checks it
     dpkg-dev file lintian

@@ -8,12 +8,8 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
-#include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,13 +20,11 @@
 #include "host/posix/PosixProgramStarter.h"
 #include "host/posix/XdgDesktopPlayer.h"
 #include "ui/RenderedDialogs.h"
-#include "ui/ThreadRelay.h"
 #include "ui/frmMain.h"
 #include "ui/qt/BusyCursor.h"
 #include "ui/qt/DeferredIcons.h"
 #include "ui/qt/FirstFrame.h"
 #include "ui/qt/FormView.h"
-#include "ui/qt/PreparedTexts.h"
 #include "ui/qt/QtDialogs.h"
 
 namespace ui {
@@ -54,10 +48,10 @@ const char* Environment(const char* name) {
 
 void PrintRows(FormView& view) {
     for (int i = 0; i < core::kSlotCount; ++i) {
-        const QLabel* song = view.SongLabelAt(i);
-        std::printf("%s\t%s\t%s\n", view.IndexLabelAt(i)->text().toUtf8().constData(),
+        const TrackItem* song = view.SongLabelAt(i);
+        std::printf("%s\t%s\t%s\n", view.IndexLabelAt(i)->Text().toUtf8().constData(),
                     song->palette().color(QPalette::WindowText).name().toUtf8().constData(),
-                    song->text().toUtf8().constData());
+                    song->Text().toUtf8().constData());
     }
     std::fflush(stdout);
 }
@@ -109,64 +103,26 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
             view->Render();
         }
     });
-    // Boxes and dialogs open on this thread, whichever thread the form runs on.
-    ThreadRelay relay;
-    RelayedDialogs dialogs(relay, rendered);
-    frmMain form({files, dialogs, settings.Store(), player, starter, program, &desktop});
+    frmMain form({files, rendered, settings.Store(), player, starter, program, &desktop});
     const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
     BusyCursor busy;
     form.SetAudio(*converter, &busy);
 
     // The toolkit takes longest to start, connecting to the display; meanwhile another core reads
     // the font configuration, which the first text laid out would otherwise wait for (the
-    // toolkit's own call then finds it loaded), and loads the form: the game folder and its 20
-    // slots. A box the load needs opens here once the toolkit is up. Nothing lays out text or
-    // touches the form on this thread before the load is over.
-    std::exception_ptr loadFailure;
-    std::thread load([&] {
-        FcInit();
-        try {
-            form.Form_Load();
-        } catch (...) {
-            loadFailure = std::current_exception();
-        }
-        relay.Finish();
-    });
+    // toolkit's own call then finds it loaded). Nothing lays out text on this thread before it
+    // is read.
+    std::thread fonts([] { FcInit(); });
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("grvx3-soundtrack-editor"));
     // The desktop matches the window to its entry, and so to its icon, by this id.
     QApplication::setDesktopFileName(QStringLiteral(GRVX3_APP_ID));
     UseDeferredIconStyle();
-    relay.Serve();
-    load.join();
-    if (loadFailure) {
-        std::rethrow_exception(loadFailure);
-    }
+    fonts.join();
+    // The game folder and its 20 slots; a box the load needs opens over no window yet.
+    form.Form_Load();
 
-    // The first frame's texts are laid out and drawn on another core while the window is built
-    // and shown here, and its first paint takes them: loading the labels' three faces, shaping
-    // the 41 texts and drawing their glyphs takes about as long as the rest of the window, and
-    // needs none of it. A background of anything but one colour is left to the labels, and so is
-    // a screen of a fractional pixel ratio, on which a label's text falls on a fraction of a
-    // pixel that a picture of the whole client area cannot reproduce.
-    const QPalette palette = QApplication::palette("QLabel");
-    const QPalette background = QApplication::palette();
-    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    // The family is chosen here, from the font database that this thread's toolkit fills.
-    WindowFamily();
-    std::future<PreparedTexts> texts;
-    if (background.brush(QPalette::Window).style() == Qt::SolidPattern &&
-        ratio == std::round(ratio)) {
-        texts = std::async(std::launch::async,
-                           [placed = FormView::FirstFrameTexts(form, palette), background, ratio] {
-                               return FormView::PrepareFirstFrame(placed, background, ratio);
-                           });
-    }
-    std::function<PreparedTexts()> prepared;
-    if (texts.valid()) {
-        prepared = [&texts] { return texts.get(); };
-    }
-    view = std::make_unique<FormView>(form, prepared);
+    view = std::make_unique<FormView>(form);
     qtDialogs.SetOwner(view.get());
     if (!options.ScreenshotPath.empty() || options.PrintRows || options.QuitWhenShown) {
         // The window counts as shown once its first frame is on the screen.

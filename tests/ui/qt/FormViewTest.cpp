@@ -30,6 +30,7 @@
 #include "host/posix/SqliteRegistry.h"
 #include "ui/frmMain.h"
 #include "ui/qt/FormView.h"
+#include "ui/qt/WindowLook.h"
 
 namespace {
 
@@ -65,19 +66,6 @@ protected:
 
     using MenuItems = std::vector<std::pair<std::string, bool>>;
 
-    // The client area as it draws itself, without its labels.
-    QImage ClientOnly() const {
-        QImage own(view->Client()->size(), QImage::Format_RGB32);
-        own.fill(Qt::black);
-        view->Client()->render(&own, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        return own;
-    }
-    QImage Background(const QPalette& palette) const {
-        QImage background(view->Client()->size(), QImage::Format_RGB32);
-        background.fill(palette.color(QPalette::Window));
-        return background;
-    }
-
     // Presses `button` on a label and answers the items of the menu that popped up, if one did;
     // the menu item `choose` is then chosen with the keyboard, or the menu dismissed.
     std::optional<MenuItems> Press(QWidget* label, Qt::MouseButton button, int choose = -1) {
@@ -97,7 +85,7 @@ protected:
     }
 
     // Runs `open`, then answers the items of the menu it popped up, if any, and chooses `choose`.
-    // Each menu's accessible item names are kept in menuNames.
+    // Each menu's accessible item names are kept in menuNames, its active item in menuActive.
     std::optional<MenuItems> CaptureMenu(const std::function<void()>& open, int choose) {
         std::optional<MenuItems> shown;
         QTimer::singleShot(50, [this, &shown, choose] {
@@ -105,6 +93,9 @@ protected:
                 shown = Items(menu);
                 menuAt = menu->pos();
                 menuNames = AccessibleNames(menu);
+                menuActive = menu->activeAction() != nullptr
+                                 ? menu->activeAction()->text().toStdString()
+                                 : std::string();
                 if (choose >= 0) {
                     menu->setActiveAction(menu->actions()[choose]);
                     QTest::keyClick(menu, Qt::Key_Return);
@@ -129,10 +120,16 @@ protected:
         return names;
     }
 
+    // A label's place in the client area.
+    QRect InClient(const QWidget* label) const {
+        return QRect(label->mapTo(view->Client(), QPoint(0, 0)), label->size());
+    }
+
     ui::frmMain form{Services()};
     std::unique_ptr<ui::FormView> view;
     QPoint menuAt;  // where the last menu popped up, on the screen
     std::vector<std::string> menuNames;
+    std::string menuActive;  // the item a menu had taken as it showed, if any
 };
 
 TEST_F(FormViewTest, TheWindowHasItsFixedSizeCaptionAndNoMinimiseOrMaximiseButton) {
@@ -151,84 +148,32 @@ TEST_F(FormViewTest, TheWindowHasItsFixedSizeCaptionAndNoMinimiseOrMaximiseButto
     EXPECT_EQ(iconSizes.front(), QSize(32, 32));
 }
 
-// The editor's start draws the first frame's texts on another core while it builds the window:
-// that frame must be the one the labels draw themselves, with the labels at the same places and
-// sizes holding the same texts; from the first change on, the labels draw again. A picture made
-// for another pixel ratio than the screen's is never shown: the labels draw from the next frame.
-TEST_F(FormViewTest, TheTextsDrawnAheadAreTheFirstFrameTheLabelsWouldDraw) {
-    auto picture = [](QWidget* widget) {
-        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    auto labels = [this] {
-        std::vector<std::pair<QRect, QString>> placed;
-        for (int i = 0; i < core::kSlotCount; ++i) {
-            for (const QLabel* label : {view->IndexLabelAt(i), view->SongLabelAt(i)}) {
-                placed.emplace_back(label->geometry(), label->text());
-            }
-        }
-        placed.emplace_back(view->Hint()->geometry(), view->Hint()->text());
-        return placed;
-    };
-    const QImage drawnByLabels = picture(view->Client());
-    const auto placedByLabels = labels();
-    const QPalette palette = QApplication::palette("QLabel");
-    const qreal screenRatio = view->devicePixelRatioF();
-
-    for (const qreal ratio : {screenRatio, 2 * screenRatio}) {
-        SCOPED_TRACE(ratio);
-        int asked = 0;
-        view.reset();
-        view = std::make_unique<ui::FormView>(form, [&] {
-            ++asked;
-            return ui::FormView::PrepareFirstFrame(ui::FormView::FirstFrameTexts(form, palette),
-                                                   palette, ratio);
-        });
-        view->show();
-        const QImage first = picture(view->Client());
-        if (ratio == screenRatio) {
-            EXPECT_EQ(first, drawnByLabels);
-        }
-        // The labels take their sizes, or, for another ratio, their texts, once it is out.
-        QCoreApplication::processEvents();
-        EXPECT_EQ(asked, 1);
-        EXPECT_EQ(labels(), placedByLabels);
-        EXPECT_EQ(picture(view->Client()), drawnByLabels);
-
-        // What the client area draws itself: the picture while it stands for the labels' texts.
-        EXPECT_EQ(ClientOnly() != Background(palette), ratio == screenRatio);
-
-        view->Render();
-        EXPECT_EQ(picture(view->Client()), drawnByLabels);
-        EXPECT_EQ(ClientOnly(), Background(palette));
-    }
-}
-
 TEST_F(FormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
     for (int i = 0; i < core::kSlotCount; ++i) {
         SCOPED_TRACE(i);
-        const QLabel* number = view->IndexLabelAt(i);
-        const QLabel* song = view->SongLabelAt(i);
-        EXPECT_EQ(number->text().toStdString(), fakes::kIndexCaptions[i]);
-        EXPECT_EQ(number->geometry().topLeft(), QPoint(8, 8 + 16 * i));
-        EXPECT_EQ(song->geometry().topLeft(), QPoint(32, 8 + 16 * i));
-        for (const QLabel* label : {number, song}) {
+        const ui::FormLabel* number = view->IndexLabelAt(i);
+        const ui::FormLabel* song = view->SongLabelAt(i);
+        EXPECT_EQ(number->Text().toStdString(), fakes::kIndexCaptions[i]);
+        EXPECT_EQ(InClient(number).topLeft(), QPoint(8, 8 + 16 * i));
+        EXPECT_EQ(InClient(song).topLeft(), QPoint(32, 8 + 16 * i));
+        for (const ui::FormLabel* label : {number, song}) {
             EXPECT_EQ(label->height(), 13);
-            EXPECT_GE(label->width(), label->sizeHint().width());
+            EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->Text()));
             EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 8.25);
         }
         EXPECT_TRUE(number->font().bold());
         EXPECT_FALSE(song->font().bold());
         EXPECT_FALSE(song->font().italic());
     }
-    EXPECT_EQ(view->Hint()->text().toStdString(), "* right click track to edit");
-    EXPECT_EQ(view->Hint()->geometry().topLeft(), QPoint(160, 328));
+    EXPECT_EQ(view->Hint()->Text().toStdString(), "* right click track to edit");
+    EXPECT_EQ(InClient(view->Hint()).topLeft(), QPoint(160, 328));
     EXPECT_TRUE(view->Hint()->font().italic());
 }
 
 TEST_F(FormViewTest, RowsShowTheirNamesDecodedInTheirColours) {
-    EXPECT_EQ(view->SongLabelAt(0)->text().toStdString(), core::TitleOf(0));
+    EXPECT_EQ(view->SongLabelAt(0)->Text().toStdString(), core::TitleOf(0));
     // The tag's byte 0xE9 is shown as the code page's letter.
-    EXPECT_EQ(view->SongLabelAt(kReplacedRow)->text().toStdString(), "Caf\xC3\xA9 - Song");
+    EXPECT_EQ(view->SongLabelAt(kReplacedRow)->Text().toStdString(), "Caf\xC3\xA9 - Song");
     auto colour = [this](int row) {
         return view->SongLabelAt(row)->palette().color(QPalette::WindowText);
     };
@@ -330,7 +275,7 @@ TEST_F(FormViewTest, AFileDroppedOnARowsNumberOrNameReplacesThatRowsTrack) {
         EXPECT_EQ(DropOn(d.label, {QUrl::fromLocalFile(QString::fromStdString(path))}),
                   std::make_pair(true, true));
         EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(stem)), d.bytes);
-        EXPECT_EQ(view->SongLabelAt(kDropRow)->text().toStdString(), d.caption);
+        EXPECT_EQ(view->SongLabelAt(kDropRow)->Text().toStdString(), d.caption);
         EXPECT_EQ(view->SongLabelAt(kDropRow)->palette().color(QPalette::WindowText),
                   QColor(255, 0, 0));
     }
@@ -380,12 +325,16 @@ TEST_F(FormViewTest, SeveralFilesAFolderOrThePreviewedRowTakeNoDropAndShowNoBox)
 
 namespace {
 
-// The right edge of a label's text in the client area: where its advance or its ink ends,
-// whichever lies further right (an italic letter may lean past its advance).
-int TextRight(const QLabel* label) {
+// The left and the right edge of a label's text in the client area: the right where its advance
+// or its ink ends, whichever lies further right (an italic letter may lean past its advance).
+int TextLeft(const ui::FormLabel* label) {
+    // The client area starts at the window's left edge.
+    return label->mapTo(label->window(), QPoint(0, 0)).x();
+}
+int TextRight(const ui::FormLabel* label) {
     const QFontMetrics metrics(label->font());
-    const QString text = label->text();
-    return label->x() +
+    const QString text = label->Text();
+    return TextLeft(label) +
            std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
 }
 
@@ -397,26 +346,28 @@ TEST_F(FormViewTest, EveryTextEndsInsideTheClientAreaWithTheDesignsGaps) {
                 ui::WindowFamily().toUtf8().constData(), ui::kFontPoints, clientWidth);
     for (int i = 0; i < core::kSlotCount; ++i) {
         SCOPED_TRACE(i);
-        const QLabel* number = view->IndexLabelAt(i);
-        const QLabel* song = view->SongLabelAt(i);
+        const ui::FormLabel* number = view->IndexLabelAt(i);
+        const ui::FormLabel* song = view->SongLabelAt(i);
         const ui::LabelDesign design = ui::IndexLabel(i);
         const int designGap = ui::SongLabel(i).Left / ui::kTwipsPerPixel -
                               design.Left / ui::kTwipsPerPixel -
                               ui::DesignTextWidth(design.Caption, design.Style);
-        const int gap = song->x() - TextRight(number);
-        std::printf("row %2d: number %d..%d, gap %d (design %d), name %d..%d\n", i + 1, number->x(),
-                    TextRight(number), gap, designGap, song->x(), TextRight(song));
+        const int gap = TextLeft(song) - TextRight(number);
+        std::printf("row %2d: number %d..%d, gap %d (design %d), name %d..%d\n", i + 1,
+                    TextLeft(number), TextRight(number), gap, designGap, TextLeft(song),
+                    TextRight(song));
         EXPECT_GE(gap, designGap);
-        EXPECT_LE(TextRight(number), number->x() + number->width()) << "the number is cut";
+        EXPECT_LE(TextRight(number), TextLeft(number) + number->width()) << "the number is cut";
         EXPECT_LE(TextRight(song), clientWidth);
-        EXPECT_LE(TextRight(song), song->x() + song->width()) << "the name is cut";
+        EXPECT_LE(TextRight(song), TextLeft(song) + song->width()) << "the name is cut";
     }
-    const QLabel* hint = view->Hint();
-    std::printf("hint: %d..%d of %d (design %d..%d)\n", hint->x(), TextRight(hint), clientWidth,
-                hint->x(),
-                hint->x() + ui::DesignTextWidth(ui::HintLabel().Caption, ui::HintLabel().Style));
+    const ui::FormLabel* hint = view->Hint();
+    std::printf(
+        "hint: %d..%d of %d (design %d..%d)\n", TextLeft(hint), TextRight(hint), clientWidth,
+        TextLeft(hint),
+        TextLeft(hint) + ui::DesignTextWidth(ui::HintLabel().Caption, ui::HintLabel().Style));
     EXPECT_LE(TextRight(hint), clientWidth);
-    EXPECT_LE(TextRight(hint), hint->x() + hint->width()) << "the hint is cut";
+    EXPECT_LE(TextRight(hint), TextLeft(hint) + hint->width()) << "the hint is cut";
     std::fflush(stdout);
 }
 
@@ -448,8 +399,9 @@ TEST_F(FormViewTest, TheKeyboardReachesEveryRowAndItsMenu) {
     const auto byShiftF10 = Key(Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_TRUE(byShiftF10.has_value());
     EXPECT_EQ(*byShiftF10, stockMenu);
+    EXPECT_EQ(menuActive, "&Change Track") << "a menu opened by a key starts on its first item";
     EXPECT_EQ(form.SelectedIndex(), 4);
-    const QLabel* fifth = view->SongLabelAt(4);
+    const ui::TrackItem* fifth = view->SongLabelAt(4);
     EXPECT_EQ(menuAt, fifth->mapToGlobal(QPoint(0, fifth->height()))) << "the menu is at the row";
 
     // Enter opens the menu too; its Preview item starts the preview, and the Menu key on the
@@ -463,6 +415,7 @@ TEST_F(FormViewTest, TheKeyboardReachesEveryRowAndItsMenu) {
                                      {"&Restore Track", false},
                                      {"-", true},
                                      {"Sto&p Track", true}}));
+    EXPECT_EQ(menuActive, "Sto&p Track") << "the first item that can be chosen";
 
     struct Move {
         Qt::Key key;
@@ -485,17 +438,45 @@ TEST_F(FormViewTest, TheKeyboardReachesEveryRowAndItsMenu) {
     const auto byMouse = Press(view->SongLabelAt(kReplacedRow), Qt::RightButton);
     ASSERT_TRUE(byMouse.has_value());
     EXPECT_EQ((*byMouse)[1], (std::pair<std::string, bool>{"&Restore Track", true}));
+    EXPECT_EQ(menuActive, "") << "a menu the mouse opened takes no item by itself";
     EXPECT_EQ(form.SelectedIndex(), kReplacedRow);
     EXPECT_EQ(focused(), core::kSlotCount - 1);
     EXPECT_TRUE(image(core::kSlotCount - 1) == plainLast);
 }
 
-TEST_F(FormViewTest, AScreenReaderHearsEachRowAndTheMenusWithoutTheirAccessKeys) {
+// A screen reader hears the rows' names as one list of the 20 tracks, each item by its number and
+// name, with its state and its place in the list; the list tells a keyboard user how to reach a
+// track's commands. The numbers and the hint are static texts of their own.
+TEST_F(FormViewTest, AScreenReaderHearsTheRowsAsAListOfTracksWithTheirStates) {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view->List());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    const std::string keys = list->text(QAccessible::Description).toStdString();
+    EXPECT_NE(keys.find("Shift+F10"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("the Menu key"), std::string::npos) << keys;
+    ASSERT_EQ(list->childCount(), core::kSlotCount);
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* item = list->child(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item, QAccessible::queryAccessibleInterface(view->SongLabelAt(i)));
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_EQ(item->parent(), list);
+        EXPECT_EQ(list->indexOfChild(item), i);
+        EXPECT_TRUE(item->state().focusable) << "every row can take the focus";
+        for (const QWidget* text : {static_cast<const QWidget*>(view->IndexLabelAt(i)),
+                                    static_cast<const QWidget*>(view->Hint())}) {
+            QAccessibleInterface* label =
+                QAccessible::queryAccessibleInterface(const_cast<QWidget*>(text));
+            EXPECT_EQ(label->role(), QAccessible::StaticText);
+            EXPECT_EQ(label->text(QAccessible::Name),
+                      static_cast<const ui::FormLabel*>(text)->Text());
+        }
+    }
+
     const int stockRow = 4;
-    auto accessible = [this](int row, QAccessible::Text text) {
-        return QAccessible::queryAccessibleInterface(view->SongLabelAt(row))
-            ->text(text)
-            .toStdString();
+    auto accessible = [list](int row, QAccessible::Text text) {
+        return list->child(row)->text(text).toStdString();
     };
     struct Case {
         int row;

@@ -9,12 +9,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fakes/ScratchFolder.h"
 #include "ui/RenderedDialogs.h"
-#include "ui/ThreadRelay.h"
 #include "ui/qt/QtDialogs.h"
 
 namespace {
@@ -248,34 +246,6 @@ TEST(QtDialogsTest, TheWindowIsBroughtUpToDateBeforeEachBox) {
     dialogs.MsgBox("x", host::MsgButtons::OK, "t");
     EXPECT_EQ(updatesWhileShown, 1) << "-1: no box was shown";
     EXPECT_EQ(updates, 1);
-}
-
-// The editor loads its form on another thread while the toolkit starts: a question that load asks
-// opens as a real box on the window's thread, whose event loop runs it, and the load gets the
-// button pressed.
-TEST(QtDialogsTest, AQuestionFromTheStartsLoadOpensOnTheWindowsThread) {
-    ui::QtDialogs boxes;
-    ui::ThreadRelay relay;
-    ui::RelayedDialogs dialogs(relay, boxes);
-    QString asked;
-    QTimer press;
-    QObject::connect(&press, &QTimer::timeout, [&press, &asked] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            asked = box->text();
-            press.stop();
-            box->button(QMessageBox::Yes)->click();
-        }
-    });
-    press.start(20);
-    host::MsgAnswer answer = host::MsgAnswer::No;
-    std::thread load([&] {
-        answer = dialogs.MsgBox("Is the game installed?", host::MsgButtons::YesNo, "");
-        relay.Finish();
-    });
-    relay.Serve();
-    load.join();
-    EXPECT_EQ(asked, QStringLiteral("Is the game installed?"));
-    EXPECT_EQ(answer, host::MsgAnswer::Yes);
 }
 
 TEST(QtNameFilterTest, PairsOfDescriptionAndPatternBecomeQtFilters) {

@@ -13,7 +13,8 @@
 #include <string>
 
 #include "ui/qt/DeferredIcons.h"
-#include "ui/qt/FormView.h"
+#include "ui/qt/FormLabel.h"
+#include "ui/qt/WindowLook.h"
 
 namespace {
 
@@ -27,11 +28,12 @@ struct TextCase {
     ui::FontStyle Style;
 };
 
-class RowLabelTest : public ::testing::TestWithParam<TextCase> {};
+class FormLabelTest : public ::testing::TestWithParam<TextCase> {};
 
-// A row label lays its text out once and draws that layout itself; what it draws, and how wide it
-// is, must stay what the toolkit's own label draws, in the window's font and colour.
-TEST_P(RowLabelTest, DrawsItsTextAsTheToolkitsLabelDoes) {
+// A label lays its text out once and draws that layout itself; what it draws, and how wide it is,
+// must stay what the toolkit's own label draws, in the window's font and colour, also once the
+// font it inherits changes after the text was set.
+TEST_P(FormLabelTest, DrawsItsTextAsTheToolkitsLabelDoes) {
     const TextCase& c = GetParam();
     const QString text = QString::fromUtf8(c.Text);
     QWidget parent;
@@ -41,23 +43,32 @@ TEST_P(RowLabelTest, DrawsItsTextAsTheToolkitsLabelDoes) {
     parent.setPalette(palette);
 
     // A text set before replaces nothing of the one shown.
-    ui::RowLabel row(&parent, {});
-    row.ShowText(QStringLiteral("t1 placeholder that is longer"), 13);
-    row.ShowText(text, 13);
+    ui::FormLabel row(&parent, {});
+    row.resize(0, 13);
+    row.SetText(QStringLiteral("t1 placeholder that is longer"));
+    row.SetText(text);
     QLabel plain(text, &parent);
     plain.setTextFormat(Qt::PlainText);
     plain.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     plain.setMargin(0);
-    plain.resize(row.size());
 
-    EXPECT_EQ(row.text(), text);
-    EXPECT_EQ(row.height(), 13);
-    EXPECT_GE(row.width(), QFontMetrics(row.font()).horizontalAdvance(text));
-    EXPECT_EQ(Picture(row), Picture(plain));
+    auto drawsAsTheLabel = [&](const char* when) {
+        SCOPED_TRACE(when);
+        plain.resize(row.size());
+        EXPECT_EQ(row.Text(), text);
+        EXPECT_EQ(row.height(), 13);
+        EXPECT_GE(row.width(), QFontMetrics(row.font()).horizontalAdvance(text));
+        EXPECT_EQ(Picture(row), Picture(plain));
+    };
+    drawsAsTheLabel("as set");
+    QFont larger = parent.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    parent.setFont(larger);
+    drawsAsTheLabel("in a larger font");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, RowLabelTest,
+    Texts, FormLabelTest,
     ::testing::Values(TextCase{"Name", "Marrow Static - Low Orbit Lullaby", ui::FontStyle::Regular},
                       TextCase{"Accented", "Caf\xC3\xA9 Trio - Tagged Song 13",
                                ui::FontStyle::Regular},
