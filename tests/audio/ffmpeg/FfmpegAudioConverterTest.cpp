@@ -17,6 +17,7 @@
 #include "fakes/RecordingDialogs.h"
 #include "fakes/ScratchFolder.h"
 #include "host/AudioConverter.h"
+#include "host/ToolSettings.h"
 #include "host/posix/PosixFileSystem.h"
 
 namespace {
@@ -541,6 +542,31 @@ TEST(FfmpegAudioConverterTest, TheFormsAtTheBoundsConvertToTheStockForm) {
         EXPECT_NEAR(fixtures::DecodedSamples(target), kLength * stock.SampleRate, 1152);
         EXPECT_NEAR(result.Reached.IntegratedLufs, -16, 0.5);
     }
+}
+
+TEST(FfmpegAudioConverterTest, AMatchedConversionGivesTheSameBytesWithTheFigureMeasuredOrKept) {
+    ScratchFolder scratch;
+    const std::string stock = LameMp3(scratch, "stock.mp3", 0.2);
+    const std::string source = scratch.In("song.flac");
+    MakeAudio(source, "anoisesrc=d=3:c=pink:r=48000:a=0.1:seed=11", "-ac 2 -c:a flac");
+    audio::FfmpegAudioConverter converter;
+    std::string reason;
+    const std::optional<host::LoudnessFigure> measured = converter.Measure(stock, reason, {});
+    ASSERT_TRUE(measured.has_value()) << reason;
+    // The first matched change of a slot uses the figure it has just measured, every later one the
+    // figure as the settings store keeps it.
+    const std::optional<host::LoudnessFigure> kept =
+        host::ParseFigureText(host::FigureText(*measured));
+    ASSERT_TRUE(kept.has_value());
+
+    const host::StreamFormat form{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
+    const std::string first = scratch.In("first.mp3");
+    const std::string second = scratch.In("second.mp3");
+    ASSERT_TRUE(converter.Convert(Request(source, first, form, measured->IntegratedLufs)).Ok);
+    ASSERT_TRUE(converter.Convert(Request(source, second, form, kept->IntegratedLufs)).Ok);
+    const std::string firstBytes = fixtures::ReadAll(first);
+    ASSERT_GT(firstBytes.size(), 10000u);
+    EXPECT_TRUE(fixtures::ReadAll(second) == firstBytes) << "the two conversions differ";
 }
 
 TEST(FfmpegAudioConverterTest, ANameThatLooksLikeAProtocolIsTakenForTheFileItNames) {
