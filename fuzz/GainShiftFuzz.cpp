@@ -276,10 +276,14 @@ std::optional<std::vector<float>> Decoded(const std::string& stream) {
 // zeros, as encoders write it (libmpg123 decodes any other as audio, where FFmpeg and the shift
 // take it for the tag), and audio frames whose side information keeps the standard's limits
 // (big_values at most 288, a block type where the window is switched) and whose main data lies
-// within the bytes that the frames before them hold. Where a frame breaks them decoders give up
-// on it in their own ways, some reading its side information, gains and all, as main data.
+// after the last frame's and before their own end. Where a frame breaks them decoders give up on it
+// in their own ways: some read its side information, gains and all, as main data, and libmpg123
+// decodes main data that two frames share otherwise than FFmpeg does.
 bool DecodersAgree(const std::string& in, const std::vector<Frame>& frames, bool info) {
-    std::size_t reservoir = 0;
+    // Positions in the main data of all audio frames one after another: where this frame's own
+    // begins, and where the last frame's granules ended.
+    std::size_t start = 0;
+    std::size_t used = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const MpegFrameHeader& header = frames[i].header;
         const std::string frame = in.substr(frames[i].offset, header.Length);
@@ -302,10 +306,11 @@ bool DecodersAgree(const std::string& in, const std::vector<Frame>& frames, bool
             }
         }
         const auto back = static_cast<std::size_t>(Bits(frame, side, header.Mpeg1 ? 9 : 8));
-        if (back > reservoir || bits > 8 * (back + mainData)) {
+        if (back > start || start - back < used || bits > 8 * (back + mainData)) {
             return false;
         }
-        reservoir += mainData;
+        used = start - back + (bits + 7) / 8;
+        start += mainData;
     }
     return true;
 }
