@@ -103,6 +103,14 @@ inline void WriteWav(const std::string& path, const Wav& wav) {
     }
 }
 
+// A WAV file that declares no length, which is then read to its end: a data chunk of size 0, then
+// 6 hours and 6 minutes of 8-bit samples at 1 kHz, all a hole on disk.
+inline void WriteEndlessWav(const std::string& path) {
+    WriteWav(
+        path,
+        {.rate = 1000, .channels = 1, .bits = 8, .dataSize = 0, .length = 44 + 366 * 60 * 1000});
+}
+
 // `seconds` of a 16-bit sine of `frequency` Hz at half of full scale in every channel.
 inline std::string SineSamples(std::uint32_t rate, int channels, double seconds,
                                double frequency = 200) {

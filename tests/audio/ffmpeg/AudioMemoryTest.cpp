@@ -149,9 +149,7 @@ TEST(AudioMemoryTest, AHostileFormIsRefusedWithinTheLimit) {
 TEST(AudioMemoryTest, AFileThatRunsPastSixHoursIsStoppedThereWithinTheLimit) {
     ScratchFolder scratch;
     const std::string source = scratch.In("endless.wav");
-    fixtures::WriteWav(
-        source,
-        {.rate = 1000, .channels = 1, .bits = 8, .dataSize = 0, .length = 44 + 366 * 60 * 1000});
+    fixtures::WriteEndlessWav(source);
     const ChildConversion run =
         ConvertInChild(source, scratch.In("endless.mp3"), kLowMono, std::nullopt);
     EXPECT_FALSE(run.ok);

@@ -500,12 +500,8 @@ TEST(FfmpegAudioConverterTest, AFormOrLengthBeyondTheBoundsIsRefusedBeforeAnythi
 
 TEST(FfmpegAudioConverterTest, AFileThatDeclaresNoLengthIsStoppedWhenItPassesSixHours) {
     ScratchFolder scratch;
-    // A data chunk of size 0 is read to the end of the file: here 6 hours and 6 minutes of 8-bit
-    // samples at 1 kHz, all a hole on disk.
     const std::string source = scratch.In("endless.wav");
-    fixtures::WriteWav(
-        source,
-        {.rate = 1000, .channels = 1, .bits = 8, .dataSize = 0, .length = 44 + 366 * 60 * 1000});
+    fixtures::WriteEndlessWav(source);
     audio::FfmpegAudioConverter converter;
     std::string reason;
     EXPECT_FALSE(converter.Measure(source, reason, {}).has_value());
