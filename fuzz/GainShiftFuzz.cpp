@@ -4,9 +4,9 @@
 //   and the CRC of a protected frame, which is then right for the new side information;
 // - a clean stream (an ID3v2 tag or none, then frames of one stream chained to the end or to an
 //   ID3v1 tag) has every audio frame shifted, its info frame and its ID3v1 tag left as they were;
-// - where no gain was held at a limit, the clean stream decodes (with libmpg123, to float samples,
-//   which are not clipped) to the original's samples times 2^(steps / 4), the factor that a step
-//   of the global gain means.
+// - where no gain was held at a limit and decoders agree on what the frames hold (DecodersAgree),
+//   the clean stream decodes (with libmpg123, to float samples, which are not clipped) to the
+//   original's samples times 2^(steps / 4), the factor that a step of the global gain means.
 // The gain fields and the CRC are read here from the MPEG audio standard's side information
 // layout, not through the shift's own functions.
 //
@@ -185,7 +185,7 @@ bool IsInfoFrame(const std::string& frame, const MpegFrameHeader& header) {
 }
 
 // The frames of a clean stream: after an ID3v2 tag of the length its header gives, Layer III
-// frames of one version, rate and channel mode, each starting where the one before ends, two or
+// frames of one version, rate and channel count, each starting where the one before ends, two or
 // more of them, the last one ending at the end of the stream or where an ID3v1 tag fills the last
 // 128 bytes. None for any other stream.
 struct Frame {
