@@ -1,7 +1,8 @@
 // Writes the fuzz targets' seed inputs that are built from the tests' byte builders into
 // CORPUS-DIR/<target>/, each named after what it holds. Usage: make_fuzz_seeds CORPUS-DIR
 //
-// The seeds tagged by real taggers lie beside these and are made by corpus/make-tagged-seeds.sh.
+// The seeds tagged by real taggers lie beside these and are made by corpus/make-tagged-seeds.sh;
+// the MP3 seeds of a real encoder are made by corpus/make-mp3-seeds.sh.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,10 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "audio/GainShift.h"
+#include "audio/MpegFrame.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/Mp3Frames.h"
 
 namespace {
 
@@ -357,6 +361,55 @@ Seeds RegistrySeeds() {
     };
 }
 
+// Frames of the tests' forms of MPEG audio, and streams of them: after tags and padding, cut, with
+// another form or another layer among them.
+Seeds Mp3ProbeSeeds() {
+    using fakes::Mp3Audio;
+    const std::string tag = ID3v2Builder().Frame("TIT2", "Song").Build();
+    const std::string stereo = Mp3Audio('a', 417 * 5, fakes::kStereo128Frames);
+    // An ID3v2.4 tag whose flags say a footer follows its body.
+    std::string footed = ID3v2Builder().Version(4).Frame("TIT2", "Song").Build();
+    footed[5] = 0x10;
+    footed += "3DI" + footed.substr(3, 7);
+    return {
+        {"tag-padding-and-frames", tag + std::string(700, '\0') + stereo},
+        {"tag-with-footer-and-frames", footed + stereo},
+        {"two-frames-and-v1", Mp3Audio('b', 417 * 2, fakes::kStereo128Frames) + kV1},
+        {"small-frames", Mp3Audio('c', 36 * 9)},
+        {"chain-cut-in-its-second-frame", Mp3Audio('d', 417 + 60, fakes::kStereo128Frames)},
+        {"rate-changes",
+         Mp3Audio('e', 417, fakes::kStereo128Frames) + Mp3Audio('e', 96 * 4, fakes::kMono32Frames)},
+        {"layer2-frames", Mp3Audio('f', 417 * 5, fakes::kLayer2Frames)},
+    };
+}
+
+// Streams to shift, each after its steps byte: frames with a CRC (kept right), with their gains
+// near the top, among stray bytes that hold a sync word, and before an ID3v1 tag.
+Seeds GainShiftSeeds() {
+    using fakes::Mp3Audio;
+    const auto input = [](std::int8_t steps, const std::string& stream) {
+        return std::string(1, static_cast<char>(steps)) + stream;
+    };
+    // MPEG-1 Layer III, 44.1 kHz, stereo, 128 kbps, with a CRC after the header.
+    std::string protectedFrames =
+        Mp3Audio('g', 417 * 4, fakes::FrameForm{std::string("\xFF\xFA\x90\x00", 4), 417});
+    for (std::size_t at = 0; at < protectedFrames.size(); at += 417) {
+        auto* frame = reinterpret_cast<unsigned char*>(protectedFrames.data() + at);
+        const std::uint16_t crc = audio::FrameCrc(frame, *audio::ParseFrameHeader(frame));
+        frame[4] = static_cast<unsigned char>(crc >> 8);
+        frame[5] = static_cast<unsigned char>(crc & 0xFF);
+    }
+    return {
+        {"protected-frames-up-three", input(3, protectedFrames)},
+        {"small-frames-down-five", input(-5, Mp3Audio('h', 36 * 12))},
+        {"gains-near-the-top-up-four", input(4, Mp3Audio('\xFF', 96 * 6, fakes::kMono32Frames))},
+        {"stray-sync-then-frames-and-v1",
+         input(2, "junk\xFF\xFB\x90junk" + Mp3Audio('i', 417 * 3, fakes::kStereo128Frames) + kV1)},
+        {"tagged-frames-down-one",
+         input(-1, ID3v2Builder().Frame("TIT2", "Song").Build() + Mp3Audio('j', 36 * 6))},
+    };
+}
+
 bool WriteSeeds(const std::filesystem::path& folder, const Seeds& seeds) {
     std::filesystem::create_directories(folder);
     for (const auto& [name, bytes] : seeds) {
@@ -406,6 +459,8 @@ int main(int argc, char** argv) {
     const bool written = WriteSeeds(corpus / "id3_fuzz", ID3Seeds()) &&
                          WriteSeeds(corpus / "ini_fuzz", IniSeeds()) &&
                          WriteSeeds(corpus / "registry_fuzz", RegistrySeeds()) &&
-                         WriteSeeds(corpus / "cmdline_fuzz", CommandLineSeeds());
+                         WriteSeeds(corpus / "cmdline_fuzz", CommandLineSeeds()) &&
+                         WriteSeeds(corpus / "mp3probe_fuzz", Mp3ProbeSeeds()) &&
+                         WriteSeeds(corpus / "gainshift_fuzz", GainShiftSeeds());
     return written ? 0 : 1;
 }

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = 4;
 constexpr std::size_t kCrcBytes = 2;
+constexpr std::size_t kID3v1Bytes = 128;
 
 // Each granule and channel has one block of side information; the global gain starts 21 bits
 // into it, after part2_3_length (12 bits) and big_values (9 bits).
@@ -215,13 +216,14 @@ std::optional<ShiftOutcome> ShiftStreamGains(std::istream& in, std::ostream& out
             header.reset();
         }
         bool taken = false;
+        bool tagFollows = false;
         if (header) {
             const std::size_t have = window.Have(header->Length + kHeaderBytes);
             const unsigned char* next = window.At() + header->Length;
             if (have == header->Length) {
                 taken = true;
             } else if (have >= header->Length + 3 && std::memcmp(next, "TAG", 3) == 0) {
-                taken = stream.has_value();
+                taken = tagFollows = stream.has_value();
             } else if (have == header->Length + kHeaderBytes) {
                 const std::optional<MpegFrameHeader> following = Layer3HeaderAt(next);
                 taken = following && SameStream(*header, *following);
@@ -240,6 +242,11 @@ std::optional<ShiftOutcome> ShiftStreamGains(std::istream& in, std::ostream& out
         }
         stream = header;
         emit(header->Length);
+        // The ID3v1 tag that ends the stream here is copied whole: text in it may read as a frame
+        // of the stream that ends at the end of the file.
+        if (tagFollows) {
+            emit(window.Have(kID3v1Bytes));
+        }
         if (progress && totalBytes > 0) {
             const double done = static_cast<double>(window.Consumed()) / totalBytes;
             if (done - reported >= 0.01) {

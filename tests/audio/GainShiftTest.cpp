@@ -345,6 +345,24 @@ TEST(GainShiftTest, AFrameOfAnotherStreamOrOneWithoutASuccessorIsCopiedUnchanged
               Blocks(stereo, {41, 41, 41, 41}));
 }
 
+TEST(GainShiftTest, TheID3v1TagAfterTheAudioIsCopiedEvenWhereItsTextReadsAsAFrame) {
+    const Form form{.mpeg1 = true, .mono = false};
+    const std::string frames = Frame(form, {10, 10, 10, 10}) + Frame(form, {20, 20, 20, 20});
+    // A title that holds the header of a frame of the stream, at 32 kbit/s 104 bytes long, which
+    // from the 25th byte of the tag would end exactly at the end of the file.
+    std::string trailer = "TAG" + std::string(125, ' ');
+    trailer.replace(24, 4, Header(3, 1, 0, false, false, false));
+    const std::string input = frames + trailer;
+    std::string output;
+    std::string reason;
+    const auto outcome = Shift(input, 5, output, reason);
+    ASSERT_TRUE(outcome.has_value()) << reason;
+    EXPECT_EQ(outcome->AudioFrames, 2u);
+    ASSERT_EQ(output.size(), input.size());
+    EXPECT_EQ(output.substr(frames.size()), trailer);
+    EXPECT_EQ(ReadBlocks(form, output.substr(417 + 4, 32)), Blocks(form, {25, 25, 25, 25}));
+}
+
 TEST(GainShiftTest, InputWithoutLayerThreeAudioIsRefused) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"text", "This is a plain text file, not music.\n"},

@@ -10,6 +10,29 @@ struct PacketFreer {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
+// The forms of audio that are decoded at all. A header may declare any figures, and the work a
+// conversion does follows them: each second at 1 Hz becomes 44,100 samples of the stock form, and
+// the resampler's filter for half a gigahertz takes gigabytes. Real music lies well inside these.
+constexpr int kLowestRate = 1000;
+constexpr int kHighestRate = 768000;
+constexpr int kMostChannels = 8;
+constexpr int kLongestHours = 6;
+constexpr double kLongestSeconds = kLongestHours * 3600.0;
+
+// About how many samples a channel each block handed on holds at most.
+constexpr int kBlockSamples = 16384;
+
+// Why audio of `rate` Hz in `channels` channels is not decoded; empty when it is.
+std::string FormRefusal(int rate, int channels) {
+    if (rate < kLowestRate || rate > kHighestRate) {
+        return "it declares a sample rate of " + std::to_string(rate) + " Hz";
+    }
+    if (channels > kMostChannels) {
+        return "it declares " + std::to_string(channels) + " channels";
+    }
+    return {};
+}
+
 }  // namespace
 
 DecodedStream::~DecodedStream() {
@@ -50,8 +73,17 @@ bool DecodedStream::Open(const std::string& path, std::string& reason) {
                      : "it is not an audio file that can be read";
         return false;
     }
-    m_codec.reset(avcodec_alloc_context3(codec));
+    // The figures are checked as the file gives them, before a decoder or a resampler is made
+    // for them.
     const AVStream* stream = format->streams[m_stream];
+    reason = FormRefusal(stream->codecpar->sample_rate, stream->codecpar->ch_layout.nb_channels);
+    if (reason.empty() && DeclaredSeconds() > kLongestSeconds) {
+        reason = "it declares more than " + std::to_string(kLongestHours) + " hours of audio";
+    }
+    if (!reason.empty()) {
+        return false;
+    }
+    m_codec.reset(avcodec_alloc_context3(codec));
     if (!m_codec || avcodec_parameters_to_context(m_codec.get(), stream->codecpar) < 0 ||
         avcodec_open2(m_codec.get(), codec, nullptr) < 0) {
         reason = "its audio decoder could not be started";
@@ -153,18 +185,22 @@ AVChannelLayout DecodedStream::LayoutOf(const AVChannelLayout& given) {
     return layout;
 }
 
-bool DecodedStream::EndsEarly() const {
+double DecodedStream::DeclaredSeconds() const {
     if (m_format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
-        return false;
+        return 0;
     }
     const AVStream* stream = m_format->streams[m_stream];
-    double declared = 0;
     if (stream->duration != AV_NOPTS_VALUE) {
-        declared = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
-    } else if (m_format->duration != AV_NOPTS_VALUE) {
-        declared = static_cast<double>(m_format->duration) / AV_TIME_BASE;
+        return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
     }
-    return m_decodedSeconds < declared * 0.99 - 0.2;
+    if (m_format->duration != AV_NOPTS_VALUE) {
+        return static_cast<double>(m_format->duration) / AV_TIME_BASE;
+    }
+    return 0;
+}
+
+bool DecodedStream::EndsEarly() const {
+    return m_decodedSeconds < DeclaredSeconds() * 0.99 - 0.2;
 }
 
 bool DecodedStream::Drain(std::string& reason) {
@@ -180,6 +216,16 @@ bool DecodedStream::Drain(std::string& reason) {
 
 bool DecodedStream::Feed(std::string& reason) {
     const AVFrame& frame = *m_frame;
+    // A stream may declare one form and decode to another, or declare no length and run on.
+    reason = FormRefusal(frame.sample_rate, frame.ch_layout.nb_channels);
+    if (!reason.empty()) {
+        return false;
+    }
+    m_decodedSeconds += static_cast<double>(frame.nb_samples) / frame.sample_rate;
+    if (m_decodedSeconds > kLongestSeconds) {
+        reason = "it holds more than " + std::to_string(kLongestHours) + " hours of audio";
+        return false;
+    }
     AVChannelLayout layout = LayoutOf(frame.ch_layout);
     const bool changed = !m_resampler || frame.format != m_inputFormat ||
                          frame.sample_rate != m_inputRate ||
@@ -205,8 +251,27 @@ bool DecodedStream::Feed(std::string& reason) {
     } else {
         av_channel_layout_uninit(&layout);
     }
-    m_decodedSeconds += static_cast<double>(frame.nb_samples) / frame.sample_rate;
-    return Convert(const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples, reason);
+    // The frame goes to the resampler in pieces, each giving about kBlockSamples, so that no
+    // buffer grows with the frame: 65,535 samples at 1 kHz would make almost three million at
+    // 44.1 kHz, in each of the resampler's own buffers as well as in ours.
+    const auto format = static_cast<AVSampleFormat>(frame.format);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int planes = planar ? m_inputLayout.nb_channels : 1;
+    const auto stride = static_cast<std::size_t>(av_get_bytes_per_sample(format)) *
+                        static_cast<std::size_t>(planar ? 1 : m_inputLayout.nb_channels);
+    const int piece = static_cast<int>(
+        std::max<std::int64_t>(1, std::int64_t{kBlockSamples} * frame.sample_rate / m_outputRate));
+    std::array<const std::uint8_t*, kMostChannels> input{};
+    for (int at = 0; at < frame.nb_samples; at += piece) {
+        for (int p = 0; p < planes; ++p) {
+            input[static_cast<std::size_t>(p)] =
+                frame.extended_data[p] + static_cast<std::size_t>(at) * stride;
+        }
+        if (!Convert(input.data(), std::min(piece, frame.nb_samples - at), reason)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DecodedStream::FlushResampler(std::string& reason) {

@@ -27,7 +27,9 @@ public:
     DecodedStream& operator=(const DecodedStream&) = delete;
     ~DecodedStream();
 
-    // Opens `path`; answers false with `reason` set when it holds no audio that can be decoded.
+    // Opens `path`; answers false with `reason` set when it holds no audio that can be decoded, or
+    // declares a form or a length beyond those decoded at all (a sample rate outside 1 kHz to
+    // 768 kHz, more than 8 channels, more than 6 hours).
     bool Open(const std::string& path, std::string& reason);
 
     // The song's artist and title; AIFF files name the artist their author.
@@ -41,7 +43,8 @@ public:
 
     // Decodes the whole stream, handing `sink` each block resampled to `form`; `sink` answering
     // false stops the work. Answers false with `reason` set when no audio, or less than the file
-    // declares, could be decoded.
+    // declares, could be decoded, and when the audio runs on beyond 6 hours or changes to a form
+    // that Open would refuse.
     bool Run(OutputForm form, const SampleSink& sink, const host::ProgressCallback& progress,
              std::string& reason);
 
@@ -71,8 +74,12 @@ private:
 
     static AVChannelLayout LayoutOf(const AVChannelLayout& given);
 
-    // Whether the decoded audio falls short of the length the file declares. A length that the
-    // demuxer only guessed from the bit rate is no measure; a short gap is the decoder's delay.
+    // The length in seconds that the file declares; 0 when it declares none. A length that the
+    // demuxer only guessed from the bit rate is no measure.
+    double DeclaredSeconds() const;
+
+    // Whether the decoded audio falls short of the length the file declares; a short gap is the
+    // decoder's delay.
     bool EndsEarly() const;
 
     bool Drain(std::string& reason);

@@ -1,12 +1,17 @@
 #pragma once
 
-// Audio files the converter's tests make for themselves with Debian's ffmpeg program, and what
-// that program, not the converter, reads back from a written file.
+// Audio files the converter's tests make for themselves, with Debian's ffmpeg program or byte by
+// byte, and what that program, not the converter, reads back from a written file.
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,6 +57,74 @@ inline void MakeAudio(const std::string& path, const std::string& source,
                       const std::string& options) {
     Shell("ffmpeg -nostdin -v error -y -f lavfi -i " + Quoted(source) + " " + options + " " +
           Quoted(path));
+}
+
+// A PCM WAV file with the header fields as given, however unlikely, as a hostile file may have
+// them.
+struct Wav {
+    std::uint32_t rate = 44100;
+    std::uint16_t channels = 2;
+    std::uint16_t bits = 16;
+    // 0: channels * bits / 8.
+    std::uint16_t blockAlign = 0;
+    // The data chunk's size; none: that of `samples`.
+    std::optional<std::uint32_t> dataSize = std::nullopt;
+    // The bytes after the header.
+    std::string samples = {};
+    // The file's length, when it is longer than its bytes: the rest is a hole, read as zeros.
+    std::uint64_t length = 0;
+};
+
+inline void WriteWav(const std::string& path, const Wav& wav) {
+    auto le = [](std::uint64_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) {
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+        return out;
+    };
+    const std::uint32_t align = wav.blockAlign != 0
+                                    ? wav.blockAlign
+                                    : wav.channels * static_cast<std::uint32_t>(wav.bits) / 8;
+    const std::string format = le(1, 2) + le(wav.channels, 2) + le(wav.rate, 4) +
+                               le(std::uint64_t{wav.rate} * align & 0xFFFFFFFF, 4) + le(align, 2) +
+                               le(wav.bits, 2);
+    const std::string body = "WAVEfmt " + le(format.size(), 4) + format + "data" +
+                             le(wav.dataSize.value_or(wav.samples.size()), 4) + wav.samples;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "RIFF" << le(body.size() & 0xFFFFFFFF, 4) << body;
+        if (!out) {
+            throw std::runtime_error("cannot write " + path);
+        }
+    }
+    if (wav.length > 8 + body.size()) {
+        std::filesystem::resize_file(path, wav.length);
+    }
+}
+
+// A WAV file that declares no length, which is then read to its end: a data chunk of size 0, then
+// 6 hours and 6 minutes of 8-bit samples at 1 kHz, all a hole on disk.
+inline void WriteEndlessWav(const std::string& path) {
+    WriteWav(
+        path,
+        {.rate = 1000, .channels = 1, .bits = 8, .dataSize = 0, .length = 44 + 366 * 60 * 1000});
+}
+
+// `seconds` of a 16-bit sine of `frequency` Hz at half of full scale in every channel.
+inline std::string SineSamples(std::uint32_t rate, int channels, double seconds,
+                               double frequency = 200) {
+    std::string samples;
+    const auto count = static_cast<long>(std::lround(seconds * rate));
+    for (long i = 0; i < count; ++i) {
+        const auto value = static_cast<std::int16_t>(
+            std::lround(16384 * std::sin(2 * std::numbers::pi * frequency * i / rate)));
+        for (int c = 0; c < channels; ++c) {
+            samples += static_cast<char>(value & 0xFF);
+            samples += static_cast<char>((value >> 8) & 0xFF);
+        }
+    }
+    return samples;
 }
 
 // The first audio stream of `path` as ffprobe reports it: codec name, sample rate, channels.

@@ -12,29 +12,59 @@
 
 namespace {
 
-// The peak resident memory, in kilobytes, of a process that converts `source`, loudness pass
-// included, and nothing else. The parent holds no audio of its own, so the child's peak is the
-// conversion's.
-long ConversionPeakKilobytes(const std::string& source, const std::string& target) {
+using fakes::ScratchFolder;
+
+// The memory a conversion may take, whatever the file: the converter streams through it.
+constexpr long kLimitKilobytes = 64 * 1024;
+
+struct ChildConversion {
+    bool ok = false;
+    std::string reason;
+    long peakKilobytes = 0;
+};
+
+// Converts `source` in a process of its own, which does nothing else, so that its peak resident
+// memory is the conversion's: the parent holds no audio of its own.
+ChildConversion ConvertInChild(const std::string& source, const std::string& target,
+                               const host::StreamFormat& stock, std::optional<double> lufs) {
+    int pipe[2];
+    EXPECT_EQ(::pipe(pipe), 0);
     const pid_t child = fork();
     if (child == 0) {
+        close(pipe[0]);
         audio::FfmpegAudioConverter converter;
         host::ConvertRequest request;
         request.Source = source;
         request.Target = target;
-        request.Format = {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
-        request.TargetLufs = -16;
-        _exit(converter.Convert(request).Ok ? 0 : 1);
+        request.Format = stock;
+        request.TargetLufs = lufs;
+        const host::AudioResult result = converter.Convert(request);
+        const bool told = write(pipe[1], result.Reason.data(), result.Reason.size()) ==
+                          static_cast<ssize_t>(result.Reason.size());
+        _exit(told ? (result.Ok ? 0 : 1) : 2);
     }
+    close(pipe[1]);
+    ChildConversion run;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(pipe[0], buffer, sizeof buffer)) > 0) {
+        run.reason.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipe[0]);
     int status = 0;
     rusage usage{};
     EXPECT_EQ(wait4(child, &status, 0, &usage), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the conversion failed";
-    return usage.ru_maxrss;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "the child ended otherwise";
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.peakKilobytes = usage.ru_maxrss;
+    return run;
 }
 
+const host::StreamFormat kStereo{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
+const host::StreamFormat kLowMono{.SampleRate = 8000, .Channels = 1, .BitrateKbps = 32};
+
 TEST(AudioMemoryTest, ALongConversionTakesNoMoreMemoryThanAShortOne) {
-    fakes::ScratchFolder scratch;
+    ScratchFolder scratch;
     const std::string shortFile = scratch.In("short.flac");
     const std::string longFile = scratch.In("long.flac");
     // Noise under a sine, so that the encoder and the meter have real work on every frame.
@@ -49,12 +79,82 @@ TEST(AudioMemoryTest, ALongConversionTakesNoMoreMemoryThanAShortOne) {
     make(shortFile, 30);
     make(longFile, 600);
 
-    const long shortPeak = ConversionPeakKilobytes(shortFile, scratch.In("short.mp3"));
-    const long longPeak = ConversionPeakKilobytes(longFile, scratch.In("long.mp3"));
-    EXPECT_LT(longPeak, 64 * 1024);
+    const ChildConversion shortRun =
+        ConvertInChild(shortFile, scratch.In("short.mp3"), kStereo, -16);
+    const ChildConversion longRun = ConvertInChild(longFile, scratch.In("long.mp3"), kStereo, -16);
+    ASSERT_TRUE(shortRun.ok) << shortRun.reason;
+    ASSERT_TRUE(longRun.ok) << longRun.reason;
+    EXPECT_LT(longRun.peakKilobytes, kLimitKilobytes);
     // Twenty times the audio may cost a few buffers more, never a share of the file.
-    EXPECT_LT(longPeak - shortPeak, 4 * 1024)
-        << "short " << shortPeak << " KB, long " << longPeak << " KB";
+    EXPECT_LT(longRun.peakKilobytes - shortRun.peakKilobytes, 4 * 1024)
+        << "short " << shortRun.peakKilobytes << " KB, long " << longRun.peakKilobytes << " KB";
+}
+
+TEST(AudioMemoryTest, TheFormsAtTheBoundsConvertWithinTheLimit) {
+    struct Case {
+        const char* name;
+        fixtures::Wav wav;
+        host::StreamFormat stock;
+    };
+    ScratchFolder scratch;
+    // Added one by one: GCC 12 takes a list of such cases for one whose strings may be unset.
+    std::vector<Case> cases;
+    // 8-bit samples in blocks of 65,535 bytes come from the decoder 65,535 at a time, each of
+    // which the resampler makes 44 of.
+    cases.push_back({"1 kHz in the longest blocks",
+                     {.rate = 1000,
+                      .channels = 1,
+                      .bits = 8,
+                      .blockAlign = 65535,
+                      .samples = std::string(65535 * 3, '\x90')},
+                     kStereo});
+    cases.push_back({"768 kHz to 8 kHz",
+                     {.rate = 768000, .samples = fixtures::SineSamples(768000, 2, 3)},
+                     kLowMono});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = scratch.In("edge.wav");
+        fixtures::WriteWav(source, c.wav);
+        const ChildConversion run = ConvertInChild(source, scratch.In("edge.mp3"), c.stock, -16);
+        EXPECT_TRUE(run.ok) << run.reason;
+        EXPECT_LT(run.peakKilobytes, kLimitKilobytes);
+    }
+}
+
+TEST(AudioMemoryTest, AHostileFormIsRefusedWithinTheLimit) {
+    struct Case {
+        std::uint32_t rate;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {1, "it declares a sample rate of 1 Hz"},
+        {536915012, "it declares a sample rate of 536915012 Hz"},
+    };
+    ScratchFolder scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const std::string source = scratch.In("hostile.wav");
+        fixtures::WriteWav(source, {.rate = c.rate, .samples = std::string(352800 * 4, '\x20')});
+        const std::string target = scratch.In("hostile.mp3");
+        const ChildConversion run = ConvertInChild(source, target, kStereo, std::nullopt);
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.reason, c.reason);
+        EXPECT_LT(run.peakKilobytes, kLimitKilobytes);
+        EXPECT_FALSE(ScratchFolder::Exists(target));
+    }
+}
+
+// A file that declares no length is converted until it passes 6 hours, so this one encodes six
+// hours of audio (at the lowest rate, to take less time) before it is stopped.
+TEST(AudioMemoryTest, AFileThatRunsPastSixHoursIsStoppedThereWithinTheLimit) {
+    ScratchFolder scratch;
+    const std::string source = scratch.In("endless.wav");
+    fixtures::WriteEndlessWav(source);
+    const ChildConversion run =
+        ConvertInChild(source, scratch.In("endless.mp3"), kLowMono, std::nullopt);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.reason, "it holds more than 6 hours of audio");
+    EXPECT_LT(run.peakKilobytes, kLimitKilobytes);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "fakes/RecordingDialogs.h"
 #include "fakes/ScratchFolder.h"
 #include "host/AudioConverter.h"
+#include "host/ToolSettings.h"
 #include "host/posix/PosixFileSystem.h"
 
 namespace {
@@ -444,6 +445,124 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
     EXPECT_FALSE(badForm.Ok);
     EXPECT_EQ(badForm.Reason,
               "the stock track's form (96000 Hz, 2 channels) is not one MP3 can take");
+}
+
+TEST(FfmpegAudioConverterTest, AFormOrLengthBeyondTheBoundsIsRefusedBeforeAnythingIsWritten) {
+    // 352,800 stereo samples: at 1 Hz, 98 hours, each second of which would become 44,100.
+    const std::string samples(352800 * 4, '\x20');
+    struct Case {
+        const char* name;
+        fixtures::Wav wav;
+        std::string reason;
+    };
+    // Added one by one: GCC 12 takes a list of such cases for one whose strings may be unset.
+    std::vector<Case> cases;
+    auto refused = [&cases](const char* name, const fixtures::Wav& wav, const std::string& reason) {
+        cases.push_back({name, wav, reason});
+    };
+    refused("1 Hz", {.rate = 1, .samples = samples}, "it declares a sample rate of 1 Hz");
+    refused("999 Hz", {.rate = 999, .samples = samples}, "it declares a sample rate of 999 Hz");
+    refused("768,001 Hz", {.rate = 768001, .samples = samples},
+            "it declares a sample rate of 768001 Hz");
+    // The resampler's filter for this rate alone would take 1.6 GB.
+    refused("536,915,012 Hz", {.rate = 536915012, .samples = samples},
+            "it declares a sample rate of 536915012 Hz");
+    refused("9 channels", {.rate = 48000, .channels = 9, .samples = samples},
+            "it declares 9 channels");
+    // Seven hours at 8 kHz: 403 MB, all but the first second of them a hole in the file.
+    refused("7 hours",
+            {.rate = 8000,
+             .channels = 1,
+             .dataSize = 7 * 3600 * 8000 * 2,
+             .samples = fixtures::SineSamples(8000, 1, 1),
+             .length = 44 + 7 * 3600 * 8000 * 2},
+            "it declares more than 6 hours of audio");
+    audio::FfmpegAudioConverter converter;
+    const host::StreamFormat stock{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string source = scratch.In("hostile.wav");
+        fixtures::WriteWav(source, c.wav);
+        const std::string target = scratch.In("converted.mp3");
+        for (const std::optional<double> lufs : {std::optional<double>(), std::optional(-16.0)}) {
+            const host::AudioResult result =
+                converter.Convert(Request(source, target, stock, lufs));
+            EXPECT_FALSE(result.Ok);
+            EXPECT_EQ(result.Reason, c.reason);
+            EXPECT_FALSE(ScratchFolder::Exists(target)) << "the target was written";
+        }
+        std::string reason;
+        EXPECT_FALSE(converter.Measure(source, reason, {}).has_value());
+        EXPECT_EQ(reason, c.reason);
+    }
+}
+
+TEST(FfmpegAudioConverterTest, AFileThatDeclaresNoLengthIsStoppedWhenItPassesSixHours) {
+    ScratchFolder scratch;
+    const std::string source = scratch.In("endless.wav");
+    fixtures::WriteEndlessWav(source);
+    audio::FfmpegAudioConverter converter;
+    std::string reason;
+    EXPECT_FALSE(converter.Measure(source, reason, {}).has_value());
+    EXPECT_EQ(reason, "it holds more than 6 hours of audio");
+}
+
+TEST(FfmpegAudioConverterTest, TheFormsAtTheBoundsConvertToTheStockForm) {
+    struct Case {
+        const char* name;
+        std::uint32_t rate;
+        std::uint16_t channels;
+    };
+    constexpr Case kCases[] = {
+        {"1,000 Hz", 1000, 2},
+        {"768,000 Hz", 768000, 2},
+        {"8 channels", 48000, 8},
+    };
+    constexpr double kLength = 2;
+    audio::FfmpegAudioConverter converter;
+    const host::StreamFormat stock{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string source = scratch.In("edge.wav");
+        fixtures::WriteWav(source, {.rate = c.rate,
+                                    .channels = c.channels,
+                                    .samples = fixtures::SineSamples(c.rate, c.channels, kLength)});
+        const std::string target = scratch.In("converted.mp3");
+        const host::AudioResult result = converter.Convert(Request(source, target, stock, -16));
+        ASSERT_TRUE(result.Ok) << result.Reason;
+        const fixtures::Probed probed = fixtures::Probe(target);
+        EXPECT_EQ(probed.sampleRate, stock.SampleRate);
+        EXPECT_EQ(probed.channels, stock.Channels);
+        EXPECT_NEAR(fixtures::DecodedSamples(target), kLength * stock.SampleRate, 1152);
+        EXPECT_NEAR(result.Reached.IntegratedLufs, -16, 0.5);
+    }
+}
+
+TEST(FfmpegAudioConverterTest, AMatchedConversionGivesTheSameBytesWithTheFigureMeasuredOrKept) {
+    ScratchFolder scratch;
+    const std::string stock = LameMp3(scratch, "stock.mp3", 0.2);
+    const std::string source = scratch.In("song.flac");
+    MakeAudio(source, "anoisesrc=d=3:c=pink:r=48000:a=0.1:seed=11", "-ac 2 -c:a flac");
+    audio::FfmpegAudioConverter converter;
+    std::string reason;
+    const std::optional<host::LoudnessFigure> measured = converter.Measure(stock, reason, {});
+    ASSERT_TRUE(measured.has_value()) << reason;
+    // The first matched change of a slot uses the figure it has just measured, every later one the
+    // figure as the settings store keeps it.
+    const std::optional<host::LoudnessFigure> kept =
+        host::ParseFigureText(host::FigureText(*measured));
+    ASSERT_TRUE(kept.has_value());
+
+    const host::StreamFormat form{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
+    const std::string first = scratch.In("first.mp3");
+    const std::string second = scratch.In("second.mp3");
+    ASSERT_TRUE(converter.Convert(Request(source, first, form, measured->IntegratedLufs)).Ok);
+    ASSERT_TRUE(converter.Convert(Request(source, second, form, kept->IntegratedLufs)).Ok);
+    const std::string firstBytes = fixtures::ReadAll(first);
+    ASSERT_GT(firstBytes.size(), 10000u);
+    EXPECT_TRUE(fixtures::ReadAll(second) == firstBytes) << "the two conversions differ";
 }
 
 TEST(FfmpegAudioConverterTest, ANameThatLooksLikeAProtocolIsTakenForTheFileItNames) {
