@@ -13,6 +13,7 @@
 #include "core/Soundtrack.h"
 #include "fakes/ID3Builder.h"
 #include "fakes/Mp3Frames.h"
+#include "fakes/PlatformFacts.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
 #include "host/AsciiCase.h"
@@ -166,11 +167,11 @@ TEST_F(BackupTest, ABackupNameTakenByAnotherThingFailsTheChangeAndIsLeftAlone) {
     std::vector<Taker> takers = {
         {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
     };
-#ifndef _WIN32
-    takers.push_back({"a link that leads nowhere", [](const std::string& path) {
-                          std::filesystem::create_symlink(path + ".missing", path);
-                      }});
-#endif
+    if (fakes::kLinksAndPipes) {
+        takers.push_back({"a link that leads nowhere", [](const std::string& path) {
+                              std::filesystem::create_symlink(path + ".missing", path);
+                          }});
+    }
     const std::string backup = InMusic(kStem + ".orig.mus");
     for (const Taker& taker : takers) {
         SCOPED_TRACE(taker.name);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fakes/LockHeldElsewhere.h"
+#include "fakes/PlatformFacts.h"
 #include "fakes/TempGameFolder.h"
 #include "host/FailureText.h"
 
@@ -313,7 +314,9 @@ std::vector<NameTaker> NameTakers() {
         {"a folder", [](const std::string& path,
                         const std::string&) { std::filesystem::create_directory(path); }},
     };
-#ifndef _WIN32
+    if (!fakes::kLinksAndPipes) {
+        return takers;
+    }
     takers.push_back(
         {"a link to a file outside", [](const std::string& path, const std::string& outside) {
              TempGameFolder::Put(outside + "/target", "not to be touched");
@@ -324,9 +327,8 @@ std::vector<NameTaker> NameTakers() {
              std::filesystem::create_symlink(outside + "/nothing", path);
          }});
     takers.push_back({"a pipe", [](const std::string& path, const std::string&) {
-                          ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                          ASSERT_TRUE(fakes::MakeFifo(path));
                       }});
-#endif
     return takers;
 }
 
@@ -344,9 +346,9 @@ TEST_F(FileSystemTest, ACommitToANewNameNeverReplacesWhatHoldsIt) {
             copy->CommitNew();
             ADD_FAILURE() << "the name was taken over";
         } catch (const host::FileError& failure) {
-#ifndef _WIN32
-            EXPECT_EQ(failure.code(), std::errc::file_exists) << failure.what();
-#endif
+            if (fakes::kLinksAndPipes) {
+                EXPECT_EQ(failure.code(), std::errc::file_exists) << failure.what();
+            }
             const std::string copying =
                 "Cannot copy \"" + In("slot.mus") + "\" to \"" + In("slot.orig.mus") + "\": ";
             EXPECT_EQ(std::string(failure.what()).rfind(copying, 0), 0u) << failure.what();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -28,6 +30,15 @@ inline constexpr bool kRenamesOpenFiles = true;
 
 // Whether a converter can write a staged copy by its path while the file system holds it.
 inline constexpr bool kStagedCopyWritableByPath = true;
+
+// Whether a test can make symbolic links and FIFOs to hold a name, and the file-system layer's
+// failures carry the system's errno values.
+inline constexpr bool kLinksAndPipes = true;
+
+// Makes a FIFO at `path`; true when it was made.
+inline bool MakeFifo(const std::string& path) {
+    return ::mkfifo(path.c_str(), 0600) == 0;
+}
 
 // The system's reason for a path that names no file, as the file-system layer reports it.
 inline std::string NoSuchFileReason() {

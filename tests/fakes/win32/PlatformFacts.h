@@ -31,6 +31,16 @@ inline constexpr bool kRenamesOpenFiles = false;
 // Windows file system holds a staged copy open for itself alone.
 inline constexpr bool kStagedCopyWritableByPath = false;
 
+// Whether a test can make symbolic links and FIFOs to hold a name, and the file-system layer's
+// failures carry the system's errno values: a Windows program's carry Windows error codes, and
+// Wine makes neither links nor FIFOs for it.
+inline constexpr bool kLinksAndPipes = false;
+
+// Windows has no FIFOs a program can make at a path.
+inline bool MakeFifo(const std::string&) {
+    return false;
+}
+
 // The system's reason for a path that names no file, as the file-system layer reports it.
 inline std::string NoSuchFileReason() {
     return host::WindowsErrorText(2);  // ERROR_FILE_NOT_FOUND
