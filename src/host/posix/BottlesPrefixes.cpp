@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "LauncherPrefixes.h"
-#include "PrefixFiles.h"
+#include "host/posix/PrefixFiles.h"
 
 namespace host::wine {
 
@@ -14,7 +14,8 @@ void AddBottles(const std::string& home, std::vector<WinePrefix>& found) {
         const std::string bottles = data + "/bottles";
         for (const std::string& name : FoldersIn(bottles)) {
             WinePrefix prefix{bottles + "/" + name, "", ""};
-            if (const auto text = ReadWhole(prefix.Folder + "/bottle.yml")) {
+            if (const auto text =
+                    ReadOrdinaryFile(prefix.Folder + "/bottle.yml", kLauncherFileLimit)) {
                 std::size_t at = text->starts_with("Runner:") ? 0 : text->find("\nRunner:");
                 if (at != std::string::npos) {
                     at = text->find(':', at) + 1;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "LauncherPrefixes.h"
-#include "PrefixFiles.h"
+#include "host/posix/PrefixFiles.h"
 
 namespace host::wine {
 
@@ -52,7 +52,7 @@ void AddHeroicPrefixes(const std::string& home, std::vector<WinePrefix>& found) 
          {home + "/.config/heroic/GamesConfig",
           home + "/.var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig"}) {
         for (const std::string& file : FilesIn(folder, ".json")) {
-            const std::optional<std::string> text = ReadWhole(file);
+            const std::optional<std::string> text = ReadOrdinaryFile(file, kLauncherFileLimit);
             const std::optional<std::string> folderName =
                 text ? JsonField(*text, "winePrefix") : std::nullopt;
             if (!folderName || folderName->empty()) {

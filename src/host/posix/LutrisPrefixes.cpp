@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "LauncherPrefixes.h"
-#include "PrefixFiles.h"
 #include "host/TrimBlanks.h"
+#include "host/posix/PrefixFiles.h"
 
 namespace host::wine {
 
@@ -14,7 +14,7 @@ void AddLutrisPrefixes(const std::string& home, std::vector<WinePrefix>& found) 
         for (const std::string& file : FilesIn(folder, ".yml")) {
             std::string section;
             WinePrefix prefix;
-            for (const std::string& line : LinesOf(file)) {
+            for (const std::string& line : LinesOf(file, kLauncherFileLimit)) {
                 const std::size_t colon = line.find(':');
                 if (colon == std::string::npos || line.starts_with("#")) {
                     continue;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "LauncherPrefixes.h"
-#include "PrefixFiles.h"
 #include "host/AsciiCase.h"
+#include "host/posix/PrefixFiles.h"
 
 namespace host::wine {
 
@@ -70,7 +70,8 @@ std::vector<std::string> SteamLibraries(const std::string& home) {
             continue;
         }
         libraries.push_back(root);
-        if (const auto vdf = ReadWhole(root + "/steamapps/libraryfolders.vdf")) {
+        if (const auto vdf =
+                ReadOrdinaryFile(root + "/steamapps/libraryfolders.vdf", kLauncherFileLimit)) {
             for (const std::string& library : LibraryFolders(*vdf)) {
                 libraries.push_back(library);
             }
@@ -91,7 +92,7 @@ std::string ProtonWine(const std::string& protonFolder) {
 }
 
 std::string SteamPrefixWine(const std::string& compatFolder) {
-    for (const std::string& line : LinesOf(compatFolder + "/config_info")) {
+    for (const std::string& line : LinesOf(compatFolder + "/config_info", kConfigInfoLimit)) {
         for (const char* part : {"/files/", "/dist/"}) {
             const std::size_t at = line.find(part);
             if (line.starts_with("/") && at != std::string::npos) {
