@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <functional>
 
-#include "host/TrimBlanks.h"
-
 namespace host::wine {
 
 namespace {
@@ -112,20 +110,6 @@ std::optional<std::string> ReadOrdinaryFile(const std::string& path, std::size_t
     return text;
 }
 
-std::vector<std::string> LinesOf(const std::string& path, std::size_t limit) {
-    std::vector<std::string> lines;
-    const std::optional<std::string> text = ReadOrdinaryFile(path, limit);
-    for (std::size_t start = 0; text && start < text->size();) {
-        std::size_t end = text->find('\n', start);
-        if (end == std::string::npos) {
-            end = text->size();
-        }
-        lines.push_back(text->substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::vector<std::string> FoldersIn(const std::string& folder) {
     return NamesIn(folder,
                    [](const std::string&, const std::string& path) { return IsFolder(path); });
@@ -152,15 +136,6 @@ std::string FromHome(const std::string& path, const std::string& home) {
         return home + path.substr(1);
     }
     return path;
-}
-
-std::string YamlScalar(std::string text) {
-    text = TrimBlanks(text);
-    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
-        text.back() == text.front()) {
-        text = text.substr(1, text.size() - 2);
-    }
-    return text;
 }
 
 }  // namespace host::wine

@@ -34,9 +34,6 @@ int OpenOrdinaryFile(const std::string& path, std::size_t limit, std::size_t& si
 // be read or holds more than `limit` bytes by the time it is read.
 std::optional<std::string> ReadOrdinaryFile(const std::string& path, std::size_t limit);
 
-// The lines of the ordinary file `path` of at most `limit` bytes; none when it cannot be read.
-std::vector<std::string> LinesOf(const std::string& path, std::size_t limit);
-
 // The folders in `folder`, links to folders included, in byte order of their names.
 std::vector<std::string> FoldersIn(const std::string& folder);
 
@@ -48,8 +45,5 @@ std::string Canonical(const std::string& path);
 
 // A path from a launcher's file: "~" at its start is the home folder.
 std::string FromHome(const std::string& path, const std::string& home);
-
-// A YAML scalar as a launcher writes it: plain, or in single or double quotes.
-std::string YamlScalar(std::string text);
 
 }  // namespace host::wine
