@@ -123,19 +123,18 @@ std::vector<std::string> SteamLibraryFolders(std::string_view vdf) {
     return folders;
 }
 
-std::vector<std::string> ProtonFoldersNamed(std::string_view configInfo) {
-    std::vector<std::string> folders;
+std::vector<std::string_view> ProtonFoldersNamed(std::string_view configInfo) {
+    std::vector<std::string_view> folders;
     for (std::size_t start = 0; start < configInfo.size();) {
         std::size_t end = configInfo.find('\n', start);
         if (end == std::string_view::npos) {
             end = configInfo.size();
         }
         const std::string_view line = configInfo.substr(start, end - start);
-        if (line.starts_with("/")) {
-            for (const std::string_view part : {"/files/", "/dist/"}) {
-                if (const std::size_t at = line.find(part); at != std::string_view::npos) {
-                    folders.emplace_back(line.substr(0, at));
-                }
+        for (std::size_t at = line.size(); line.starts_with("/") && at > 1;) {
+            --at;
+            if (line.substr(at).starts_with("/files/") || line.substr(at).starts_with("/dist/")) {
+                folders.push_back(line.substr(0, at));
             }
         }
         start = end + 1;

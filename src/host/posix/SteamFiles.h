@@ -20,9 +20,10 @@ constexpr std::size_t kMaxSteamLibraries = 64;
 // comments and conditions such as `[$LINUX]`.
 std::vector<std::string> SteamLibraryFolders(std::string_view vdf);
 
-// The folders of the Proton builds that the text of a `config_info` names, in the order of its
-// lines: of each line that is an absolute path, what stands before its first "/files/", then what
-// stands before its first "/dist/".
-std::vector<std::string> ProtonFoldersNamed(std::string_view configInfo);
+// The folders that may be the Proton build that the text of a `config_info` names, as views into
+// the text: for each line that is an absolute path, in the order of the lines, what stands before
+// each "/files/" or "/dist/" in it, the longest first. Steam names files below the build's `files`
+// (older builds: `dist`) folder, and a folder above the build may bear either name too.
+std::vector<std::string_view> ProtonFoldersNamed(std::string_view configInfo);
 
 }  // namespace host::wine

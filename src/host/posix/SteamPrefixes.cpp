@@ -1,8 +1,8 @@
 // Steam's prefixes: one per game, `steamapps/compatdata/ID/pfx`, in each of Steam's libraries, run
 // with the Proton build Steam last chose for the game.
 #include <algorithm>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,10 +55,10 @@ std::string ProtonWine(const std::string& protonFolder) {
 }
 
 std::string SteamPrefixWine(const std::string& compatFolder) {
-    const std::optional<std::string> configInfo =
-        ReadOrdinaryFile(compatFolder + "/config_info", kConfigInfoLimit);
-    for (const std::string& folder : ProtonFoldersNamed(configInfo.value_or(""))) {
-        if (std::string wine = ProtonWine(folder); !wine.empty()) {
+    const std::string configInfo =
+        ReadOrdinaryFile(compatFolder + "/config_info", kConfigInfoLimit).value_or("");
+    for (const std::string_view folder : ProtonFoldersNamed(configInfo)) {
+        if (std::string wine = ProtonWine(std::string(folder)); !wine.empty()) {
             return wine;
         }
     }

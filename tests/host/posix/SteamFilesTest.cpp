@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -89,7 +90,7 @@ TEST(SteamFilesTest, TheProtonBuildsAreWhatStandsBeforeTheirFilesOrDistFolders) 
     struct Case {
         const char* label;
         std::string configInfo;
-        Folders folders;
+        std::vector<std::string_view> folders;
     };
     const Case cases[] = {
         {"as Steam writes it",
@@ -98,8 +99,11 @@ TEST(SteamFilesTest, TheProtonBuildsAreWhatStandsBeforeTheirFilesOrDistFolders) 
         {"an older build's dist folder",
          "4.11-13\r\n/s/Proton 4.11/dist/share/fonts/\r\n",
          {"/s/Proton 4.11"}},
-        {"both in one line", "/a/files/b/dist/c", {"/a", "/a/files/b"}},
-        {"a line that is no absolute path", "s/Proton/files/x\n /s/Proton/files/y", {}},
+        {"a library below a folder named files",
+         "/mnt/files/Steam/common/Proton 8.0/files/share/fonts/\n",
+         {"/mnt/files/Steam/common/Proton 8.0", "/mnt"}},
+        {"both in one line", "/a/dist/b/files/c", {"/a/dist/b", "/a"}},
+        {"a line that is no absolute path", "s/Proton/files/x\n /s/Proton/files/y\n/files/x", {}},
         {"no text", "", {}},
     };
     for (const Case& test : cases) {
