@@ -290,6 +290,7 @@ void ScanSections(std::string_view text, std::size_t begin, std::size_t end,
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::size_t current = kNone;  // the key whose section the line belongs to
     std::size_t unseen = wanted.size();
+    std::vector<bool> seen(wanted.size());
     std::size_t at = begin;
     while (at < text.size() && (current != kNone || (unseen > 0 && at < end))) {
         if (current == kNone && text[at] != '[') {
@@ -304,9 +305,12 @@ void ScanSections(std::string_view text, std::size_t begin, std::size_t end,
         const char first = text[at];
         if (first == '[') {
             current = kNone;
-            // Wine writes each key once, so a key whose section has passed is not looked for.
+            // Wine writes each key once, so a key whose section has passed is not looked for: of
+            // a key written twice, by hand, only the first section counts, however many keys are
+            // looked for together.
             for (std::size_t i = 0; i < wanted.size() && unseen > 0 && at < end; ++i) {
-                if (!values[wanted[i]] && HeaderNames(text, at, keyPaths[wanted[i]], escaped[i])) {
+                if (!seen[i] && HeaderNames(text, at, keyPaths[wanted[i]], escaped[i])) {
+                    seen[i] = true;
                     current = wanted[i];
                     --unseen;
                     break;
