@@ -315,6 +315,10 @@ std::optional<std::string> YamlScalarOf(std::string_view text, std::string_view 
             if (section.empty() && *key == name) {
                 found = value;
             }
+            // A later section of the same name takes the earlier one's place, all of it.
+            if (!section.empty() && *key == section) {
+                found.reset();
+            }
             inSection = !section.empty() && *key == section && empty;
             entryIndent = 0;
         } else if (inSection) {

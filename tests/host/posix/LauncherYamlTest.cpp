@@ -54,6 +54,8 @@ TEST(LauncherYamlTest, AValueIsFoundByItsSectionAndName) {
          "Parameters:\n    Runner: inner\n    dxvk: true\nRunner: soda-7.0-9\nVersioning: false\n",
          "", "Runner", "soda-7.0-9"},
         {"the last of two keys", "Runner: a\nRunner: b\n", "", "Runner", "b"},
+        {"the last of two sections", "game:\n  prefix: /a\ngame:\n  exe: x\n", "game", "prefix",
+         std::nullopt},
         {"a comment, a BOM and CR LF line ends",
          "\xEF\xBB\xBFgame:\r\n  # prefix: /old\r\n  prefix: /new # by hand\r\n", "game", "prefix",
          "/new"},
