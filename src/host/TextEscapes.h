@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // What the readers of the text files of Wine and the launchers share, where those spell characters
-// in escapes: hex digits, and UTF-8 text built from what the escapes stand for.
+// in escapes: hex digits, the escape letters of C, and UTF-8 text built from what the escapes
+// stand for.
 namespace host {
 
 // The value of the hex digit `c`, or -1 when it is none.
@@ -20,6 +23,15 @@ inline int HexDigit(char c) {
         return c - 'A' + 10;
     }
     return -1;
+}
+
+// The control character that the escape letter `letter` of C stands for, as "\n" a line feed:
+// one of a, b, e (escape), f, n, r, t and v; -1 for any other letter.
+inline int ControlEscape(char letter) {
+    constexpr std::string_view kLetters = "abefnrtv";
+    constexpr char kControls[] = {'\a', '\b', '\x1B', '\f', '\n', '\r', '\t', '\v'};
+    const std::size_t at = kLetters.find(letter);
+    return at == std::string_view::npos ? -1 : kControls[at];
 }
 
 // UTF-8 text built from code points, from UTF-16 code units (a surrogate pair makes one code

@@ -38,31 +38,11 @@ std::optional<std::string> Unescape(std::string_view text, std::size_t& at, char
             return std::nullopt;
         }
         const char e = text[at++];
+        if (const int control = ControlEscape(e); control >= 0) {
+            out.AddByte(static_cast<char>(control));
+            continue;
+        }
         switch (e) {
-            case 'a':
-                out.AddByte('\a');
-                break;
-            case 'b':
-                out.AddByte('\b');
-                break;
-            case 'e':
-                out.AddByte('\x1B');
-                break;
-            case 'f':
-                out.AddByte('\f');
-                break;
-            case 'n':
-                out.AddByte('\n');
-                break;
-            case 'r':
-                out.AddByte('\r');
-                break;
-            case 't':
-                out.AddByte('\t');
-                break;
-            case 'v':
-                out.AddByte('\v');
-                break;
             case 'x': {
                 // Up to four hex digits make one UTF-16 code unit; Wine writes fewer only when
                 // the next character is no hex digit.

@@ -83,40 +83,22 @@ std::optional<std::string> StringText(std::string_view raw) {
         if (++at >= raw.size()) {
             return std::nullopt;
         }
-        switch (raw[at]) {
-            case '"':
-            case '\\':
-            case '/':
-                out.AddByte(raw[at]);
-                break;
-            case 'b':
-                out.AddByte('\b');
-                break;
-            case 'f':
-                out.AddByte('\f');
-                break;
-            case 'n':
-                out.AddByte('\n');
-                break;
-            case 'r':
-                out.AddByte('\r');
-                break;
-            case 't':
-                out.AddByte('\t');
-                break;
-            case 'u': {
-                std::uint32_t unit = 0;
-                for (int digit = 0; digit < 4; ++digit) {
-                    if (++at >= raw.size() || HexDigit(raw[at]) < 0) {
-                        return std::nullopt;
-                    }
-                    unit = unit * 16 + static_cast<std::uint32_t>(HexDigit(raw[at]));
+        const char e = raw[at];
+        if (e == '"' || e == '\\' || e == '/') {
+            out.AddByte(e);
+        } else if (std::string_view("bfnrt").find(e) != std::string_view::npos) {
+            out.AddByte(static_cast<char>(ControlEscape(e)));
+        } else if (e == 'u') {
+            std::uint32_t unit = 0;
+            for (int digit = 0; digit < 4; ++digit) {
+                if (++at >= raw.size() || HexDigit(raw[at]) < 0) {
+                    return std::nullopt;
                 }
-                out.AddUnit(unit);
-                break;
+                unit = unit * 16 + static_cast<std::uint32_t>(HexDigit(raw[at]));
             }
-            default:
-                return std::nullopt;
+            out.AddUnit(unit);
+        } else {
+            return std::nullopt;
         }
     }
     return out.Take();
