@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -410,6 +411,345 @@ Seeds GainShiftSeeds() {
     };
 }
 
+// Code points in the byte form that fuzz::TakeCodePoints reads back (fuzz/FuzzText.h).
+std::string CodePointBytes(const std::u32string& text) {
+    std::string bytes;
+    for (const char32_t c : text) {
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if (c < 0x7080) {
+            bytes += static_cast<char>(0x80 + ((c - 0x80) >> 8));
+            bytes += static_cast<char>((c - 0x80) & 0xFF);
+        } else {
+            bytes += '\xF0';
+            bytes += static_cast<char>(c >> 16);
+            bytes += static_cast<char>(c >> 8 & 0xFF);
+            bytes += static_cast<char>(c & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+// A registry of keys and values: whether to grow the file, the number of keys, then each key's
+// names and number of values, then its values, each by its name (none for the default value),
+// its form and its data; then the writer's choices (none: as Wine writes).
+class WineRegistrySeed {
+public:
+    WineRegistrySeed(bool grown, std::uint8_t keys) { m_input.Byte(grown ? 0 : 1).Byte(keys); }
+    WineRegistrySeed& Key(const std::vector<std::u32string>& names, std::uint8_t values) {
+        m_input.Byte(static_cast<std::uint8_t>(names.size() - 1));
+        for (const std::u32string& name : names) {
+            m_input.Text(CodePointBytes(name));
+        }
+        m_input.Byte(values);
+        return *this;
+    }
+    // Form 0: quoted, 2: "str:".
+    WineRegistrySeed& Text(const std::u32string& name, const std::u32string& text, int form = 0) {
+        return Name(name).Byte(static_cast<std::uint8_t>(form)).Text(CodePointBytes(text));
+    }
+    WineRegistrySeed& Expandable(const std::u32string& name, const std::u32string& text) {
+        return Name(name).Byte(1).Byte(0).Text(CodePointBytes(text));
+    }
+    WineRegistrySeed& Dword(const std::u32string& name, std::uint32_t number) {
+        Name(name).Byte(3);
+        m_input.Long(number);
+        return *this;
+    }
+    WineRegistrySeed& Binary(const std::u32string& name, std::uint32_t type,
+                             const std::string& bytes) {
+        Name(name).Byte(5);
+        m_input.Long(type).Text(bytes);
+        return *this;
+    }
+    WineRegistrySeed& HexText(const std::u32string& name, std::uint8_t type,
+                              const std::u32string& text) {
+        return Name(name).Byte(6).Byte(type == 1 ? 0 : 1).Text(CodePointBytes(text));
+    }
+    WineRegistrySeed& HexList(const std::u32string& name,
+                              const std::vector<std::u32string>& items) {
+        Name(name).Byte(7).Byte(static_cast<std::uint8_t>(items.size()));
+        for (const std::u32string& item : items) {
+            m_input.Text(CodePointBytes(item));
+        }
+        return *this;
+    }
+    WineRegistrySeed& Choices(const std::string& bytes) {
+        for (const char byte : bytes) {
+            m_input.Byte(static_cast<std::uint8_t>(byte));
+        }
+        return *this;
+    }
+    const std::string& Bytes() const { return m_input.Bytes(); }
+
+private:
+    WineRegistrySeed& Name(const std::u32string& name) {
+        if (name.empty()) {
+            m_input.Byte(0);
+        } else {
+            m_input.Byte(1).Text(CodePointBytes(name));
+        }
+        return *this;
+    }
+    WineRegistrySeed& Byte(std::uint8_t byte) {
+        m_input.Byte(byte);
+        return *this;
+    }
+    WineRegistrySeed& Text(const std::string& bytes) {
+        m_input.Text(bytes);
+        return *this;
+    }
+
+    fuzz::InputWriter m_input;
+};
+
+Seeds WineRegistrySeeds() {
+    const std::u32string game = U"GRVX3PC";
+    return {
+        {"game-entry-in-both-views",
+         WineRegistrySeed(false, 3)
+             .Key({U"Software", U"Norvane", game}, 2)
+             .Text(U"InstallPath", U"C:\\Games\\GRVX3")
+             .Dword(U"Version", 0x10a)
+             .Key({U"Software", U"Wow6432Node", U"Norvane", game}, 3)
+             .Text(U"", U"the default")
+             .Expandable(U"InstallPath", U"%ProgramFiles%\\Gravix 3\\")
+             .HexList(U"Multi", {U"a", U"b"})
+             .Key({U"Software", U"Classes", U"Applications", U"play.exe", U"shell", U"open",
+                   U"command"},
+                  1)
+             .Text(U"", U"\"C:\\Program Files\\Player\\play.exe\" \"%1\"")
+             .Bytes()},
+        {"grown-file-with-escapes-and-hex",
+         WineRegistrySeed(true, 2)
+             .Key({U"Software", U"Wow6432Node", U"Norvane", game}, 3)
+             .Text(U"InstallPath", U"D:\\M\u00fcsik\\\u263a \"x\"\n\U0001F3B5", 2)
+             .HexText(U"Hex2", 2, U"C:\\Game")
+             .Binary(U"Bytes", 3, "\x01\xff\x20\0")
+             .Key({U"Software", U"Classes", U"x[1]\u00e9"}, 1)
+             .Text(U"", U"\a\t\x7f\U0001F3B5")
+             .Choices("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c")
+             .Bytes()},
+    };
+}
+
+// A libraryfolders.vdf's entries (their number first), then a config_info's version and lines,
+// then the writer's choices (none: quoted texts, tabs between).
+class SteamSeed {
+public:
+    explicit SteamSeed(std::uint8_t entries) { m_input.Byte(entries); }
+    SteamSeed& Library(const std::string& path, const std::string& label,
+                       const std::vector<std::pair<std::uint8_t, std::string>>& apps) {
+        Entry(0, "", path, label);
+        m_input.Byte(static_cast<std::uint8_t>(apps.size()));
+        for (const auto& [id, size] : apps) {
+            m_input.Byte(1).Byte(id).Text(size);
+        }
+        return *this;
+    }
+    SteamSeed& OlderLibrary(const std::string& path) {
+        Entry(1, "", path, "");
+        m_input.Byte(0);
+        return *this;
+    }
+    SteamSeed& Other(const std::string& key, const std::string& text) {
+        Entry(2, key, text, "");
+        m_input.Byte(0);
+        return *this;
+    }
+    // Each line a folder below "/", whether its layout is "files" (else "dist"), what follows.
+    SteamSeed& ConfigInfo(const std::string& version,
+                          const std::vector<std::tuple<std::string, bool, std::string>>& lines) {
+        m_input.Text(version).Byte(static_cast<std::uint8_t>(lines.size()));
+        for (const auto& [folder, files, rest] : lines) {
+            m_input.Text(folder).Text(rest).Byte(files ? 0 : 1);
+        }
+        return *this;
+    }
+    const std::string& Bytes() const { return m_input.Bytes(); }
+
+private:
+    void Entry(std::uint8_t kind, const std::string& key, const std::string& text,
+               const std::string& label) {
+        m_input.Byte(kind);
+        if (kind >= 2) {
+            m_input.Text(key);
+        }
+        const bool absolute = text.starts_with("/");
+        m_input.Byte(absolute ? 1 : 0).Text(absolute ? text.substr(1) : text).Text(label);
+    }
+
+    fuzz::InputWriter m_input;
+};
+
+Seeds SteamSeeds() {
+    return {
+        {"two-libraries-and-a-proton-build",
+         SteamSeed(4)
+             .Library("/home/player/.local/share/Steam", "", {{220, "4002838211"}})
+             .Other("StatsReport", "/not/a/library")
+             .Library("/mnt/games/Steam \"Library\" \\ 2", "games", {{1, "7"}, {2, "8"}})
+             .OlderLibrary("/media/disk/SteamLibrary")
+             .ConfigInfo("8.0-5", {{"home/p/.steam/steam/common/Proton 8.0", true, "share/fonts/"},
+                                   {"mnt/files/Proton 4.11", false, "lib/wine/"}})
+             .Bytes()},
+    };
+}
+
+// A YAML document: its indent step, then each mapping's number of entries and each entry's key
+// (as text) and value: a scalar, a mapping, an empty mapping or a list; then the writer's choices
+// (none: plain where it can, no folds, comments or empty lines).
+class YamlSeed {
+public:
+    explicit YamlSeed(std::uint8_t step) { m_input.Byte(static_cast<std::uint8_t>(step - 1)); }
+    YamlSeed& Mapping(std::uint8_t entries) {
+        m_input.Byte(entries);
+        return *this;
+    }
+    YamlSeed& Scalar(const std::u32string& key, const std::u32string& value) {
+        Key(key).Byte(0);
+        m_input.Text(CodePointBytes(value));
+        return *this;
+    }
+    // A mapping's key; its entries follow.
+    YamlSeed& Section(const std::u32string& key, std::uint8_t entries) {
+        Key(key).Byte(4).Byte(entries);
+        return *this;
+    }
+    YamlSeed& Empty(const std::u32string& key) {
+        Key(key).Byte(6);
+        return *this;
+    }
+    YamlSeed& List(const std::u32string& key, const std::vector<std::u32string>& items) {
+        Key(key).Byte(7).Byte(static_cast<std::uint8_t>(items.size()));
+        for (const std::u32string& item : items) {
+            m_input.Byte(0).Text(CodePointBytes(item));
+        }
+        return *this;
+    }
+    YamlSeed& Choices(const std::string& bytes) {
+        for (const char byte : bytes) {
+            m_input.Byte(static_cast<std::uint8_t>(byte));
+        }
+        return *this;
+    }
+    const std::string& Bytes() const { return m_input.Bytes(); }
+
+private:
+    YamlSeed& Key(const std::u32string& key) {
+        m_input.Byte(0xC0).Text(CodePointBytes(key));
+        return *this;
+    }
+    YamlSeed& Byte(std::uint8_t byte) {
+        m_input.Byte(byte);
+        return *this;
+    }
+
+    fuzz::InputWriter m_input;
+};
+
+Seeds LutrisSeeds() {
+    return {
+        {"game-prefix-and-wine-build",
+         YamlSeed(2)
+             .Mapping(5)
+             .Section(U"game", 3)
+             .Scalar(U"exe", U"/home/player/Games/gravix-3/drive_c/Games/GRVX3/vantor3.exe")
+             .List(U"args", {U"-windowed", U"-nosound"})
+             .Scalar(U"prefix", U"/home/J\u00f6rg/Games/Gravix 3 \u2013 the long edition")
+             .Scalar(U"name", U"Gravix 3")
+             .Empty(U"system")
+             .Section(U"wine", 1)
+             .Scalar(U"version", U"lutris-7.2-2-x86_64")
+             .Scalar(U"runner", U"wine")
+             .Choices("\x01\x02\x05\x09\x11\x21\x41\x81")
+             .Bytes()},
+    };
+}
+
+Seeds BottlesSeeds() {
+    return {
+        {"runner-beside-nested-words", YamlSeed(4)
+                                           .Mapping(4)
+                                           .Scalar(U"Arch", U"win64")
+                                           .Section(U"Parameters", 2)
+                                           .Scalar(U"Runner", U"not-this-one")
+                                           .Scalar(U"dxvk", U"true")
+                                           .Scalar(U"Name", U"Gravix B\u00f6ttle")
+                                           .Scalar(U"Runner", U"soda-7.0-9")
+                                           .Choices("\x02\x01\x03")
+                                           .Bytes()},
+    };
+}
+
+// A JSON file's members: each mapping's number of members, then each member's name (as text) and
+// value: a string, an object, a list or a literal; then the writer's choices (none: compact, each
+// character as it is).
+class JsonSeed {
+public:
+    JsonSeed& Members(std::uint8_t count) {
+        m_input.Byte(count);
+        return *this;
+    }
+    JsonSeed& String(const std::u32string& name, const std::u32string& text) {
+        Name(name).Byte(0).Text(CodePointBytes(text));
+        return *this;
+    }
+    // An object's name; its members follow.
+    JsonSeed& Object(const std::u32string& name, std::uint8_t members) {
+        Name(name).Byte(4).Byte(members);
+        return *this;
+    }
+    JsonSeed& Literal(const std::u32string& name, std::uint8_t index) {
+        Name(name).Byte(6).Byte(index);
+        return *this;
+    }
+    JsonSeed& Choices(const std::string& bytes) {
+        for (const char byte : bytes) {
+            m_input.Byte(static_cast<std::uint8_t>(byte));
+        }
+        return *this;
+    }
+    const std::string& Bytes() const { return m_input.Bytes(); }
+
+private:
+    JsonSeed& Name(const std::u32string& name) {
+        m_input.Byte(0xC0).Text(CodePointBytes(name));
+        return *this;
+    }
+    JsonSeed& Byte(std::uint8_t byte) {
+        m_input.Byte(byte);
+        return *this;
+    }
+    JsonSeed& Text(const std::string& bytes) {
+        m_input.Text(bytes);
+        return *this;
+    }
+
+    fuzz::InputWriter m_input;
+};
+
+Seeds HeroicSeeds() {
+    return {
+        {"game-with-prefix-and-proton",
+         JsonSeed()
+             .Members(3)
+             .Object(U"Gravix3", 4)
+             .Literal(U"autoInstallDxvk", 0)
+             .String(U"winePrefix", U"/home/J\u00f6rg/Games/Heroic/Prefixes/Gravix \"3\"")
+             .Object(U"wineVersion", 3)
+             .String(U"bin", U"/home/player/.steam/steam/steamapps/common/Proton 8.0/proton")
+             .String(U"name", U"Proton - Proton 8.0")
+             .String(U"type", U"proton")
+             .Object(U"notes", 1)
+             .String(U"winePrefix", U"\U0001F3AE nested")
+             .String(U"version", U"v0")
+             .Literal(U"explicit", 0)
+             .Choices("\x01\x03\x07\x0f")
+             .Bytes()},
+    };
+}
+
 bool WriteSeeds(const std::filesystem::path& folder, const Seeds& seeds) {
     std::filesystem::create_directories(folder);
     for (const auto& [name, bytes] : seeds) {
@@ -461,6 +801,11 @@ int main(int argc, char** argv) {
                          WriteSeeds(corpus / "registry_fuzz", RegistrySeeds()) &&
                          WriteSeeds(corpus / "cmdline_fuzz", CommandLineSeeds()) &&
                          WriteSeeds(corpus / "mp3probe_fuzz", Mp3ProbeSeeds()) &&
-                         WriteSeeds(corpus / "gainshift_fuzz", GainShiftSeeds());
+                         WriteSeeds(corpus / "gainshift_fuzz", GainShiftSeeds()) &&
+                         WriteSeeds(corpus / "wine_registry_fuzz", WineRegistrySeeds()) &&
+                         WriteSeeds(corpus / "steam_vdf_fuzz", SteamSeeds()) &&
+                         WriteSeeds(corpus / "lutris_yaml_fuzz", LutrisSeeds()) &&
+                         WriteSeeds(corpus / "bottles_yaml_fuzz", BottlesSeeds()) &&
+                         WriteSeeds(corpus / "heroic_json_fuzz", HeroicSeeds());
     return written ? 0 : 1;
 }

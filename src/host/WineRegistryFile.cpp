@@ -6,6 +6,7 @@
 
 #include "host/AsciiCase.h"
 #include "host/RegistryApi.h"
+#include "host/TextEscapes.h"
 
 namespace host {
 
@@ -16,82 +17,6 @@ constexpr std::uint32_t kRegExpandSz = 2;
 constexpr std::uint32_t kRegBinary = RegistryApi::kRegBinary;
 constexpr std::uint32_t kRegDword = RegistryApi::kRegDword;
 constexpr std::uint32_t kRegMultiSz = 7;
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// Text built from UTF-16 code units and from bytes that stood in the file as they are, which
-// Wine leaves only for printable ASCII and which a file edited by hand may hold in UTF-8.
-class Utf8Text {
-public:
-    void AddByte(char byte) {
-        FlushSurrogate();
-        m_text.push_back(byte);
-    }
-
-    void AddUnit(std::uint32_t unit) {
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            FlushSurrogate();
-            m_high = unit;
-            return;
-        }
-        if (unit >= 0xDC00 && unit <= 0xDFFF && m_high != 0) {
-            AddCodePoint(0x10000 + ((m_high - 0xD800) << 10) + (unit - 0xDC00));
-            m_high = 0;
-            return;
-        }
-        FlushSurrogate();
-        AddCodePoint(unit);
-    }
-
-    std::string Take() {
-        FlushSurrogate();
-        return std::move(m_text);
-    }
-
-private:
-    // A lone half of a surrogate pair cannot be said in UTF-8; it becomes U+FFFD.
-    void FlushSurrogate() {
-        if (m_high != 0) {
-            m_high = 0;
-            AddCodePoint(0xFFFD);
-        }
-    }
-
-    void AddCodePoint(std::uint32_t point) {
-        if (point >= 0xD800 && point <= 0xDFFF) {
-            point = 0xFFFD;
-        }
-        if (point < 0x80) {
-            m_text.push_back(static_cast<char>(point));
-        } else if (point < 0x800) {
-            m_text.push_back(static_cast<char>(0xC0 | (point >> 6)));
-            m_text.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-        } else if (point < 0x10000) {
-            m_text.push_back(static_cast<char>(0xE0 | (point >> 12)));
-            m_text.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-            m_text.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-        } else {
-            m_text.push_back(static_cast<char>(0xF0 | (point >> 18)));
-            m_text.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-            m_text.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-            m_text.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-        }
-    }
-
-    std::string m_text;
-    std::uint32_t m_high = 0;
-};
 
 // The escaped text from `at` up to the unescaped `end` character, which `at` is left just after.
 // Nothing when the line ends first.
@@ -113,31 +38,11 @@ std::optional<std::string> Unescape(std::string_view text, std::size_t& at, char
             return std::nullopt;
         }
         const char e = text[at++];
+        if (const int control = ControlEscape(e); control >= 0) {
+            out.AddByte(static_cast<char>(control));
+            continue;
+        }
         switch (e) {
-            case 'a':
-                out.AddByte('\a');
-                break;
-            case 'b':
-                out.AddByte('\b');
-                break;
-            case 'e':
-                out.AddByte('\x1B');
-                break;
-            case 'f':
-                out.AddByte('\f');
-                break;
-            case 'n':
-                out.AddByte('\n');
-                break;
-            case 'r':
-                out.AddByte('\r');
-                break;
-            case 't':
-                out.AddByte('\t');
-                break;
-            case 'v':
-                out.AddByte('\v');
-                break;
             case 'x': {
                 // Up to four hex digits make one UTF-16 code unit; Wine writes fewer only when
                 // the next character is no hex digit.
@@ -365,6 +270,7 @@ void ScanSections(std::string_view text, std::size_t begin, std::size_t end,
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::size_t current = kNone;  // the key whose section the line belongs to
     std::size_t unseen = wanted.size();
+    std::vector<bool> seen(wanted.size());
     std::size_t at = begin;
     while (at < text.size() && (current != kNone || (unseen > 0 && at < end))) {
         if (current == kNone && text[at] != '[') {
@@ -379,9 +285,12 @@ void ScanSections(std::string_view text, std::size_t begin, std::size_t end,
         const char first = text[at];
         if (first == '[') {
             current = kNone;
-            // Wine writes each key once, so a key whose section has passed is not looked for.
+            // Wine writes each key once, so a key whose section has passed is not looked for: of
+            // a key written twice, by hand, only the first section counts, however many keys are
+            // looked for together.
             for (std::size_t i = 0; i < wanted.size() && unseen > 0 && at < end; ++i) {
-                if (!values[wanted[i]] && HeaderNames(text, at, keyPaths[wanted[i]], escaped[i])) {
+                if (!seen[i] && HeaderNames(text, at, keyPaths[wanted[i]], escaped[i])) {
+                    seen[i] = true;
                     current = wanted[i];
                     --unseen;
                     break;

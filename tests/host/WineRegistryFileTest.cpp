@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +132,21 @@ TEST(WineRegistryFileTest, AValueOutsideItsKeyOrUnreadableIsNotFound) {
     }
     // A damaged value does not hide the ones after it.
     EXPECT_EQ(FindWineRegistryValue(broken, "Software\\A", "Later"), (WineRegistryValue{1, "x"}));
+}
+
+TEST(WineRegistryFileTest, OfAKeyWrittenTwiceOnlyTheFirstSectionCounts) {
+    // Wine writes each key once; a file edited by hand may hold a key twice. Looked for with other
+    // keys or alone, the key is read from its first section, and the keys after it are still found.
+    const std::string text =
+        "[Software\\\\A] 1\n\"Other\"=\"1\"\n"
+        "[Software\\\\A] 1\n\"V\"=\"second\"\n"
+        "[Software\\\\B] 1\n\"V\"=\"b\"\n";
+    const std::vector<std::string> keys = {"Software\\A", "Software\\B"};
+    const std::vector<std::optional<WineRegistryValue>> expected = {std::nullopt,
+                                                                    WineRegistryValue{1, "b"}};
+    EXPECT_EQ(host::FindWineRegistryValues(text, keys, "V"), expected);
+    EXPECT_EQ(FindWineRegistryValue(text, keys[0], "V"), expected[0]);
+    EXPECT_EQ(FindWineRegistryValue(text, keys[1], "V"), expected[1]);
 }
 
 TEST(WineRegistryFileTest, AKeyWithEscapesInItsNameIsFoundUnescaped) {

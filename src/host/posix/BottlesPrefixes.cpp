@@ -1,10 +1,12 @@
 // Bottles's prefixes: each bottle, in Bottles's own data folder or in Flatpak Bottles's, with the
 // runner its bottle.yml names.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "LauncherPrefixes.h"
-#include "PrefixFiles.h"
+#include "host/posix/LauncherYaml.h"
+#include "host/posix/PrefixFiles.h"
 
 namespace host::wine {
 
@@ -14,15 +16,13 @@ void AddBottles(const std::string& home, std::vector<WinePrefix>& found) {
         const std::string bottles = data + "/bottles";
         for (const std::string& name : FoldersIn(bottles)) {
             WinePrefix prefix{bottles + "/" + name, "", ""};
-            if (const auto text = ReadWhole(prefix.Folder + "/bottle.yml")) {
-                std::size_t at = text->starts_with("Runner:") ? 0 : text->find("\nRunner:");
-                if (at != std::string::npos) {
-                    at = text->find(':', at) + 1;
-                    const std::size_t end = text->find('\n', at);
-                    const std::string runner = YamlScalar(text->substr(at, end - at));
-                    const std::string wine = data + "/runners/" + runner + "/bin/wine";
-                    prefix.Wine = !runner.empty() && IsExecutable(wine) ? wine : std::string();
-                }
+            const std::optional<std::string> text =
+                ReadOrdinaryFile(prefix.Folder + "/bottle.yml", kLauncherFileLimit);
+            const std::optional<std::string> runner =
+                text ? YamlScalarOf(*text, "", "Runner") : std::nullopt;
+            if (runner && !runner->empty()) {
+                const std::string wine = data + "/runners/" + *runner + "/bin/wine";
+                prefix.Wine = IsExecutable(wine) ? wine : std::string();
             }
             found.push_back(prefix);
         }

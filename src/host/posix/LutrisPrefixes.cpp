@@ -1,10 +1,11 @@
 // Lutris's prefixes: each game file of Lutris's names its game's prefix and wine build.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "LauncherPrefixes.h"
-#include "PrefixFiles.h"
-#include "host/TrimBlanks.h"
+#include "host/posix/LauncherYaml.h"
+#include "host/posix/PrefixFiles.h"
 
 namespace host::wine {
 
@@ -12,28 +13,18 @@ void AddLutrisPrefixes(const std::string& home, std::vector<WinePrefix>& found) 
     for (const std::string& folder :
          {home + "/.config/lutris/games", home + "/.local/share/lutris/games"}) {
         for (const std::string& file : FilesIn(folder, ".yml")) {
-            std::string section;
-            WinePrefix prefix;
-            for (const std::string& line : LinesOf(file)) {
-                const std::size_t colon = line.find(':');
-                if (colon == std::string::npos || line.starts_with("#")) {
-                    continue;
-                }
-                const std::string name = TrimBlanks(line.substr(0, colon));
-                const std::string value = YamlScalar(line.substr(colon + 1));
-                if (line.front() != ' ' && line.front() != '\t') {
-                    section = name;
-                } else if (section == "game" && name == "prefix") {
-                    prefix.Folder = FromHome(value, home);
-                } else if (section == "wine" && name == "version" && !value.empty()) {
-                    const std::string wine =
-                        home + "/.local/share/lutris/runners/wine/" + value + "/bin/wine";
-                    prefix.Wine = IsExecutable(wine) ? wine : std::string();
-                }
+            const std::optional<std::string> text = ReadOrdinaryFile(file, kLauncherFileLimit);
+            const std::optional<std::string> prefix =
+                text ? YamlScalarOf(*text, "game", "prefix") : std::nullopt;
+            if (!prefix || prefix->empty()) {
+                continue;
             }
-            if (!prefix.Folder.empty()) {
-                found.push_back(prefix);
+            std::string wine;
+            if (const auto version = YamlScalarOf(*text, "wine", "version");
+                version && !version->empty()) {
+                wine = home + "/.local/share/lutris/runners/wine/" + *version + "/bin/wine";
             }
+            found.push_back({FromHome(*prefix, home), "", IsExecutable(wine) ? wine : ""});
         }
     }
 }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "LauncherPrefixes.h"
-#include "PrefixFiles.h"
+#include "host/posix/PrefixFiles.h"
 
 namespace host {
 

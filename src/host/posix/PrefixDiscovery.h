@@ -30,7 +30,9 @@ struct WinePrefix {
 //  7. Bottles's bottles, ~/.local/share/bottles/bottles/* and Flatpak Bottles's
 //     ~/.var/app/com.usebottles.bottles/data/bottles/bottles/*.
 // Within a place, prefixes come in the order of their folders' names (Steam's by app id). Only a
-// folder that holds `system.reg` counts; a folder reached twice, by links, counts once.
+// folder that holds `system.reg` counts; a folder reached twice, by links, counts once. Of the
+// launchers' files only ordinary ones are read, each up to the limit of its kind
+// (host/posix/PrefixFiles.h); any other is passed over as if it were not there.
 std::vector<WinePrefix> FindWinePrefixes(const std::string& home,
                                          const std::string& winePrefixVariable);
 

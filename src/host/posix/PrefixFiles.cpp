@@ -1,4 +1,4 @@
-#include "PrefixFiles.h"
+#include "host/posix/PrefixFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
-
-#include "host/TrimBlanks.h"
 
 namespace host::wine {
 
@@ -53,23 +53,49 @@ bool IsExecutable(const std::string& path) {
     return IsFile(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// A file of known size is read in one call.
-std::optional<std::string> ReadWhole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+int OpenOrdinaryFile(const std::string& path, std::size_t limit, std::size_t& size) {
+    // The path is looked at first, so that a device is not even opened; the descriptor is looked
+    // at again, as the path may have been changed in between. Opening without waiting keeps a
+    // FIFO from stopping the search until something writes to it.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
+        static_cast<std::uintmax_t>(status.st_size) > limit) {
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<std::size_t>(status.st_size);
+    return fd;
+}
+
+std::optional<std::string> ReadOrdinaryFile(const std::string& path, std::size_t limit) {
+    std::size_t size = 0;
+    const int fd = OpenOrdinaryFile(path, limit, size);
     if (fd < 0) {
         return std::nullopt;
     }
-    std::string text;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        text.resize(static_cast<std::size_t>(status.st_size));
-    }
+    // One byte more than the file held is asked for, to see that it ends there; a file that has
+    // grown since is read on, but never past one byte beyond the limit.
+    std::string text(size + 1, '\0');
     std::size_t filled = 0;
     for (;;) {
         if (filled == text.size()) {
-            text.resize(text.size() + 4096);
+            if (text.size() > limit) {
+                ::close(fd);
+                return std::nullopt;
+            }
+            text.resize(std::min(limit + 1, 2 * text.size()));
         }
         const ssize_t count = ::read(fd, text.data() + filled, text.size() - filled);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
         if (count < 0) {
             ::close(fd);
             return std::nullopt;
@@ -82,20 +108,6 @@ std::optional<std::string> ReadWhole(const std::string& path) {
     ::close(fd);
     text.resize(filled);
     return text;
-}
-
-std::vector<std::string> LinesOf(const std::string& path) {
-    std::vector<std::string> lines;
-    const std::optional<std::string> text = ReadWhole(path);
-    for (std::size_t start = 0; text && start < text->size();) {
-        std::size_t end = text->find('\n', start);
-        if (end == std::string::npos) {
-            end = text->size();
-        }
-        lines.push_back(text->substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 std::vector<std::string> FoldersIn(const std::string& folder) {
@@ -124,15 +136,6 @@ std::string FromHome(const std::string& path, const std::string& home) {
         return home + path.substr(1);
     }
     return path;
-}
-
-std::string YamlScalar(std::string text) {
-    text = TrimBlanks(text);
-    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
-        text.back() == text.front()) {
-        text = text.substr(1, text.size() - 2);
-    }
-    return text;
 }
 
 }  // namespace host::wine

@@ -2,58 +2,17 @@
 // with the Proton build Steam last chose for the game.
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "LauncherPrefixes.h"
-#include "PrefixFiles.h"
-#include "host/AsciiCase.h"
+#include "host/posix/PrefixFiles.h"
+#include "host/posix/SteamFiles.h"
 
 namespace host::wine {
 
 namespace {
-
-// The quoted strings and braces of a Valve data file, with their escapes read.
-std::vector<std::string> VdfTokens(const std::string& text) {
-    std::vector<std::string> tokens;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '{' || c == '}') {
-            tokens.emplace_back(1, c);
-        } else if (c == '"') {
-            std::string token;
-            for (++at; at < text.size() && text[at] != '"'; ++at) {
-                if (text[at] == '\\' && at + 1 < text.size()) {
-                    ++at;
-                }
-                token.push_back(text[at]);
-            }
-            // A token is never a brace: quoted braces get a mark that no path begins with.
-            tokens.push_back(token == "{" || token == "}" ? "\x01" + token : token);
-        }
-    }
-    return tokens;
-}
-
-// The library folders that a `libraryfolders.vdf` names: a "path" in each numbered entry, or in
-// the older form the numbered entry's text itself.
-std::vector<std::string> LibraryFolders(const std::string& text) {
-    std::vector<std::string> folders;
-    const std::vector<std::string> tokens = VdfTokens(text);
-    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-        const std::string& key = tokens[i];
-        const std::string& value = tokens[i + 1];
-        if (key == "{" || key == "}" || value == "{" || value == "}") {
-            continue;
-        }
-        const bool numbered =
-            !key.empty() && key.find_first_not_of("0123456789") == std::string::npos;
-        if ((EqualsIgnoringAsciiCase(key, "path") || numbered) && value.starts_with("/")) {
-            folders.push_back(value);
-            ++i;
-        }
-    }
-    return folders;
-}
 
 // The Steam libraries, each once: the installs' own folders and the further libraries each
 // install's libraryfolders.vdf names.
@@ -69,10 +28,15 @@ std::vector<std::string> SteamLibraries(const std::string& home) {
         if (!IsFolder(root + "/steamapps")) {
             continue;
         }
-        libraries.push_back(root);
-        if (const auto vdf = ReadWhole(root + "/steamapps/libraryfolders.vdf")) {
-            for (const std::string& library : LibraryFolders(*vdf)) {
-                libraries.push_back(library);
+        std::vector<std::string> named = {root};
+        if (const auto vdf =
+                ReadOrdinaryFile(root + "/steamapps/libraryfolders.vdf", kLauncherFileLimit)) {
+            const std::vector<std::string> further = SteamLibraryFolders(*vdf);
+            named.insert(named.end(), further.begin(), further.end());
+        }
+        for (std::string& library : named) {
+            if (std::find(libraries.begin(), libraries.end(), library) == libraries.end()) {
+                libraries.push_back(std::move(library));
             }
         }
     }
@@ -91,14 +55,11 @@ std::string ProtonWine(const std::string& protonFolder) {
 }
 
 std::string SteamPrefixWine(const std::string& compatFolder) {
-    for (const std::string& line : LinesOf(compatFolder + "/config_info")) {
-        for (const char* part : {"/files/", "/dist/"}) {
-            const std::size_t at = line.find(part);
-            if (line.starts_with("/") && at != std::string::npos) {
-                if (std::string wine = ProtonWine(line.substr(0, at)); !wine.empty()) {
-                    return wine;
-                }
-            }
+    const std::string configInfo =
+        ReadOrdinaryFile(compatFolder + "/config_info", kConfigInfoLimit).value_or("");
+    for (const std::string_view folder : ProtonFoldersNamed(configInfo)) {
+        if (std::string wine = ProtonWine(std::string(folder)); !wine.empty()) {
+            return wine;
         }
     }
     return {};

@@ -1,8 +1,6 @@
 #include "host/posix/WinePrefixes.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "PrefixFiles.h"
 #include "host/AsciiCase.h"
+#include "host/posix/PrefixFiles.h"
 
 namespace host {
 
@@ -26,21 +24,21 @@ using wine::IsFolder;
 constexpr std::uint32_t kClassesRoot = 0x80000000;
 constexpr std::uint32_t kLocalMachine = 0x80000002;
 
-// A registry file mapped into memory for one search: no copy of megabytes is made.
+// A registry file mapped into memory for one search: no copy of megabytes is made. Only an
+// ordinary file is mapped: a device would be read without end, a FIFO waited on.
 class MappedFile {
 public:
     explicit MappedFile(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        std::size_t size = 0;
+        const int fd = wine::OpenOrdinaryFile(path, wine::kRegistryFileLimit, size);
         if (fd < 0) {
             return;
         }
-        struct stat status {};
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-            void* bytes = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ,
-                                 MAP_PRIVATE, fd, 0);
+        if (size > 0) {
+            void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
             if (bytes != MAP_FAILED) {
                 m_bytes = bytes;
-                m_size = static_cast<std::size_t>(status.st_size);
+                m_size = size;
             }
         }
         ::close(fd);

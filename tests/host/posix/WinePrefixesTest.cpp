@@ -1,17 +1,23 @@
 #include "host/posix/WinePrefixes.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "fakes/ScratchFolder.h"
 #include "fakes/WinePrefixFolder.h"
 #include "host/posix/PrefixDiscovery.h"
+#include "host/posix/PrefixFiles.h"
 
 namespace {
 
@@ -22,6 +28,53 @@ using host::WinePrefix;
 void MakeWine(const std::string& path) {
     WinePrefixFolder::PutFile(path, "#!/bin/sh\n");
     ::chmod(path.c_str(), 0755);
+}
+
+// What stands at a file's place instead of the file a launcher wrote there: each made from the
+// file at `path`, whose reading is limited to `limit` bytes.
+struct Stranger {
+    const char* label;
+    std::function<void(const std::string& path, std::size_t limit)> make;
+};
+const Stranger kStrangers[] = {
+    {"a FIFO",
+     [](const std::string& path, std::size_t) {
+         std::filesystem::remove(path);
+         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+     }},
+    {"a link to a device",
+     [](const std::string& path, std::size_t) {
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink("/dev/zero", path);
+     }},
+    {"a folder",
+     [](const std::string& path, std::size_t) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+     }},
+    // The file's text stays at its start, followed by nothing but a hole.
+    {"one byte beyond the limit",
+     [](const std::string& path, std::size_t limit) {
+         std::filesystem::resize_file(path, limit + 1);
+     }},
+};
+
+// What `search` answers, run on a thread of its own so that a search that waits fails the test
+// rather than stopping it: after ten seconds, each reader that waits on the FIFO at `path` is let
+// go, as often as one comes.
+template <typename Search>
+auto Promptly(Search search, const std::string& path) {
+    auto answer = std::async(std::launch::async, search);
+    if (answer.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the search still waits on " << path;
+        do {
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        } while (answer.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout);
+    }
+    return answer.get();
 }
 
 // A home folder with a prefix in each place where the launchers keep them.
@@ -111,6 +164,82 @@ TEST_F(PrefixHome, PrefixesAreFoundInTheDocumentedOrderEachOnce) {
     EXPECT_EQ(host::FindWinePrefixes(home, "").front().Folder, home + "/.wine");
     EXPECT_EQ(host::FindWinePrefixes("", scratch.In("own prefix")),
               (std::vector<WinePrefix>{{scratch.In("own prefix"), "", ""}}));
+}
+
+TEST_F(PrefixHome, ALauncherFileThatIsNoOrdinaryFileOrTooLargeIsPassedOver) {
+    struct File {
+        std::string path;
+        std::size_t limit;
+    };
+    const File files[] = {
+        {steam + "/steamapps/libraryfolders.vdf", host::wine::kLauncherFileLimit},
+        {steam + "/steamapps/compatdata/920/config_info", host::wine::kConfigInfoLimit},
+        {home + "/.config/lutris/games/gravix-3-1700000000.yml", host::wine::kLauncherFileLimit},
+        {home + "/.config/heroic/GamesConfig/Gravix.json", host::wine::kLauncherFileLimit},
+        {home + "/.local/share/bottles/bottles/Games/bottle.yml", host::wine::kLauncherFileLimit},
+    };
+    const std::vector<WinePrefix> whole = host::FindWinePrefixes(home, "");
+    for (const File& file : files) {
+        SCOPED_TRACE(file.path);
+        const std::string text = ScratchFolder::Read(file.path);
+        std::filesystem::remove(file.path);
+        // The search goes on as if the file were not there.
+        const std::vector<WinePrefix> without = host::FindWinePrefixes(home, "");
+        EXPECT_NE(without, whole);
+        for (const Stranger& stranger : kStrangers) {
+            SCOPED_TRACE(stranger.label);
+            ScratchFolder::Put(file.path, text);
+            stranger.make(file.path, file.limit);
+            EXPECT_EQ(Promptly([&] { return host::FindWinePrefixes(home, ""); }, file.path),
+                      without);
+            std::filesystem::remove_all(file.path);
+        }
+        // A link to an ordinary file is read as the file is.
+        const std::string elsewhere = scratch.In("elsewhere");
+        ScratchFolder::Put(elsewhere, text);
+        std::filesystem::create_symlink(elsewhere, file.path);
+        EXPECT_EQ(host::FindWinePrefixes(home, ""), whole);
+        std::filesystem::remove(file.path);
+        ScratchFolder::Put(file.path, text);
+    }
+}
+
+TEST_F(PrefixHome, ARegistryFileThatIsNoOrdinaryFileOrTooLargeIsPassedOver) {
+    const std::string first = home + "/.wine";
+    const std::string later = libraryA + "/steamapps/compatdata/220/pfx";
+    WinePrefixFolder::Make(first, WinePrefixFolder::GameEntry("C:\\First"));
+    WinePrefixFolder::PutGame(first + "/drive_c/First");
+    WinePrefixFolder::Make(later, WinePrefixFolder::GameEntry("C:\\Later"));
+    WinePrefixFolder::PutGame(later + "/drive_c/Later");
+    const std::string registry = first + "/system.reg";
+    const std::string text = ScratchFolder::Read(registry);
+    // The prefixes are found while the file is an ordinary one and read after it has changed.
+    const auto gameFolder = [&](const std::function<void()>& change) {
+        host::WinePrefixes prefixes(
+            home, "", [](const std::string&, const std::string&, const std::string& folder) {
+                return ScratchFolder::Exists(folder + "/vantor3.exe");
+            });
+        prefixes.All();
+        change();
+        const auto value = Promptly(
+            [&] { return prefixes.Read(0x80000002, "Software\\Norvane\\GRVX3PC", "InstallPath"); },
+            registry);
+        return value ? value->Data : std::string();
+    };
+    for (const Stranger& stranger : kStrangers) {
+        SCOPED_TRACE(stranger.label);
+        EXPECT_EQ(gameFolder([&] { stranger.make(registry, host::wine::kRegistryFileLimit); }),
+                  later + "/drive_c/Later");
+        std::filesystem::remove_all(registry);
+        ScratchFolder::Put(registry, text);
+    }
+    const std::string elsewhere = scratch.In("elsewhere.reg");
+    ScratchFolder::Put(elsewhere, text);
+    EXPECT_EQ(gameFolder([&] {
+                  std::filesystem::remove(registry);
+                  std::filesystem::create_symlink(elsewhere, registry);
+              }),
+              first + "/drive_c/First");
 }
 
 TEST_F(PrefixHome, TheFirstPrefixWhoseEntryNamesAGameFolderWins) {
