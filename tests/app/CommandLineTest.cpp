@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -53,12 +55,14 @@ protected:
                const std::string& workingFolder = {}) {
         prefix.push_back(GRVX3_CLI_PATH);
         prefix.insert(prefix.end(), args.begin(), args.end());
-        return fakes::ChildProgram(
-                   prefix, config.Path(),
-                   {{"XDG_CONFIG_HOME", ConfigHome()}, {"HOME", Home()}, {"WINEPREFIX", ""}},
-                   workingFolder)
-            .Wait();
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {"XDG_CONFIG_HOME", ConfigHome()}, {"HOME", Home()}, {"WINEPREFIX", ""}};
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        return fakes::ChildProgram(prefix, config.Path(), environment, workingFolder).Wait();
     }
+
+    // Set on top of the test's own environment in every later Run.
+    std::vector<std::pair<std::string, std::string>> extraEnvironment;
 
     std::vector<std::string> WithGame(std::vector<std::string> args) const {
         args.push_back("--game-folder");
@@ -236,6 +240,61 @@ TEST_F(CommandLineTest, ChangeLoudnessOffPutsTheMp3InByteForByteWhateverIsStored
         EXPECT_EQ(change.out, "Artist - Title\n");
         EXPECT_EQ(change.err, "");
         EXPECT_EQ(TempGameFolder::Read(game.Music(core::StemOf(1))), bytes);
+    }
+}
+
+// A WAV file of `seconds` of a 441 Hz sine, 44.1 kHz mono.
+std::string WaveFile(double seconds) {
+    const auto samples = static_cast<std::uint32_t>(44100 * seconds);
+    auto le = [](std::uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) {
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+        return out;
+    };
+    std::string wave = "RIFF" + le(36 + 2 * samples, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) +
+                       le(1, 2) + le(44100, 4) + le(88200, 4) + le(2, 2) + le(16, 2) + "data" +
+                       le(2 * samples, 4);
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        const double phase = 2 * 3.141592653589793 * 441 * i / 44100;
+        wave +=
+            le(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(phase))), 2);
+    }
+    return wave;
+}
+
+// The converter's module brings FFmpeg's libraries, which take longer to load than a small copy
+// takes: a byte copy never opens them, a conversion does.
+TEST_F(CommandLineTest, OnlyAudioWorkLoadsTheConverterModule) {
+    const std::string mp3 = picks.MusicDir() + "/plain.mp3";
+    TempGameFolder::Put(mp3, fakes::Mp3Audio('p', 3000));
+    const std::string wave = picks.MusicDir() + "/tone.wav";
+    TempGameFolder::Put(wave, WaveFile(0.5));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool loads;
+    } cases[] = {
+        {"a byte copy", {"change", "2", mp3, "--loudness", "off"}, false},
+        {"a conversion", {"change", "3", wave, "--loudness", "off"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = picks.Path() + "/ld-" + c.args[1];
+        extraEnvironment = {{"LD_DEBUG", "files"}, {"LD_DEBUG_OUTPUT", log}};
+        const Result change = Run(WithGame(c.args));
+        ASSERT_EQ(change.status, 0) << change.err;
+        // The loader writes its log to LD_DEBUG_OUTPUT with the process's id after it.
+        std::string opened;
+        for (const auto& entry : std::filesystem::directory_iterator(picks.Path())) {
+            if (entry.path().filename().string().starts_with("ld-" + c.args[1] + ".")) {
+                opened += TempGameFolder::Read(entry.path().string());
+            }
+        }
+        ASSERT_NE(opened.find("libc.so"), std::string::npos) << "no loader log at " << log;
+        EXPECT_EQ(opened.find("grvx3-audio.so") != std::string::npos, c.loads);
+        EXPECT_EQ(opened.find("libavformat") != std::string::npos, c.loads);
     }
 }
 

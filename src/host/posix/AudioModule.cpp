@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "host/ConvertiblePatterns.h"
 #include "host/NativeHost.h"
 
 namespace host {
@@ -22,8 +23,9 @@ public:
 
     bool Available() const override { return !Found().empty(); }
 
+    // The patterns come from the build, so the open dialog of a byte copy loads no module.
     std::string ConvertiblePatterns() const override {
-        return Load() ? m_loaded->ConvertiblePatterns() : std::string();
+        return Available() ? kConvertiblePatterns : std::string();
     }
 
     AudioResult Convert(const ConvertRequest& request) override {
