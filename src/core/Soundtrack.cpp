@@ -242,6 +242,9 @@ void Soundtrack::ReachDecision() {
 }
 
 void Soundtrack::LoadTrackList() {
+    // The 20 music files lie in one folder, which a game copied from a CD spells in upper case:
+    // that folder is listed once for all of them.
+    const std::unique_ptr<host::ListingScope> shared = m_files.ShareListings();
     for (int slot = 0; slot < kSlotCount; ++slot) {
         LoadTrack(slot);
     }
@@ -279,6 +282,9 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
     const std::optional<int> slot = SlotOfFileName(FileNameOf(musicFile));
     std::unique_ptr<host::FolderLock> lock = LockMusicFolder();
+    // Names are found from listings read under the lock, which no other run of the tool changes
+    // meanwhile; a listing is read again once its folder changes.
+    const std::unique_ptr<host::ListingScope> shared = m_files.ShareListings();
     // A refusal lets the lock go before its box, which waits for the user, so that no other run
     // waits on it.
     auto refuse = [&](const std::string& message) {
@@ -482,6 +488,7 @@ bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
     const std::string musicFile = MusicFile(m_gameFolder, row.Stem);
     const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
     std::unique_ptr<host::FolderLock> lock = LockMusicFolder();
+    const std::unique_ptr<host::ListingScope> shared = m_files.ShareListings();
     m_files.RemoveStaleCopies(musicFile, backupFile);
     m_files.RemoveStaleCopies(backupFile, backupFile);
     // Whether there is a backup is read under the lock: another run may have restored the slot

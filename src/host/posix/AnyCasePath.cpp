@@ -52,7 +52,55 @@ bool IsSpecialPart(std::string_view part) {
 
 }  // namespace
 
-std::string PathInAnyCase(const std::string& path) {
+std::optional<std::string> FolderListings::Find(const std::string& folder,
+                                                const std::string& name) {
+    const char* const listed = folder.empty() ? "." : folder.c_str();
+    struct stat info {};
+    Listing::Stamp stamp;
+    if (::stat(listed, &info) == 0) {
+        stamp = {.device = static_cast<long long>(info.st_dev),
+                 .inode = static_cast<long long>(info.st_ino),
+                 .changeSeconds = info.st_ctim.tv_sec,
+                 .changeNanoseconds = info.st_ctim.tv_nsec,
+                 .modifySeconds = info.st_mtim.tv_sec,
+                 .modifyNanoseconds = info.st_mtim.tv_nsec};
+    }
+    auto known = m_folders.find(folder);
+    if (known == m_folders.end() || !(known->second.stamp == stamp)) {
+        Listing listing;
+        listing.stamp = stamp;
+        std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(listed), ::closedir);
+        listing.readable = entries != nullptr;
+        while (entries) {
+            const dirent* entry = ::readdir(entries.get());
+            if (entry == nullptr) {
+                break;
+            }
+            const std::string candidate = entry->d_name;
+            auto [at, added] = listing.byFolded.try_emplace(AsciiLower(candidate), candidate);
+            if (!added && candidate < at->second) {
+                at->second = candidate;
+            }
+        }
+        known = m_folders.insert_or_assign(folder, std::move(listing)).first;
+    }
+    const Listing& listing = known->second;
+    if (!listing.readable) {
+        return std::nullopt;
+    }
+    const auto match = listing.byFolded.find(AsciiLower(name));
+    if (match == listing.byFolded.end()) {
+        return std::nullopt;
+    }
+    // The name as spelt wins over the first in byte order; it is there when an lstat of it
+    // succeeds, which the listing would show as well but this asks the disk itself.
+    if (match->second != name && IsThere(folder.empty() ? name : folder + "/" + name)) {
+        return name;
+    }
+    return match->second;
+}
+
+std::string PathInAnyCase(const std::string& path, FolderListings* listings) {
     if (path.empty() || IsThere(path) || !MissingName(errno)) {
         return path;
     }
@@ -85,8 +133,10 @@ std::string PathInAnyCase(const std::string& path) {
             end = path.size();
         }
         const std::string part = path.substr(at, end - at);
-        const std::optional<std::string> name =
-            IsSpecialPart(part) ? std::optional<std::string>(part) : NameInAnyCase(found, part);
+        const std::optional<std::string> name = IsSpecialPart(part)
+                                                    ? std::optional<std::string>(part)
+                                                : listings != nullptr ? listings->Find(found, part)
+                                                                      : NameInAnyCase(found, part);
         if (!name) {
             return found + path.substr(at);
         }

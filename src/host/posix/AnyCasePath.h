@@ -1,6 +1,9 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace host {
 
@@ -18,6 +21,34 @@ namespace host {
 // - A part that is there in no case, and every part after it, stay as given: the path then names
 //   a new file under the name the caller gave it, in the folder as the disk spells it.
 // - Empty parts, "." and ".." are left to the system as they are.
-std::string PathInAnyCase(const std::string& path);
+//
+// With `listings`, each folder searched is listed once and later searches take that listing; the
+// answers are the same.
+class FolderListings;
+std::string PathInAnyCase(const std::string& path, FolderListings* listings = nullptr);
+
+// The listings of the folders that PathInAnyCase searched, kept for one operation. A listing is
+// read again when its folder's change time or identity differs from when it was read, so a name
+// made or removed since, by this process or another, is seen.
+class FolderListings {
+public:
+    // The name in `folder` ("" for the current folder) that matches `name` in any case: `name`
+    // itself when it is there, else the first such name in byte order; none when no name does or
+    // the folder cannot be listed.
+    std::optional<std::string> Find(const std::string& folder, const std::string& name);
+
+private:
+    struct Listing {
+        bool readable = false;
+        struct Stamp {
+            long long device = 0, inode = 0, changeSeconds = 0, changeNanoseconds = 0,
+                      modifySeconds = 0, modifyNanoseconds = 0;
+            bool operator==(const Stamp&) const = default;
+        } stamp;
+        // Each name by its ASCII lower-case form; of several, the first in byte order.
+        std::unordered_map<std::string, std::string> byFolded;
+    };
+    std::map<std::string, Listing> m_folders;
+};
 
 }  // namespace host
