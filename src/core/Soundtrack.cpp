@@ -413,6 +413,20 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
 }
 
 std::optional<host::LoudnessFigure> Soundtrack::StockFigure(int slot, std::string& reason) {
+    const std::optional<StockSource> source = FindStockSource(slot, reason);
+    if (!source || source->Kept) {
+        return source ? source->Kept : std::nullopt;
+    }
+    const BusyScope busy(m_busy);
+    const std::optional<host::LoudnessFigure> measured =
+        m_converter->Measure(source->Path, reason, busy.Progress());
+    if (measured) {
+        KeepStockFigure(slot, *source, *measured);
+    }
+    return measured;
+}
+
+std::optional<Soundtrack::StockSource> Soundtrack::FindStockSource(int slot, std::string& reason) {
     const std::string musicFile = MusicFile(m_gameFolder, StemOf(slot));
     const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
     // A replaced slot keeps its stock track in the backup; a slot without one measures its music
@@ -425,24 +439,28 @@ std::optional<host::LoudnessFigure> Soundtrack::StockFigure(int slot, std::strin
         }
         stockFile = musicFile;
     }
-    const std::uint64_t size = m_files.FileLength(stockFile);
+    StockSource source;
+    source.Size = m_files.FileLength(stockFile);
     if (m_figures != nullptr) {
-        if (const std::optional<host::LoudnessFigure> kept = m_figures->Find(slot, size)) {
-            return kept;
+        source.Kept = m_figures->Find(slot, source.Size);
+        if (source.Kept) {
+            return source;
         }
     }
     if (!Converts()) {
         reason = kMeasuringUnavailableReason;
         return std::nullopt;
     }
-    const BusyScope busy(m_busy);
     // The converter opens the file itself, so it is given the name as the disk spells it.
-    const std::optional<host::LoudnessFigure> measured =
-        m_converter->Measure(m_files.PathOnDisk(stockFile), reason, busy.Progress());
-    if (measured && m_figures != nullptr) {
-        m_figures->Keep(slot, size, *measured);
+    source.Path = m_files.PathOnDisk(stockFile);
+    return source;
+}
+
+void Soundtrack::KeepStockFigure(int slot, const StockSource& source,
+                                 const host::LoudnessFigure& figure) {
+    if (m_figures != nullptr) {
+        m_figures->Keep(slot, source.Size, figure);
     }
-    return measured;
 }
 
 void Soundtrack::KeepAsBackup(const std::string& musicFile, const std::string& backupFile) {

@@ -298,6 +298,36 @@ TEST_F(CommandLineTest, OnlyAudioWorkLoadsTheConverterModule) {
     }
 }
 
+// The slots are measured at once, as many as there are processors; what is reported, and in which
+// order, is what one processor measuring one file after another reports.
+TEST_F(CommandLineTest, LoudnessReportsTheSameOnOneProcessorAsOnMany) {
+    const std::string tone = TempGameFolder::Read(GRVX3_TEST_DATA "/tone.mp3");
+    for (int slot = 0; slot < core::kSlotCount; ++slot) {
+        // Each slot its own figures: the tone cut at another length, and a backup but in slot 3,
+        // which holds a replacement without one, and slot 5, which holds no audio.
+        const std::string stem = core::StemOf(slot);
+        TempGameFolder::Put(game.Music(stem), tone.substr(0, tone.size() * (slot + 5) / 25));
+        if (slot != 2) {
+            TempGameFolder::Put(game.Backup(stem), tone.substr(0, tone.size() * (25 - slot) / 25));
+        }
+    }
+    TempGameFolder::Put(game.Music(core::StemOf(4)), "no audio");
+    std::vector<Result> results;
+    for (const std::vector<std::string>& prefix :
+         std::vector<std::vector<std::string>>{{"taskset", "-c", "0"}, {}}) {
+        std::filesystem::remove_all(ConfigHome());  // no figure kept from the run before
+        results.push_back(Run(WithGame({"loudness", "--json"}), prefix));
+    }
+    EXPECT_EQ(results[0].status, 1);
+    EXPECT_EQ(results[1].status, results[0].status);
+    EXPECT_EQ(results[1].out, results[0].out);
+    EXPECT_EQ(results[1].err, results[0].err);
+    EXPECT_NE(results[0].err.find("the stock track of slot 3: "), std::string::npos);
+    EXPECT_GT(results[0].err.find(game.Music(core::StemOf(4))),
+              results[0].err.find("the stock track of slot 3"));
+    EXPECT_NE(results[0].out.find("\"slot\": 20"), std::string::npos) << results[0].out;
+}
+
 TEST_F(CommandLineTest, AFileThatIsNoAudioIsRefusedAndNothingChanges) {
     const std::string file = picks.MusicDir() + "/notes.mp3";
     TempGameFolder::Put(file, "These are my notes, not a song.\n");

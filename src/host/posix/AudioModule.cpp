@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 #include <utility>
 
 #include "host/ConvertiblePatterns.h"
@@ -56,9 +57,11 @@ private:
         return {};
     }
 
-    // Loads the module once. It is never unloaded: the libraries it brings keep threads and
-    // handlers of their own that must not outlive their code.
+    // Loads the module once, whichever of several measuring threads asks first. It is never
+    // unloaded: the libraries it brings keep threads and handlers of their own that must not
+    // outlive their code.
     bool Load() const {
+        const std::lock_guard<std::mutex> hold(m_loading);
         if (m_loaded || !m_failure.empty()) {
             return m_loaded != nullptr;
         }
@@ -90,6 +93,7 @@ private:
     std::vector<std::string> m_candidates;
     mutable std::unique_ptr<AudioConverter> m_loaded;
     mutable std::string m_failure;
+    mutable std::mutex m_loading;
 };
 
 }  // namespace
