@@ -25,27 +25,6 @@ bool MissingName(int error) {
     return error == ENOENT || error == ENOTDIR;
 }
 
-// The name in `folder` ("" for the current folder) that matches `name` in any case, the first in
-// byte order; none when no name does or the folder cannot be listed.
-std::optional<std::string> NameInAnyCase(const std::string& folder, const std::string& name) {
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.empty() ? "." : folder.c_str()),
-                                                ::closedir);
-    if (!listing) {
-        return std::nullopt;
-    }
-    std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(listing.get())) {
-        const std::string_view candidate = entry->d_name;
-        if (candidate == name) {
-            return name;
-        }
-        if (EqualsIgnoringAsciiCase(candidate, name) && (!found || candidate < *found)) {
-            found = std::string(candidate);
-        }
-    }
-    return found;
-}
-
 bool IsSpecialPart(std::string_view part) {
     return part.empty() || part == "." || part == "..";
 }
@@ -54,6 +33,17 @@ bool IsSpecialPart(std::string_view part) {
 
 std::optional<std::string> FolderListings::Find(const std::string& folder,
                                                 const std::string& name) {
+    // The name as spelt wins; else, of all the spellings that differ only in case, the one in
+    // upper case comes first in byte order ('A' is before 'a'), so where it is there it is the
+    // answer the listing would give. A game copied from a CD spells every name so, and then no
+    // folder is listed at all.
+    const std::string in = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    if (IsThere(in + name)) {
+        return name;
+    }
+    if (const std::string upper = AsciiUpper(name); upper != name && IsThere(in + upper)) {
+        return upper;
+    }
     const char* const listed = folder.empty() ? "." : folder.c_str();
     struct stat info {};
     Listing::Stamp stamp;
@@ -76,11 +66,7 @@ std::optional<std::string> FolderListings::Find(const std::string& folder,
             if (entry == nullptr) {
                 break;
             }
-            const std::string candidate = entry->d_name;
-            auto [at, added] = listing.byFolded.try_emplace(AsciiLower(candidate), candidate);
-            if (!added && candidate < at->second) {
-                at->second = candidate;
-            }
+            listing.names.emplace_back(entry->d_name);
         }
         known = m_folders.insert_or_assign(folder, std::move(listing)).first;
     }
@@ -88,16 +74,16 @@ std::optional<std::string> FolderListings::Find(const std::string& folder,
     if (!listing.readable) {
         return std::nullopt;
     }
-    const auto match = listing.byFolded.find(AsciiLower(name));
-    if (match == listing.byFolded.end()) {
-        return std::nullopt;
+    const std::string* found = nullptr;
+    for (const std::string& candidate : listing.names) {
+        if (candidate.size() != name.size() || !EqualsIgnoringAsciiCase(candidate, name)) {
+            continue;
+        }
+        if (found == nullptr || candidate < *found) {
+            found = &candidate;
+        }
     }
-    // The name as spelt wins over the first in byte order; it is there when an lstat of it
-    // succeeds, which the listing would show as well but this asks the disk itself.
-    if (match->second != name && IsThere(folder.empty() ? name : folder + "/" + name)) {
-        return name;
-    }
-    return match->second;
+    return found != nullptr ? std::optional<std::string>(*found) : std::nullopt;
 }
 
 std::string PathInAnyCase(const std::string& path, FolderListings* listings) {
@@ -122,6 +108,9 @@ std::string PathInAnyCase(const std::string& path, FolderListings* listings) {
     // first part of a relative path starts.
     std::string found = path.substr(0, kept);
     std::size_t at = kept;
+    // Without listings of the caller's, each folder is listed for this one path.
+    FolderListings own;
+    FolderListings& shared = listings != nullptr ? *listings : own;
     while (at < path.size()) {
         if (path[at] == '/') {
             found += '/';
@@ -133,10 +122,8 @@ std::string PathInAnyCase(const std::string& path, FolderListings* listings) {
             end = path.size();
         }
         const std::string part = path.substr(at, end - at);
-        const std::optional<std::string> name = IsSpecialPart(part)
-                                                    ? std::optional<std::string>(part)
-                                                : listings != nullptr ? listings->Find(found, part)
-                                                                      : NameInAnyCase(found, part);
+        const std::optional<std::string> name =
+            IsSpecialPart(part) ? std::optional<std::string>(part) : shared.Find(found, part);
         if (!name) {
             return found + path.substr(at);
         }

@@ -3,7 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace host {
 
@@ -15,9 +15,10 @@ namespace host {
 // The rules, part by part:
 // - A path that is there as spelt is answered as it is, after one lstat and no listing.
 // - Otherwise the longest leading part that is there as spelt stays, and each part after it is
-//   looked up in its folder's listing: its exact name wins where it is there, else the name that
-//   matches it in any case, the first in byte order when several do ("Orbit.mus" before
-//   "oRBIT.MUS"), so every run picks the same file.
+//   looked up: its exact name wins where it is there, else the name that matches it in any case,
+//   the first in byte order when several do ("Orbit.mus" before "oRBIT.MUS"), so every run picks
+//   the same file. The spelling in upper case is the first of all where it is there, and is
+//   found by an lstat; only another spelling needs the folder's listing.
 // - A part that is there in no case, and every part after it, stay as given: the path then names
 //   a new file under the name the caller gave it, in the folder as the disk spells it.
 // - Empty parts, "." and ".." are left to the system as they are.
@@ -45,8 +46,9 @@ private:
                       modifySeconds = 0, modifyNanoseconds = 0;
             bool operator==(const Stamp&) const = default;
         } stamp;
-        // Each name by its ASCII lower-case form; of several, the first in byte order.
-        std::unordered_map<std::string, std::string> byFolded;
+        // The folder's names as read. A search compares lengths first, so a folder of thousands
+        // of names costs less to scan for the few names an operation asks for than to index.
+        std::vector<std::string> names;
     };
     std::map<std::string, Listing> m_folders;
 };
