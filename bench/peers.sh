@@ -38,12 +38,14 @@ mkdir -p "$work/bare/bin"
 cp "$cli" "$work/bare/bin/"
 bare=$work/bare/bin/grvx3-soundtrack
 
-# A game folder of real audio for change and loudness.
+# Game folders of real audio, one for change and one for loudness, whose slots change leaves alone.
 scripts/make-game-folder.sh "$work/game" --audio tests/data/tone.mp3 >/dev/null
 music=$work/game/data/music
+scripts/make-game-folder.sh "$work/loud" --audio tests/data/tone.mp3 >/dev/null
+loud=$work/loud/data/music
 # Every slot gets a backup where it has none, so that each has a stock track to measure.
 for stem in "${stems[@]}"; do
-    [ -e "$music/$stem.orig.mus" ] || cp "$music/$stem.mus" "$music/$stem.orig.mus"
+    [ -e "$loud/$stem.orig.mus" ] || cp "$loud/$stem.mus" "$loud/$stem.orig.mus"
 done
 mp3_data "$work/small.mp3" 300000 "Bench Small" "Bench Artist"
 mp3_data "$work/big.mp3" 100000000 "Bench Big" "Bench Artist"
@@ -68,9 +70,11 @@ done
 
 workers=$(nproc)
 [ "$workers" -le 8 ] || workers=8
-# xargs hands ffmpeg one file a line of its input, the 20 music files, with -P of them at once.
-ebur128="xargs -P $workers -I{} ffmpeg -nostdin -hide_banner -nostats -v error -i {} -af ebur128=peak=true -f null -"
-for stem in "${stems[@]}"; do echo "$music/$stem.mus"; done >"$work/music-files"
+# xargs hands ffmpeg one file a line of its input, the 20 music files, with -P of them at once:
+# the filter as it is, and with the true peak that the program measures as well.
+ebur128="xargs -P $workers -I{} ffmpeg -nostdin -hide_banner -nostats -v error -i {} -af ebur128 -f null -"
+truePeak="xargs -P $workers -I{} ffmpeg -nostdin -hide_banner -nostats -v error -i {} -af ebur128=peak=true -f null -"
+for stem in "${stems[@]}"; do echo "$loud/$stem.mus"; done >"$work/music-files"
 [ "$(wc -l <"$work/music-files")" -eq 20 ] || { echo "bench: expected 20 music files" >&2; exit 1; }
 
 python3 - "$runs" "$workers" <<PY
@@ -123,7 +127,11 @@ pair("change 100 MB / cp+sync+mv+sync",
      """$(replace "$work/big.mp3")""", 1.05)
 pair("list, UPPER-CASE / lower-case, 5,000 others", "$cli list --game-folder $work/upper",
      "$cli list --game-folder $work/lower", 2, check=names)
-pair(f"loudness --json / ebur128, {workers} at a time",
-     "$cli loudness --json --game-folder $work/game", "$ebur128", 1.3, stdin_b=files,
+# After its check run the program has kept the stock tracks' figures, so it measures the 20
+# music files, as the peers do.
+loudness = "$cli loudness --json --game-folder $work/loud"
+pair(f"loudness --json / ebur128, {workers} at a time", loudness, "$ebur128", 1.3,
+     stdin_b=files, check=lines20)
+pair(f"loudness --json / ebur128=peak=true", loudness, "$truePeak", 1.3, stdin_b=files,
      check=lines20)
 PY
