@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,16 @@ protected:
         return bytes;
     }
 
+    // Runs `checks` with a listing read for each lookup, then with one listing of each folder
+    // shared by them all, which must give the same answers.
+    void InBothWays(const std::function<void()>& checks) {
+        for (const bool shared : {false, true}) {
+            SCOPED_TRACE(shared ? "shared listings" : "a listing for each lookup");
+            const auto scope = shared ? files.ShareListings() : nullptr;
+            checks();
+        }
+    }
+
     ScratchFolder root;
     host::PosixFileSystem files;
 };
@@ -84,10 +95,7 @@ TEST_F(AnyCasePathTest, APathIsFoundAsTheDiskSpellsIt) {
         // Only the ASCII letters fold; the bytes of a UTF-8 letter stay as they are.
         {.asked = "m\xC3\x9Csik/SONG.MP3", .onDisk = "M\xC3\x9CSIK/song.mp3"},
     };
-    // One folder listing shared by the lookups gives the same answers as a listing for each.
-    for (const bool shared : {false, true}) {
-        SCOPED_TRACE(shared ? "shared listings" : "a listing for each lookup");
-        const auto scope = shared ? files.ShareListings() : nullptr;
+    InBothWays([&] {
         for (const NameCase& c : cases) {
             SCOPED_TRACE(c.asked);
             const std::string asked = root.In(c.asked);
@@ -100,7 +108,7 @@ TEST_F(AnyCasePathTest, APathIsFoundAsTheDiskSpellsIt) {
             EXPECT_NE(files.TryOpenRead(asked), nullptr);
             EXPECT_NO_THROW(files.RequireFile(asked));
         }
-    }
+    });
 }
 
 TEST_F(AnyCasePathTest, APartThereInNoCaseKeepsTheRestAsGiven) {
@@ -111,9 +119,7 @@ TEST_F(AnyCasePathTest, APartThereInNoCaseKeepsTheRestAsGiven) {
         {.asked = "vantor3.exe/orbit.mus", .onDisk = "VANTOR3.EXE/orbit.mus"},
         {.asked = "m\xC3\xBCsik/song.mp3", .onDisk = "m\xC3\xBCsik/song.mp3"},  // "müsik"
     };
-    for (const bool shared : {false, true}) {
-        SCOPED_TRACE(shared ? "shared listings" : "a listing for each lookup");
-        const auto scope = shared ? files.ShareListings() : nullptr;
+    InBothWays([&] {
         for (const NameCase& c : cases) {
             SCOPED_TRACE(c.asked);
             const std::string asked = root.In(c.asked);
@@ -123,7 +129,7 @@ TEST_F(AnyCasePathTest, APartThereInNoCaseKeepsTheRestAsGiven) {
             EXPECT_THROW(files.OpenRead(asked), host::FileError);
             EXPECT_THROW(files.RemoveFile(asked), host::FileError);
         }
-    }
+    });
 }
 
 // A listing kept for an operation never hides what changed in its folder since it was read: a
