@@ -61,7 +61,35 @@ int main(int argc, char** argv) {
     const std::string crowded = (root / "Crowded" / "orbit.mus").string();
     const std::string missing = (root / "Game" / "DATA" / "MUSIC" / "comet.mus").string();
 
+    // Each lookup is checked once before it is timed, so that a wrong answer fails the benchmark
+    // instead of showing as a fast time.
+    const std::string onDisk = (root / "Game" / "DATA" / "MUSIC" / "ORBIT.MUS").string();
+    const std::pair<std::string, std::string> answers[] = {
+        {exact, exact},
+        {lastPart, onDisk},
+        {threeParts, onDisk},
+        {missing, missing},
+        {crowded, (root / "Crowded" / "ORBIT.MUS").string()},
+    };
+    host::FolderListings listings;
+    for (const auto& [asked, expected] : answers) {
+        for (const std::string& found :
+             {host::PathInAnyCase(asked), host::PathInAnyCase(asked, &listings)}) {
+            if (found != expected) {
+                std::fprintf(stderr, "bench: %s was found as %s, not %s\n", asked.c_str(),
+                             found.c_str(), expected.c_str());
+                fs::remove_all(root);
+                return 1;
+            }
+        }
+    }
+
     host::PosixFileSystem files;
+    if (!files.FileExists(exact) || !files.FileExists(threeParts)) {
+        std::fprintf(stderr, "bench: FileExists did not find the music file\n");
+        fs::remove_all(root);
+        return 1;
+    }
     std::printf("rounds: %d\n", rounds);
     std::printf("%-46s %8.2f us\n", "PathInAnyCase, exact name",
                 Time(rounds, [&] { host::PathInAnyCase(exact); }));
@@ -73,6 +101,8 @@ int main(int argc, char** argv) {
                 Time(rounds, [&] { host::PathInAnyCase(missing); }));
     std::printf("%-46s %8.2f us\n", "PathInAnyCase, other case among 2000 names",
                 Time(rounds / 10 + 1, [&] { host::PathInAnyCase(crowded); }));
+    std::printf("%-46s %8.2f us\n", "the same from one shared listing",
+                Time(rounds, [&] { host::PathInAnyCase(crowded, &listings); }));
     std::printf("%-46s %8.2f us\n", "FileExists, exact name",
                 Time(rounds, [&] { files.FileExists(exact); }));
     std::printf("%-46s %8.2f us\n", "FileExists, three parts in other case",

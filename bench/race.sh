@@ -22,8 +22,13 @@ stock=$work/stock.mus
 replacement=$work/replacement.mus
 cp "$music/$stem.orig.mus" "$stock"
 cp "$music/$stem.mus" "$replacement"
-head -c 400000 /dev/urandom >"$work/a.mp3"
-head -c 500000 /dev/urandom >"$work/b.mp3"
+# change takes MP3 audio only: random bytes would be refused, and no race would happen.
+. bench/mp3-data.sh
+mp3_data "$work/a.mp3" 400000
+mp3_data "$work/b.mp3" 500000
+# Every run takes the folder's lock in turn, so each command is meant to succeed; any that fails is
+# counted, and the benchmark fails after its report.
+failures=0
 
 same() { cmp -s "$1" "$2"; }
 
@@ -37,6 +42,8 @@ for ((i = 0; i < runs; i++)); do
     rs=0 cs=0
     wait $r || rs=$?
     wait $c || cs=$?
+    [ $rs -eq 0 ] || failures=$((failures + 1))
+    [ $cs -eq 0 ] || failures=$((failures + 1))
     if ! same "$music/$stem.mus" "$stock" && ! same "$music/$stem.orig.mus" "$stock"; then
         lost=$((lost + 1))
         [ $rs -eq 0 ] && [ $cs -eq 0 ] && lostBothOk=$((lostBothOk + 1))
@@ -61,8 +68,8 @@ for ((i = 0; i < runs; i++)); do
     rm -f "$music/$stem.orig.mus"
     "$cli" change 9 "$work/a.mp3" --game-folder "$game" >/dev/null 2>&1 & a=$!
     "$cli" change 9 "$work/b.mp3" --game-folder "$game" >/dev/null 2>&1 & b=$!
-    wait $a || true
-    wait $b || true
+    wait $a || failures=$((failures + 1))
+    wait $b || failures=$((failures + 1))
     same "$music/$stem.orig.mus" "$stock" || badBackup=$((badBackup + 1))
 done
 echo "change + change on a stock slot, $runs runs: backup not the stock file $badBackup"
@@ -72,15 +79,20 @@ cp "$replacement" "$music/$stem.mus"
 cp "$stock" "$music/$stem.orig.mus"
 (
     for ((i = 0; i < runs; i++)); do
-        "$cli" change 9 "$work/a.mp3" --game-folder "$game" >/dev/null 2>&1 || true
-        "$cli" restore 9 --game-folder "$game" >/dev/null 2>&1 || true
+        "$cli" change 9 "$work/a.mp3" --game-folder "$game" >/dev/null 2>&1 || exit 1
+        "$cli" restore 9 --game-folder "$game" >/dev/null 2>&1 || exit 1
     done
 ) & loop=$!
 lists=0 unknown=0
 while kill -0 $loop 2>/dev/null; do
-    line=$("$cli" list --game-folder "$game" 2>/dev/null | grep '^09 ' || true)
+    table=$("$cli" list --game-folder "$game" 2>/dev/null) || failures=$((failures + 1))
+    line=$(printf '%s\n' "$table" | grep '^09 ' || true)
     lists=$((lists + 1))
     case $line in *Unknown*) unknown=$((unknown + 1)) ;; esac
 done
-wait $loop || true
+wait $loop || failures=$((failures + 1))
 echo "list during change and restore: $lists lists, slot named Unknown $unknown"
+if [ $failures -ne 0 ]; then
+    echo "bench: $failures commands failed" >&2
+    exit 1
+fi

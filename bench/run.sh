@@ -133,27 +133,12 @@ echo "list read $read_total bytes in $read_calls calls from $mus_opens opened mu
 
 echo
 echo "== change: replacing slot 5 with a 100 MB file against cp + sync of the same file"
-# The replacement is 100 MB of random bytes, so nothing is sparse or compressible, behind a small
+# The replacement is 100 MB of real MP3 frames, which change takes as MP3 audio, behind a small
 # ID3v2.3 tag built here with title and artist, so the program names it from the tag and has no
 # reason to stamp it.
 big=$tmp/big.mp3
-# The format is built on purpose: it is the one way to write a byte given by its number.
-# shellcheck disable=SC2059
-byte() { printf "\\x$(printf %02x "$1")"; }
-frame23() { # ID TEXT: a text frame with encoding byte 0
-    local n=$((${#2} + 1))
-    printf '%s' "$1"
-    byte $((n >> 24 & 255)); byte $((n >> 16 & 255)); byte $((n >> 8 & 255)); byte $((n & 255))
-    printf '\0\0\0%s' "$2"
-}
-{ frame23 TIT2 "Bench Replacement"; frame23 TPE1 "Bench Artist"; } > "$tmp/frames"
-body=$(stat -c %s "$tmp/frames")
-{
-    printf 'ID3\3\0\0'
-    byte $((body >> 21 & 127)); byte $((body >> 14 & 127)); byte $((body >> 7 & 127)); byte $((body & 127))
-    cat "$tmp/frames"
-    head -c 100000000 /dev/urandom
-} > "$big"
+. bench/mp3-data.sh
+mp3_data "$big" 100000000 "Bench Replacement" "Bench Artist"
 
 # The stem list is one line without a final line break, so read reports end of file on success.
 IFS=, read -r -a stems < data/TrackStems.txt || [ ${#stems[@]} -ge 20 ] || die "cannot read data/TrackStems.txt"

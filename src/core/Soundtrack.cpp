@@ -242,6 +242,9 @@ void Soundtrack::ReachDecision() {
 }
 
 void Soundtrack::LoadTrackList() {
+    // The 20 music files lie in one folder, which a game copied from a CD spells in upper case:
+    // that folder is listed once for all of them.
+    const std::unique_ptr<host::ListingScope> shared = m_files.ShareListings();
     for (int slot = 0; slot < kSlotCount; ++slot) {
         LoadTrack(slot);
     }
@@ -279,6 +282,9 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
     const std::optional<int> slot = SlotOfFileName(FileNameOf(musicFile));
     std::unique_ptr<host::FolderLock> lock = LockMusicFolder();
+    // Names are found from listings read under the lock, which no other run of the tool changes
+    // meanwhile; a listing is read again once its folder changes.
+    const std::unique_ptr<host::ListingScope> shared = m_files.ShareListings();
     // A refusal lets the lock go before its box, which waits for the user, so that no other run
     // waits on it.
     auto refuse = [&](const std::string& message) {
@@ -407,6 +413,20 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
 }
 
 std::optional<host::LoudnessFigure> Soundtrack::StockFigure(int slot, std::string& reason) {
+    const std::optional<StockSource> source = FindStockSource(slot, reason);
+    if (!source || source->Kept) {
+        return source ? source->Kept : std::nullopt;
+    }
+    const BusyScope busy(m_busy);
+    const std::optional<host::LoudnessFigure> measured =
+        m_converter->Measure(source->Path, reason, busy.Progress());
+    if (measured) {
+        KeepStockFigure(slot, *source, *measured);
+    }
+    return measured;
+}
+
+std::optional<Soundtrack::StockSource> Soundtrack::FindStockSource(int slot, std::string& reason) {
     const std::string musicFile = MusicFile(m_gameFolder, StemOf(slot));
     const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
     // A replaced slot keeps its stock track in the backup; a slot without one measures its music
@@ -419,24 +439,28 @@ std::optional<host::LoudnessFigure> Soundtrack::StockFigure(int slot, std::strin
         }
         stockFile = musicFile;
     }
-    const std::uint64_t size = m_files.FileLength(stockFile);
+    StockSource source;
+    source.Size = m_files.FileLength(stockFile);
     if (m_figures != nullptr) {
-        if (const std::optional<host::LoudnessFigure> kept = m_figures->Find(slot, size)) {
-            return kept;
+        source.Kept = m_figures->Find(slot, source.Size);
+        if (source.Kept) {
+            return source;
         }
     }
     if (!Converts()) {
         reason = kMeasuringUnavailableReason;
         return std::nullopt;
     }
-    const BusyScope busy(m_busy);
     // The converter opens the file itself, so it is given the name as the disk spells it.
-    const std::optional<host::LoudnessFigure> measured =
-        m_converter->Measure(m_files.PathOnDisk(stockFile), reason, busy.Progress());
-    if (measured && m_figures != nullptr) {
-        m_figures->Keep(slot, size, *measured);
+    source.Path = m_files.PathOnDisk(stockFile);
+    return source;
+}
+
+void Soundtrack::KeepStockFigure(int slot, const StockSource& source,
+                                 const host::LoudnessFigure& figure) {
+    if (m_figures != nullptr) {
+        m_figures->Keep(slot, source.Size, figure);
     }
-    return measured;
 }
 
 void Soundtrack::KeepAsBackup(const std::string& musicFile, const std::string& backupFile) {
@@ -482,6 +506,7 @@ bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
     const std::string musicFile = MusicFile(m_gameFolder, row.Stem);
     const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
     std::unique_ptr<host::FolderLock> lock = LockMusicFolder();
+    const std::unique_ptr<host::ListingScope> shared = m_files.ShareListings();
     m_files.RemoveStaleCopies(musicFile, backupFile);
     m_files.RemoveStaleCopies(backupFile, backupFile);
     // Whether there is a backup is read under the lock: another run may have restored the slot

@@ -129,6 +129,20 @@ public:
     // None, with `reason` set, when it cannot be measured.
     std::optional<host::LoudnessFigure> StockFigure(int slot, std::string& reason);
 
+    // Where StockFigure takes a slot's figure from: the figure kept already, or else the stock
+    // file to measure, as the disk spells it, and its size to keep the figure by.
+    struct StockSource {
+        std::optional<host::LoudnessFigure> Kept;
+        std::string Path;
+        std::uint64_t Size = 0;
+    };
+    // StockFigure's first half, for a caller that measures several files at once: the source, or
+    // none with `reason` set when the slot has no stock track or nothing here can measure it.
+    // Throws host::FileError when the stock file's length cannot be read.
+    std::optional<StockSource> FindStockSource(int slot, std::string& reason);
+    // StockFigure's second half: keeps `figure`, measured from `source`, for the slot.
+    void KeepStockFigure(int slot, const StockSource& source, const host::LoudnessFigure& figure);
+
     // Puts the backup back in the slot's place. Answers false, after telling the user, when the
     // folder's lock finds no backup. Throws host::FileError when a file operation fails or the
     // lock cannot be had within the bound.

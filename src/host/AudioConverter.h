@@ -49,7 +49,7 @@ public:
     virtual AudioResult Convert(const ConvertRequest& request) = 0;
 
     // The loudness of the audio file at `path`, or none with `reason` set when it cannot be
-    // decoded.
+    // decoded. Several threads may measure separate files at once.
     virtual std::optional<LoudnessFigure> Measure(const std::string& path, std::string& reason,
                                                   const ProgressCallback& progress) = 0;
 

@@ -7,6 +7,7 @@
 
 #include "host/FileError.h"
 #include "host/FolderLock.h"
+#include "host/ListingScope.h"
 #include "host/ReadableFile.h"
 #include "host/StagedFile.h"
 
@@ -75,6 +76,11 @@ public:
     // as it is; a part there in no case stays as given, and a new file takes the name the caller
     // gave it. Windows, whose names ignore case already, answers `path` itself. Never throws.
     virtual std::string PathOnDisk(const std::string& path) = 0;
+
+    // Shares one listing of each folder among the searches for names in another case that the
+    // calls above make while the scope lives (see ListingScope); a file system whose names ignore
+    // case searches nothing and answers nullptr. Scopes may nest.
+    virtual std::unique_ptr<ListingScope> ShareListings() { return nullptr; }
 };
 
 }  // namespace host

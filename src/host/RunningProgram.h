@@ -14,4 +14,8 @@ std::string RunningExecutable();
 // platform's readme layout); the current folder "." when the system does not name the program.
 std::string RunningToolFolder();
 
+// How many processors the running program may run on: those of its affinity where the system
+// tells, at least 1.
+unsigned UsableProcessors();
+
 }  // namespace host

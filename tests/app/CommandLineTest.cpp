@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -53,12 +55,14 @@ protected:
                const std::string& workingFolder = {}) {
         prefix.push_back(GRVX3_CLI_PATH);
         prefix.insert(prefix.end(), args.begin(), args.end());
-        return fakes::ChildProgram(
-                   prefix, config.Path(),
-                   {{"XDG_CONFIG_HOME", ConfigHome()}, {"HOME", Home()}, {"WINEPREFIX", ""}},
-                   workingFolder)
-            .Wait();
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {"XDG_CONFIG_HOME", ConfigHome()}, {"HOME", Home()}, {"WINEPREFIX", ""}};
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        return fakes::ChildProgram(prefix, config.Path(), environment, workingFolder).Wait();
     }
+
+    // Set on top of the test's own environment in every later Run.
+    std::vector<std::pair<std::string, std::string>> extraEnvironment;
 
     std::vector<std::string> WithGame(std::vector<std::string> args) const {
         args.push_back("--game-folder");
@@ -266,6 +270,91 @@ TEST_F(CommandLineTest, ChangeLoudnessOffPutsTheMp3InByteForByteWhateverIsStored
         EXPECT_EQ(change.err, "");
         EXPECT_EQ(TempGameFolder::Read(game.Music(core::StemOf(1))), bytes);
     }
+}
+
+// A WAV file of `seconds` of a 441 Hz sine, 44.1 kHz mono.
+std::string WaveFile(double seconds) {
+    const auto samples = static_cast<std::uint32_t>(44100 * seconds);
+    auto le = [](std::uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) {
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+        return out;
+    };
+    std::string wave = "RIFF" + le(36 + 2 * samples, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) +
+                       le(1, 2) + le(44100, 4) + le(88200, 4) + le(2, 2) + le(16, 2) + "data" +
+                       le(2 * samples, 4);
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        const double phase = 2 * 3.141592653589793 * 441 * i / 44100;
+        wave +=
+            le(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(phase))), 2);
+    }
+    return wave;
+}
+
+// The converter's module brings FFmpeg's libraries, which take longer to load than a small copy
+// takes: a byte copy never opens them, a conversion does.
+TEST_F(CommandLineTest, OnlyAudioWorkLoadsTheConverterModule) {
+    const std::string mp3 = picks.MusicDir() + "/plain.mp3";
+    TempGameFolder::Put(mp3, fakes::Mp3Audio('p', 3000));
+    const std::string wave = picks.MusicDir() + "/tone.wav";
+    TempGameFolder::Put(wave, WaveFile(0.5));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool loads;
+    } cases[] = {
+        {"a byte copy", {"change", "2", mp3, "--loudness", "off"}, false},
+        {"a conversion", {"change", "3", wave, "--loudness", "off"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = picks.Path() + "/ld-" + c.args[1];
+        extraEnvironment = {{"LD_DEBUG", "files"}, {"LD_DEBUG_OUTPUT", log}};
+        const Result change = Run(WithGame(c.args));
+        ASSERT_EQ(change.status, 0) << change.err;
+        // The loader writes its log to LD_DEBUG_OUTPUT with the process's id after it.
+        std::string opened;
+        for (const auto& entry : std::filesystem::directory_iterator(picks.Path())) {
+            if (entry.path().filename().string().starts_with("ld-" + c.args[1] + ".")) {
+                opened += TempGameFolder::Read(entry.path().string());
+            }
+        }
+        ASSERT_NE(opened.find("libc.so"), std::string::npos) << "no loader log at " << log;
+        EXPECT_EQ(opened.find("grvx3-audio.so") != std::string::npos, c.loads);
+        EXPECT_EQ(opened.find("libavformat") != std::string::npos, c.loads);
+    }
+}
+
+// The slots are measured at once, as many as there are processors; what is reported, and in which
+// order, is what one processor measuring one file after another reports.
+TEST_F(CommandLineTest, LoudnessReportsTheSameOnOneProcessorAsOnMany) {
+    const std::string tone = TempGameFolder::Read(GRVX3_TEST_DATA "/tone.mp3");
+    for (int slot = 0; slot < core::kSlotCount; ++slot) {
+        // Each slot its own figures: the tone cut at another length, and a backup but in slot 3,
+        // which holds a replacement without one, and slot 5, which holds no audio.
+        const std::string stem = core::StemOf(slot);
+        TempGameFolder::Put(game.Music(stem), tone.substr(0, tone.size() * (slot + 5) / 25));
+        if (slot != 2) {
+            TempGameFolder::Put(game.Backup(stem), tone.substr(0, tone.size() * (25 - slot) / 25));
+        }
+    }
+    TempGameFolder::Put(game.Music(core::StemOf(4)), "no audio");
+    std::vector<Result> results;
+    for (const std::vector<std::string>& prefix :
+         std::vector<std::vector<std::string>>{{"taskset", "-c", "0"}, {}}) {
+        std::filesystem::remove_all(ConfigHome());  // no figure kept from the run before
+        results.push_back(Run(WithGame({"loudness", "--json"}), prefix));
+    }
+    EXPECT_EQ(results[0].status, 1);
+    EXPECT_EQ(results[1].status, results[0].status);
+    EXPECT_EQ(results[1].out, results[0].out);
+    EXPECT_EQ(results[1].err, results[0].err);
+    EXPECT_NE(results[0].err.find("the stock track of slot 3: "), std::string::npos);
+    EXPECT_GT(results[0].err.find(game.Music(core::StemOf(4))),
+              results[0].err.find("the stock track of slot 3"));
+    EXPECT_NE(results[0].out.find("\"slot\": 20"), std::string::npos) << results[0].out;
 }
 
 TEST_F(CommandLineTest, AFileThatIsNoAudioIsRefusedAndNothingChanges) {

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 #include <utility>
 
+#include "host/ConvertiblePatterns.h"
 #include "host/NativeHost.h"
 
 namespace host {
@@ -22,8 +24,9 @@ public:
 
     bool Available() const override { return !Found().empty(); }
 
+    // The patterns come from the build, so the open dialog of a byte copy loads no module.
     std::string ConvertiblePatterns() const override {
-        return Load() ? m_loaded->ConvertiblePatterns() : std::string();
+        return Available() ? kConvertiblePatterns : std::string();
     }
 
     AudioResult Convert(const ConvertRequest& request) override {
@@ -54,9 +57,11 @@ private:
         return {};
     }
 
-    // Loads the module once. It is never unloaded: the libraries it brings keep threads and
-    // handlers of their own that must not outlive their code.
+    // Loads the module once, whichever of several measuring threads asks first. It is never
+    // unloaded: the libraries it brings keep threads and handlers of their own that must not
+    // outlive their code.
     bool Load() const {
+        const std::lock_guard<std::mutex> hold(m_loading);
         if (m_loaded || !m_failure.empty()) {
             return m_loaded != nullptr;
         }
@@ -88,6 +93,7 @@ private:
     std::vector<std::string> m_candidates;
     mutable std::unique_ptr<AudioConverter> m_loaded;
     mutable std::string m_failure;
+    mutable std::mutex m_loading;
 };
 
 }  // namespace

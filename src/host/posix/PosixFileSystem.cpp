@@ -376,12 +376,40 @@ bool StillNamed(int fd, const std::string& path) {
 
 }  // namespace
 
+class PosixFileSystem::SharedListings final : public ListingScope {
+public:
+    explicit SharedListings(PosixFileSystem& files) : m_files(files) {
+        const std::lock_guard<std::mutex> hold(m_files.m_listingsMutex);
+        ++m_files.m_scopes;
+    }
+    ~SharedListings() override {
+        const std::lock_guard<std::mutex> hold(m_files.m_listingsMutex);
+        if (--m_files.m_scopes == 0) {
+            m_files.m_listings = FolderListings();
+        }
+    }
+    SharedListings(const SharedListings&) = delete;
+    SharedListings& operator=(const SharedListings&) = delete;
+
+private:
+    PosixFileSystem& m_files;
+};
+
+std::unique_ptr<ListingScope> PosixFileSystem::ShareListings() {
+    return std::make_unique<SharedListings>(*this);
+}
+
+std::string PosixFileSystem::Native(const std::string& path) {
+    const std::lock_guard<std::mutex> hold(m_listingsMutex);
+    return PathInAnyCase(path, m_scopes > 0 ? &m_listings : nullptr);
+}
+
 bool PosixFileSystem::FileExists(const std::string& path) {
     if (HoldsNulByte(path)) {
         return false;
     }
     struct stat info {};
-    const int fd = OpenRegularFile(PathInAnyCase(path), info);
+    const int fd = OpenRegularFile(Native(path), info);
     if (fd < 0) {
         return false;
     }
@@ -391,7 +419,7 @@ bool PosixFileSystem::FileExists(const std::string& path) {
 
 std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
     RefuseNulByte(path);
-    const std::string native = PathInAnyCase(path);
+    const std::string native = Native(path);
     struct stat info {};
     Descriptor fd(OpenRegularFile(native, info));
     if (!fd.Valid()) {
@@ -402,7 +430,7 @@ std::uint64_t PosixFileSystem::FileLength(const std::string& path) {
 
 std::unique_ptr<ReadableFile> PosixFileSystem::OpenRead(const std::string& path) {
     RefuseNulByte(path);
-    const std::string native = PathInAnyCase(path);
+    const std::string native = Native(path);
     std::unique_ptr<ReadableFile> file = OpenReadable(native);
     if (!file) {
         Fail(errno, CannotOpen(native));
@@ -414,7 +442,7 @@ std::unique_ptr<ReadableFile> PosixFileSystem::TryOpenRead(const std::string& pa
     if (HoldsNulByte(path)) {
         return nullptr;
     }
-    return OpenReadable(PathInAnyCase(path));
+    return OpenReadable(Native(path));
 }
 
 std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source,
@@ -423,8 +451,8 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
     RefuseNulByte(target);
     // The copy goes beside the target as the disk spells it and is renamed over that file, so a
     // slot whose file is ORBIT.MUS keeps that one file and never gains an orbit.mus beside it.
-    const std::string nativeSource = PathInAnyCase(source);
-    const std::string nativeTarget = PathInAnyCase(target);
+    const std::string nativeSource = Native(source);
+    const std::string nativeTarget = Native(target);
     const std::string copying = CannotCopy(nativeSource, nativeTarget);
 
     struct stat info {};
@@ -469,8 +497,8 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
 void PosixFileSystem::RemoveStaleCopies(const std::string& target, const std::string& spare) {
     RefuseNulByte(target);
     RefuseNulByte(spare);
-    const std::string native = PathInAnyCase(target);
-    const std::string nativeSpare = PathInAnyCase(spare);
+    const std::string native = Native(target);
+    const std::string nativeSpare = Native(spare);
     // Names are compared in any case, as the target is found: a copy left beside the file under
     // another spelling of its name is just as stale.
     const std::string name = AsciiLower(NameOf(native));
@@ -496,8 +524,8 @@ std::unique_ptr<FolderLock> PosixFileSystem::LockFolder(const std::string& folde
                                                         std::chrono::milliseconds bound) {
     RefuseNulByte(folder);
     // Every run finds the same lock file in the folder, in whatever case it was made.
-    const std::string path = PathInAnyCase(
-        (folder.empty() || folder.back() == '/' ? folder : folder + "/") + kLockFileName);
+    const std::string path =
+        Native((folder.empty() || folder.back() == '/' ? folder : folder + "/") + kLockFileName);
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
         Descriptor fd(OpenLockFile(path));
@@ -535,7 +563,7 @@ std::unique_ptr<FolderLock> PosixFileSystem::LockFolder(const std::string& folde
 
 void PosixFileSystem::RequireFile(const std::string& path) {
     RefuseNulByte(path);
-    const std::string native = PathInAnyCase(path);
+    const std::string native = Native(path);
     struct stat info {};
     if (::lstat(native.c_str(), &info) != 0) {
         Fail(errno, CannotDelete(native));
@@ -547,14 +575,14 @@ void PosixFileSystem::RequireFile(const std::string& path) {
 
 void PosixFileSystem::RemoveFile(const std::string& path) {
     RefuseNulByte(path);
-    const std::string native = PathInAnyCase(path);
+    const std::string native = Native(path);
     if (::unlink(native.c_str()) != 0) {
         Fail(errno, CannotDelete(native));
     }
 }
 
 std::string PosixFileSystem::PathOnDisk(const std::string& path) {
-    return HoldsNulByte(path) ? path : PathInAnyCase(path);
+    return HoldsNulByte(path) ? path : Native(path);
 }
 
 }  // namespace host

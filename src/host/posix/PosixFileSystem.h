@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <utility>
 
 #include "host/FileSystem.h"
+#include "host/posix/AnyCasePath.h"
 
 namespace host {
 
@@ -32,9 +34,19 @@ public:
     void RequireFile(const std::string& path) override;
     void RemoveFile(const std::string& path) override;
     std::string PathOnDisk(const std::string& path) override;
+    std::unique_ptr<ListingScope> ShareListings() override;
 
 private:
+    class SharedListings;
+    // The path as the disk spells it (PathInAnyCase), from the shared listings while a scope is
+    // open.
+    std::string Native(const std::string& path);
+
     CopyWatch m_watch;
+    // A window's worker thread may use the file system while the window's thread holds a scope.
+    std::mutex m_listingsMutex;
+    FolderListings m_listings;
+    int m_scopes = 0;  // the ListingScopes open; the listings are dropped when the last one ends
 };
 
 }  // namespace host

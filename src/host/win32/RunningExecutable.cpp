@@ -1,6 +1,9 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <bit>
 #include <string>
+#include <thread>
 
 #include "host/NativeHost.h"
 
@@ -26,6 +29,15 @@ std::string RunningExecutable() {
 std::string RunningToolFolder() {
     NativeFileSystem files;
     return ToolFolderOf(files, RunningExecutable(), kNativeReadmeLayout);
+}
+
+unsigned UsableProcessors() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0 && process != 0) {
+        return static_cast<unsigned>(std::popcount(static_cast<unsigned long long>(process)));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,16 @@ protected:
         return bytes;
     }
 
+    // Runs `checks` with a listing read for each lookup, then with one listing of each folder
+    // shared by them all, which must give the same answers.
+    void InBothWays(const std::function<void()>& checks) {
+        for (const bool shared : {false, true}) {
+            SCOPED_TRACE(shared ? "shared listings" : "a listing for each lookup");
+            const auto scope = shared ? files.ShareListings() : nullptr;
+            checks();
+        }
+    }
+
     ScratchFolder root;
     host::PosixFileSystem files;
 };
@@ -84,18 +95,20 @@ TEST_F(AnyCasePathTest, APathIsFoundAsTheDiskSpellsIt) {
         // Only the ASCII letters fold; the bytes of a UTF-8 letter stay as they are.
         {.asked = "m\xC3\x9Csik/SONG.MP3", .onDisk = "M\xC3\x9CSIK/song.mp3"},
     };
-    for (const NameCase& c : cases) {
-        SCOPED_TRACE(c.asked);
-        const std::string asked = root.In(c.asked);
-        const std::string onDisk = root.In(c.onDisk);
-        EXPECT_EQ(files.PathOnDisk(asked), onDisk);
-        EXPECT_TRUE(files.FileExists(asked));
-        EXPECT_EQ(Bytes(asked), Bytes(onDisk));
-        EXPECT_EQ(Bytes(asked), std::filesystem::path(onDisk).filename().string());
-        EXPECT_EQ(files.FileLength(asked), std::filesystem::file_size(onDisk));
-        EXPECT_NE(files.TryOpenRead(asked), nullptr);
-        EXPECT_NO_THROW(files.RequireFile(asked));
-    }
+    InBothWays([&] {
+        for (const NameCase& c : cases) {
+            SCOPED_TRACE(c.asked);
+            const std::string asked = root.In(c.asked);
+            const std::string onDisk = root.In(c.onDisk);
+            EXPECT_EQ(files.PathOnDisk(asked), onDisk);
+            EXPECT_TRUE(files.FileExists(asked));
+            EXPECT_EQ(Bytes(asked), Bytes(onDisk));
+            EXPECT_EQ(Bytes(asked), std::filesystem::path(onDisk).filename().string());
+            EXPECT_EQ(files.FileLength(asked), std::filesystem::file_size(onDisk));
+            EXPECT_NE(files.TryOpenRead(asked), nullptr);
+            EXPECT_NO_THROW(files.RequireFile(asked));
+        }
+    });
 }
 
 TEST_F(AnyCasePathTest, APartThereInNoCaseKeepsTheRestAsGiven) {
@@ -106,15 +119,37 @@ TEST_F(AnyCasePathTest, APartThereInNoCaseKeepsTheRestAsGiven) {
         {.asked = "vantor3.exe/orbit.mus", .onDisk = "VANTOR3.EXE/orbit.mus"},
         {.asked = "m\xC3\xBCsik/song.mp3", .onDisk = "m\xC3\xBCsik/song.mp3"},  // "müsik"
     };
-    for (const NameCase& c : cases) {
-        SCOPED_TRACE(c.asked);
-        const std::string asked = root.In(c.asked);
-        EXPECT_EQ(files.PathOnDisk(asked), root.In(c.onDisk));
-        EXPECT_FALSE(files.FileExists(asked));
-        EXPECT_EQ(files.TryOpenRead(asked), nullptr);
-        EXPECT_THROW(files.OpenRead(asked), host::FileError);
-        EXPECT_THROW(files.RemoveFile(asked), host::FileError);
-    }
+    InBothWays([&] {
+        for (const NameCase& c : cases) {
+            SCOPED_TRACE(c.asked);
+            const std::string asked = root.In(c.asked);
+            EXPECT_EQ(files.PathOnDisk(asked), root.In(c.onDisk));
+            EXPECT_FALSE(files.FileExists(asked));
+            EXPECT_EQ(files.TryOpenRead(asked), nullptr);
+            EXPECT_THROW(files.OpenRead(asked), host::FileError);
+            EXPECT_THROW(files.RemoveFile(asked), host::FileError);
+        }
+    });
+}
+
+// A listing kept for an operation never hides what changed in its folder since it was read: a
+// change that the listing would miss could send a copy to a second file beside the slot's own.
+TEST_F(AnyCasePathTest, ASharedListingSeesNamesMadeAndRemovedAfterIt) {
+    const auto scope = files.ShareListings();
+    const std::string asked = root.In("data/music/comet.mus");
+    EXPECT_EQ(files.PathOnDisk(asked), root.In("Data/Music/comet.mus"));
+    ScratchFolder::Put(root.In("Data/Music/COMET.MUS"), "COMET.MUS");
+    EXPECT_EQ(files.PathOnDisk(asked), root.In("Data/Music/COMET.MUS"));
+    EXPECT_EQ(Bytes(asked), "COMET.MUS");
+    // A second spelling that sorts first takes over; the first one's removal is seen too.
+    ScratchFolder::Put(root.In("Data/Music/Comet.mus"), "Comet.mus");
+    EXPECT_EQ(files.PathOnDisk(asked), root.In("Data/Music/COMET.MUS"));
+    std::filesystem::remove(root.In("Data/Music/COMET.MUS"));
+    EXPECT_EQ(files.PathOnDisk(asked), root.In("Data/Music/Comet.mus"));
+    // A folder renamed to another spelling is found under its new name.
+    std::filesystem::rename(root.In("Data/Music"), root.In("Data/MUSIC"));
+    EXPECT_EQ(files.PathOnDisk(asked), root.In("Data/MUSIC/Comet.mus"));
+    EXPECT_TRUE(files.FileExists(asked));
 }
 
 TEST_F(AnyCasePathTest, ARelativePathIsFoundFromTheCurrentFolder) {

@@ -1,5 +1,6 @@
 #include "host/posix/AudioModule.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "fakes/ScratchFolder.h"
+#include "host/ConvertiblePatterns.h"
 #include "host/NativeHost.h"
+#include "host/RunningProgram.h"
 
 namespace {
 
@@ -31,6 +34,8 @@ bool Mapped(const std::string& name) {
 TEST(AudioModuleTest, TheNativeConverterLoadsItsLibrariesOnlyWhenFirstNeeded) {
     const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
     EXPECT_TRUE(converter->Available());
+    // The open dialog's filter is asked for before every change, a byte copy too.
+    EXPECT_EQ(converter->ConvertiblePatterns(), host::kConvertiblePatterns);
     EXPECT_FALSE(Mapped("libavcodec"));
     EXPECT_FALSE(Mapped(host::kAudioModuleName));
 
@@ -40,7 +45,6 @@ TEST(AudioModuleTest, TheNativeConverterLoadsItsLibrariesOnlyWhenFirstNeeded) {
     EXPECT_TRUE(Mapped("libavcodec"));
     // The tone is a sine of amplitude 12000 / 32768: -8.7 dB at its peak.
     EXPECT_NEAR(figure->TruePeakDbtp, -8.7, 0.5);
-    EXPECT_NE(converter->ConvertiblePatterns().find("*.flac"), std::string::npos);
 
     // Texts, the optional target and the progress callback cross into the module and back.
     ScratchFolder scratch;
@@ -57,6 +61,20 @@ TEST(AudioModuleTest, TheNativeConverterLoadsItsLibrariesOnlyWhenFirstNeeded) {
     EXPECT_EQ(last, 1.0);
 }
 
+// The patterns the host answers without the module are the ones the module's own converter answers
+// from the decoders of the FFmpeg it was built with.
+TEST(AudioModuleTest, TheBuiltInPatternsAreTheModulesOwn) {
+    const std::vector<std::string> candidates =
+        host::AudioModuleCandidates(host::RunningExecutable());
+    void* module = dlopen(candidates.at(0).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    using MakeConverter = host::AudioConverter* (*)();
+    const auto make = reinterpret_cast<MakeConverter>(dlsym(module, "grvx3_make_audio_converter"));
+    ASSERT_NE(make, nullptr) << dlerror();
+    const std::unique_ptr<host::AudioConverter> own(make());
+    EXPECT_EQ(own->ConvertiblePatterns(), host::kConvertiblePatterns);
+}
+
 TEST(AudioModuleTest, AMissingOrBrokenModuleRefusesEveryCallAndNamesTheModule) {
     ScratchFolder scratch;
     const std::string broken = scratch.In(host::kAudioModuleName);
@@ -65,16 +83,19 @@ TEST(AudioModuleTest, AMissingOrBrokenModuleRefusesEveryCallAndNamesTheModule) {
         const char* name;
         std::vector<std::string> candidates;
         bool available;
+        std::string patterns;
         std::string reasonStart;
     };
     const std::vector<Case> cases = {
         {"no module",
          {scratch.In("none/grvx3-audio.so")},
          false,
+         "",
          "converting audio needs grvx3-audio.so, which is not installed"},
         {"a file that is no module",
          {scratch.In("none/grvx3-audio.so"), broken},
          true,
+         host::kConvertiblePatterns,
          "the audio converter " + broken + " could not be loaded: "},
     };
     for (const Case& c : cases) {
@@ -82,7 +103,8 @@ TEST(AudioModuleTest, AMissingOrBrokenModuleRefusesEveryCallAndNamesTheModule) {
         const std::unique_ptr<host::AudioConverter> converter =
             host::LoadAudioConverter(c.candidates);
         EXPECT_EQ(converter->Available(), c.available);
-        EXPECT_EQ(converter->ConvertiblePatterns(), "");
+        // A module that is there offers its formats; choosing one then gives the load's failure.
+        EXPECT_EQ(converter->ConvertiblePatterns(), c.patterns);
         host::ConvertRequest request;
         request.Source = kTone;
         request.Target = scratch.In("out.mp3");
