@@ -93,6 +93,11 @@ public:
         m_bytes += text;
         return *this;
     }
+    // Bytes as they are, which a target reads one at a time: its writer's choices.
+    InputWriter& Raw(const std::string& bytes) {
+        m_bytes += bytes;
+        return *this;
+    }
     const std::string& Bytes() const { return m_bytes; }
 
 private:

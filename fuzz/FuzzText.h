@@ -41,6 +41,25 @@ inline std::u32string TakeCodePoints(InputReader& input, std::size_t maxBytes) {
     return text;
 }
 
+// Code points in the byte form that TakeCodePoints reads back, for the seeds.
+inline std::string CodePointBytes(const std::u32string& text) {
+    std::string bytes;
+    for (const char32_t c : text) {
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if (c < 0x7080) {
+            bytes += static_cast<char>(0x80 + ((c - 0x80) >> 8));
+            bytes += static_cast<char>((c - 0x80) & 0xFF);
+        } else {
+            bytes += '\xF0';
+            bytes += static_cast<char>(c >> 16);
+            bytes += static_cast<char>(c >> 8 & 0xFF);
+            bytes += static_cast<char>(c & 0xFF);
+        }
+    }
+    return bytes;
+}
+
 inline void AppendUtf8(std::string& out, char32_t point) {
     if (point < 0x80) {
         out += static_cast<char>(point);

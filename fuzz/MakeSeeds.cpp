@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "FuzzText.h"
 #include "audio/GainShift.h"
 #include "audio/MpegFrame.h"
 #include "fakes/ID3Builder.h"
@@ -24,6 +25,7 @@ namespace {
 using namespace std::string_literals;
 using fakes::ID3v1Tag;
 using fakes::ID3v2Builder;
+using fuzz::CodePointBytes;
 using Seeds = std::vector<std::pair<std::string, std::string>>;
 
 // MPEG audio bytes: a frame header, then filler that holds no tag identifier.
@@ -411,25 +413,6 @@ Seeds GainShiftSeeds() {
     };
 }
 
-// Code points in the byte form that fuzz::TakeCodePoints reads back (fuzz/FuzzText.h).
-std::string CodePointBytes(const std::u32string& text) {
-    std::string bytes;
-    for (const char32_t c : text) {
-        if (c < 0x80) {
-            bytes += static_cast<char>(c);
-        } else if (c < 0x7080) {
-            bytes += static_cast<char>(0x80 + ((c - 0x80) >> 8));
-            bytes += static_cast<char>((c - 0x80) & 0xFF);
-        } else {
-            bytes += '\xF0';
-            bytes += static_cast<char>(c >> 16);
-            bytes += static_cast<char>(c >> 8 & 0xFF);
-            bytes += static_cast<char>(c & 0xFF);
-        }
-    }
-    return bytes;
-}
-
 // A registry of keys and values: whether to grow the file, the number of keys, then each key's
 // names and number of values, then its values, each by its name (none for the default value),
 // its form and its data; then the writer's choices (none: as Wine writes).
@@ -446,25 +429,26 @@ public:
     }
     // Form 0: quoted, 2: "str:".
     WineRegistrySeed& Text(const std::u32string& name, const std::u32string& text, int form = 0) {
-        return Name(name).Byte(static_cast<std::uint8_t>(form)).Text(CodePointBytes(text));
+        Name(name).Byte(static_cast<std::uint8_t>(form)).Text(CodePointBytes(text));
+        return *this;
     }
     WineRegistrySeed& Expandable(const std::u32string& name, const std::u32string& text) {
-        return Name(name).Byte(1).Byte(0).Text(CodePointBytes(text));
+        Name(name).Byte(1).Byte(0).Text(CodePointBytes(text));
+        return *this;
     }
     WineRegistrySeed& Dword(const std::u32string& name, std::uint32_t number) {
-        Name(name).Byte(3);
-        m_input.Long(number);
+        Name(name).Byte(3).Long(number);
         return *this;
     }
     WineRegistrySeed& Binary(const std::u32string& name, std::uint32_t type,
                              const std::string& bytes) {
-        Name(name).Byte(5);
-        m_input.Long(type).Text(bytes);
+        Name(name).Byte(5).Long(type).Text(bytes);
         return *this;
     }
     WineRegistrySeed& HexText(const std::u32string& name, std::uint8_t type,
                               const std::u32string& text) {
-        return Name(name).Byte(6).Byte(type == 1 ? 0 : 1).Text(CodePointBytes(text));
+        Name(name).Byte(6).Byte(type == 1 ? 0 : 1).Text(CodePointBytes(text));
+        return *this;
     }
     WineRegistrySeed& HexList(const std::u32string& name,
                               const std::vector<std::u32string>& items) {
@@ -475,29 +459,14 @@ public:
         return *this;
     }
     WineRegistrySeed& Choices(const std::string& bytes) {
-        for (const char byte : bytes) {
-            m_input.Byte(static_cast<std::uint8_t>(byte));
-        }
+        m_input.Raw(bytes);
         return *this;
     }
     const std::string& Bytes() const { return m_input.Bytes(); }
 
 private:
-    WineRegistrySeed& Name(const std::u32string& name) {
-        if (name.empty()) {
-            m_input.Byte(0);
-        } else {
-            m_input.Byte(1).Text(CodePointBytes(name));
-        }
-        return *this;
-    }
-    WineRegistrySeed& Byte(std::uint8_t byte) {
-        m_input.Byte(byte);
-        return *this;
-    }
-    WineRegistrySeed& Text(const std::string& bytes) {
-        m_input.Text(bytes);
-        return *this;
+    fuzz::InputWriter& Name(const std::u32string& name) {
+        return name.empty() ? m_input.Byte(0) : m_input.Byte(1).Text(CodePointBytes(name));
     }
 
     fuzz::InputWriter m_input;
@@ -607,8 +576,7 @@ public:
         return *this;
     }
     YamlSeed& Scalar(const std::u32string& key, const std::u32string& value) {
-        Key(key).Byte(0);
-        m_input.Text(CodePointBytes(value));
+        Key(key).Byte(0).Text(CodePointBytes(value));
         return *this;
     }
     // A mapping's key; its entries follow.
@@ -628,21 +596,15 @@ public:
         return *this;
     }
     YamlSeed& Choices(const std::string& bytes) {
-        for (const char byte : bytes) {
-            m_input.Byte(static_cast<std::uint8_t>(byte));
-        }
+        m_input.Raw(bytes);
         return *this;
     }
     const std::string& Bytes() const { return m_input.Bytes(); }
 
 private:
-    YamlSeed& Key(const std::u32string& key) {
-        m_input.Byte(0xC0).Text(CodePointBytes(key));
-        return *this;
-    }
-    YamlSeed& Byte(std::uint8_t byte) {
-        m_input.Byte(byte);
-        return *this;
+    // A key given as text, not as one of the target's words.
+    fuzz::InputWriter& Key(const std::u32string& key) {
+        return m_input.Byte(0xC0).Text(CodePointBytes(key));
     }
 
     fuzz::InputWriter m_input;
@@ -705,25 +667,15 @@ public:
         return *this;
     }
     JsonSeed& Choices(const std::string& bytes) {
-        for (const char byte : bytes) {
-            m_input.Byte(static_cast<std::uint8_t>(byte));
-        }
+        m_input.Raw(bytes);
         return *this;
     }
     const std::string& Bytes() const { return m_input.Bytes(); }
 
 private:
-    JsonSeed& Name(const std::u32string& name) {
-        m_input.Byte(0xC0).Text(CodePointBytes(name));
-        return *this;
-    }
-    JsonSeed& Byte(std::uint8_t byte) {
-        m_input.Byte(byte);
-        return *this;
-    }
-    JsonSeed& Text(const std::string& bytes) {
-        m_input.Text(bytes);
-        return *this;
+    // A name given as text, not as one of the target's words.
+    fuzz::InputWriter& Name(const std::u32string& name) {
+        return m_input.Byte(0xC0).Text(CodePointBytes(name));
     }
 
     fuzz::InputWriter m_input;

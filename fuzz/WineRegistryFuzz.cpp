@@ -448,7 +448,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AnyTextIsReadSafely(std::string(reinterpret_cast<const char*>(data), size));
 
     fuzz::InputReader input(data, size);
-    const bool grown = input.Byte() % 4 == 0;
+    const bool grown = input.Byte() % 8 == 0;
     std::vector<Key> keys = TakeKeys(input);
     const std::size_t own = keys.size();
     if (grown) {
@@ -470,8 +470,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             keys[k].values.begin(), keys[k].values.end(),
             [](const Value& value) { return Folded(fuzz::Utf8Of(value.name)) == "\x01none"; });
         FUZZ_CHECK(named || !host::FindWineRegistryValue(file, path, "\x01none"));
-        // No key's name holds a NUL.
-        FUZZ_CHECK(!host::FindWineRegistryValue(file, path + "\\\0missing"s, ""));
+        // No key's name holds a NUL. Such a path is compared with every header unescaped, so
+        // one key is asked for it.
+        FUZZ_CHECK(k > 0 || !host::FindWineRegistryValue(file, path + "\\\0missing"s, ""));
     }
     // The search of several keys in one pass finds what each finds alone.
     for (const char* name : {"", "Pad"}) {
