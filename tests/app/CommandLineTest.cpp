@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -582,6 +583,10 @@ TEST_F(CommandLineTest, FindingTheGameOpensEachPrefixsRegistryOnce) {
     std::filesystem::copy(game.Path(), found, std::filesystem::copy_options::recursive);
 
     const std::string trace = config.Path() + "/trace";
+    // The leak checker of a sanitizer build stops a program run under ptrace.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    extraEnvironment.push_back(
+        {"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0"});
     const Result get =
         Run({"game-folder"}, {"strace", "-f", "-qq", "-e", "trace=openat,open", "-o", trace});
     if (!TempGameFolder::Exists(trace) || TempGameFolder::Read(trace).empty()) {
