@@ -1,7 +1,8 @@
 // Runs one piece of the converter's work on a file and prints how long it took, so that a script
 // can time it and read its peak memory under /usr/bin/time.
 // Usage: convert_bench convert SOURCE TARGET RATE CHANNELS KBPS [LUFS]
-//        convert_bench shift SOURCE TARGET STEPS
+//        convert_bench shift SOURCE TARGET STEPS   (the source measured, then shifted, as a
+//                                                  matched change does)
 //        convert_bench measure FILE
 
 #include <chrono>
@@ -33,11 +34,14 @@ int main(int argc, char** argv) {
         reason = result.Reason;
         figure = result.Reached;
     } else if (what == "shift" && argc == 5) {
-        const host::AudioResult result =
-            converter.ShiftGain(argv[2], argv[3], std::atoi(argv[4]), {});
-        ok = result.Ok;
-        reason = result.Reason;
-        figure = result.Reached;
+        const auto measured = converter.Measure(argv[2], reason, {});
+        if (measured) {
+            const host::AudioResult result =
+                converter.ShiftGain(argv[2], *measured, argv[3], std::atoi(argv[4]), {});
+            ok = result.Ok;
+            reason = result.Reason;
+            figure = result.Reached;
+        }
     } else if (what == "measure" && argc == 3) {
         const auto measured = converter.Measure(argv[2], reason, {});
         ok = measured.has_value();

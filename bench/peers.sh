@@ -5,6 +5,9 @@
 # - change of a 300 KB MP3, loudness matching off, against the same program copied to a folder
 #   without the converter module beside it, and against cp + sync + mv + sync of the music folder;
 # - change of a 100 MB MP3 against the same shell replace;
+# - change with loudness matching on of a 4-minute MP3 far quieter than the stock track, whose
+#   gains the program shifts, against FFmpeg's ebur128 filter over the file (with and without the
+#   true peak) followed by the same shell replace;
 # - list of a game folder spelt in upper case with 5,000 other files in its music folder, against
 #   list of the same folder spelt in lower case;
 # - loudness --json over the 20 slots against FFmpeg's ebur128 filter over the same 20 files, run
@@ -49,10 +52,16 @@ for stem in "${stems[@]}"; do
 done
 mp3_data "$work/small.mp3" 300000 "Bench Small" "Bench Artist"
 mp3_data "$work/big.mp3" 100000000 "Bench Big" "Bench Artist"
+ffmpeg -nostdin -v error -f lavfi -i "sine=f=330:r=44100:d=240" -af volume=0.05 -ac 2 \
+    -c:a libmp3lame -b:a 128k -id3v2_version 3 -metadata title="Bench Quiet" \
+    -metadata artist="Bench Artist" "$work/quiet.mp3"
 slot=5
 target=$music/${stems[$((slot - 1))]}.mus
-replace() { # FILE: the shell's crash-safe replace of the slot's file
-    echo "sh -c 'cp $1 $music/copy.tmp && sync $music/copy.tmp && mv $music/copy.tmp $target && sync $music'"
+replace() { # FILE [FILTER]: the shell's crash-safe replace of the slot's file, after measuring
+    # the file with FILTER when one is given
+    local measure=
+    [ $# -lt 2 ] || measure="ffmpeg -nostdin -hide_banner -nostats -v error -i $1 -af $2 -f null - && "
+    echo "sh -c '${measure}cp $1 $music/copy.tmp && sync $music/copy.tmp && mv $music/copy.tmp $target && sync $music'"
 }
 
 # The upper-case game folder and its lower-case twin, each with 5,000 other files.
@@ -112,6 +121,10 @@ def names(out):
     if out.count("\n") < 21:
         sys.exit("bench: list printed fewer than 20 rows")
 
+def shifted(out):
+    if "The new track plays at" not in out:
+        sys.exit("bench: change --loudness on reported no matched loudness: " + out)
+
 def lines20(out):
     if out.count('"slot"') != 20:
         sys.exit("bench: loudness --json reported fewer than 20 slots")
@@ -125,6 +138,13 @@ pair("change 300 KB / cp+sync+mv+sync", small, """$(replace "$work/small.mp3")""
 pair("change 100 MB / cp+sync+mv+sync",
      "$cli change $slot $work/big.mp3 --loudness off --game-folder $work/game",
      """$(replace "$work/big.mp3")""", 1.05)
+# The stock track's figure is kept after the check run, so each run measures the chosen file,
+# shifts its gains and replaces the slot's file, as the peer does.
+matched = "$cli change $slot $work/quiet.mp3 --loudness on --game-folder $work/game"
+pair("matched shift, 4 min / ebur128+replace", matched,
+     """$(replace "$work/quiet.mp3" ebur128)""", 1.2, check=shifted)
+pair("matched shift, 4 min / peak=true+replace", matched,
+     """$(replace "$work/quiet.mp3" ebur128=peak=true)""", 1.2, check=shifted)
 pair("list, UPPER-CASE / lower-case, 5,000 others", "$cli list --game-folder $work/upper",
      "$cli list --game-folder $work/lower", 2, check=names)
 # After its check run the program has kept the stock tracks' figures, so it measures the 20

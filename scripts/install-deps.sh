@@ -23,6 +23,7 @@ packages=(
     dpkg-dev file lintian
     # mkfs.ext4, mount -o loop and setpriv for the tests of file-system faults
     e2fsprogs mount util-linux
+    strace # the count of a command's opens of a prefix's registry
     clang libclang-rt-14-dev
     "$@"
 )

@@ -387,7 +387,8 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
             m_lastMatch = MatchedLoudness{.StockLufs = *targetLufs, .Reached = *measured};
             return copy;
         }
-        result = m_converter->ShiftGain(chosenFile, copy->Path(), steps, busy.Progress());
+        result =
+            m_converter->ShiftGain(chosenFile, *measured, copy->Path(), steps, busy.Progress());
     } else {
         // The stock file gives the form the game plays: the backup when the slot is replaced
         // already, else the music file, which is then the stock file itself.

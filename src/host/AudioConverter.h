@@ -53,11 +53,13 @@ public:
     virtual std::optional<LoudnessFigure> Measure(const std::string& path, std::string& reason,
                                                   const ProgressCallback& progress) = 0;
 
-    // Copies the MP3 file `source` to `target` with every granule's global gain raised by `steps`
-    // (negative: lowered) steps of 1.5 dB, its audio data otherwise unchanged; `Reached` holds the
-    // written file's measured figure. A step is a fourth root of two in amplitude, 1.505 dB
-    // exactly: steps counted at 1.5 dB miss by another 0.05 dB every ten.
-    virtual AudioResult ShiftGain(const std::string& source, const std::string& target, int steps,
+    // Copies the MP3 file `source`, whose measured figure is `sourceFigure`, to `target` with every
+    // granule's global gain raised by `steps` (negative: lowered) steps of 1.5 dB, its audio data
+    // otherwise unchanged; `Reached` holds the written file's figure. A step is a fourth root of
+    // two in amplitude, 1.505 dB exactly: steps counted at 1.5 dB miss by another 0.05 dB every
+    // ten. The names are not read: the shift leaves the source's tags as they were.
+    virtual AudioResult ShiftGain(const std::string& source, const LoudnessFigure& sourceFigure,
+                                  const std::string& target, int steps,
                                   const ProgressCallback& progress) = 0;
 };
 

@@ -22,8 +22,8 @@ std::optional<LoudnessFigure> NoAudioConverter::Measure(const std::string&, std:
     return std::nullopt;
 }
 
-AudioResult NoAudioConverter::ShiftGain(const std::string&, const std::string&, int,
-                                        const ProgressCallback&) {
+AudioResult NoAudioConverter::ShiftGain(const std::string&, const LoudnessFigure&,
+                                        const std::string&, int, const ProgressCallback&) {
     return Refused();
 }
 

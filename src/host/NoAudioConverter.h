@@ -17,7 +17,8 @@ public:
     AudioResult Convert(const ConvertRequest& request) override;
     std::optional<LoudnessFigure> Measure(const std::string& path, std::string& reason,
                                           const ProgressCallback& progress) override;
-    AudioResult ShiftGain(const std::string& source, const std::string& target, int steps,
+    AudioResult ShiftGain(const std::string& source, const LoudnessFigure& sourceFigure,
+                          const std::string& target, int steps,
                           const ProgressCallback& progress) override;
 };
 

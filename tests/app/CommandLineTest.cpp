@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -567,6 +568,45 @@ TEST_F(CommandLineTest, AStoredFolderThatLostTheGameGivesWayToTheOneInAWinePrefi
     const Result list = Run({"list"});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_NE(list.out.find("01  1  " + core::TitleOf(0)), std::string::npos);
+}
+
+// Finding the game reads each prefix's registry once, although the settings store asks for a
+// value's size before its data: the first prefix's entry names a folder without the game, so
+// both prefixes are searched. The opens are seen by tracing the program's calls.
+TEST_F(CommandLineTest, FindingTheGameOpensEachPrefixsRegistryOnce) {
+    const std::string stale = Home() + "/.wine";
+    fakes::WinePrefixFolder::Make(stale, fakes::WinePrefixFolder::GameEntry("C:\\Gone"));
+    const std::string steam = Home() + "/.local/share/Steam/steamapps/compatdata/4100/pfx";
+    fakes::WinePrefixFolder::Make(steam, fakes::WinePrefixFolder::GameEntry("C:\\Gravix 3"));
+    const std::string found = steam + "/drive_c/Gravix 3";
+    std::filesystem::create_directories(found);
+    std::filesystem::copy(game.Path(), found, std::filesystem::copy_options::recursive);
+
+    const std::string trace = config.Path() + "/trace";
+    // The leak checker of a sanitizer build stops a program run under ptrace.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    extraEnvironment.push_back(
+        {"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0"});
+    const Result get =
+        Run({"game-folder"}, {"strace", "-f", "-qq", "-e", "trace=openat,open", "-o", trace});
+    if (!TempGameFolder::Exists(trace) || TempGameFolder::Read(trace).empty()) {
+        GTEST_SKIP() << "strace cannot trace the program here (ptrace refused, or strace "
+                        "missing): "
+                     << get.err;
+    }
+    EXPECT_EQ(get.status, 0) << get.err;
+    EXPECT_EQ(get.out, found + "\n");
+    const std::string calls = TempGameFolder::Read(trace);
+    for (const std::string& prefix : {stale, steam}) {
+        SCOPED_TRACE(prefix);
+        const std::string opened = "\"" + prefix + "/system.reg\"";
+        std::size_t count = 0;
+        for (std::size_t at = calls.find(opened); at != std::string::npos;
+             at = calls.find(opened, at + 1)) {
+            ++count;
+        }
+        EXPECT_EQ(count, 1u) << calls;
+    }
 }
 
 TEST_F(CommandLineTest, ARelativeGameFolderIsStoredAsItsAbsolutePath) {

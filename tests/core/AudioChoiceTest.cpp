@@ -255,6 +255,10 @@ TEST_F(AudioChoiceTest, MatchingShiftsAnMp3FileByWholeStepsUnderThePeakCeiling) 
             ASSERT_EQ(converter.shifts.size(), 1u);
             EXPECT_EQ(converter.shifts[0].steps, c.steps);
             EXPECT_EQ(converter.shifts[0].source, chosen);
+            // The figure just measured is the one the shift works from.
+            EXPECT_DOUBLE_EQ(converter.shifts[0].sourceFigure.IntegratedLufs,
+                             c.chosen.IntegratedLufs);
+            EXPECT_DOUBLE_EQ(converter.shifts[0].sourceFigure.TruePeakDbtp, c.chosen.TruePeakDbtp);
             EXPECT_EQ(Music(), FakeAudioConverter::kShifted + core::StampedTag("song"));
         }
         ASSERT_TRUE(soundtrack.LastMatch().has_value());

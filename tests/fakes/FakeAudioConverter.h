@@ -22,6 +22,7 @@ public:
         std::string source;
         std::string target;
         int steps;
+        host::LoudnessFigure sourceFigure;
     };
 
     bool Available() const override { return available; }
@@ -65,18 +66,18 @@ public:
         return found->second;
     }
 
-    host::AudioResult ShiftGain(const std::string& source, const std::string& target, int steps,
+    host::AudioResult ShiftGain(const std::string& source, const host::LoudnessFigure& sourceFigure,
+                                const std::string& target, int steps,
                                 const host::ProgressCallback&) override {
-        shifts.push_back({source, target, steps});
+        shifts.push_back({source, target, steps, sourceFigure});
         host::AudioResult result;
         if (!Write(target, kShifted)) {
             result.Reason = "the shifted file cannot be written.";
             return result;
         }
         result.Ok = true;
-        const host::LoudnessFigure before = figures.at(source);
-        result.Reached = {.IntegratedLufs = before.IntegratedLufs + 1.5 * steps,
-                          .TruePeakDbtp = before.TruePeakDbtp + 1.5 * steps};
+        result.Reached = {.IntegratedLufs = sourceFigure.IntegratedLufs + 1.5 * steps,
+                          .TruePeakDbtp = sourceFigure.TruePeakDbtp + 1.5 * steps};
         return result;
     }
 

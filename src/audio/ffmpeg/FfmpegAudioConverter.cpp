@@ -30,6 +30,22 @@ host::ProgressCallback Stretch(const host::ProgressCallback& whole, double from,
     return [whole, from, to](double done) { whole(from + (to - from) * done); };
 }
 
+// The figure of a file whose every gain was moved by `steps`, from its figure before: each step
+// scales every decoded sample by the fourth root of two, and loudness and true peak with them (a
+// gain held at its limit would keep its granule from following). The one thing that stays put is
+// the meter's absolute gate at -70 LUFS: the blocks the shift carries across it fall under the
+// relative gate, 10 LU under the level of the track's blocks, only while the track is far louder
+// than the gate, so none is worked out for a track under -60 LUFS before or after.
+std::optional<host::LoudnessFigure> ShiftedFigure(const host::LoudnessFigure& before, int steps) {
+    const double moved = kGainStepDb * steps;
+    constexpr double kGateReach = -60;
+    if (std::min(before.IntegratedLufs, before.IntegratedLufs + moved) < kGateReach) {
+        return std::nullopt;
+    }
+    return host::LoudnessFigure{.IntegratedLufs = before.IntegratedLufs + moved,
+                                .TruePeakDbtp = before.TruePeakDbtp + moved};
+}
+
 // A first frame is a poor witness of a variable-rate stock track, which often opens at a low rate
 // over its silent start; 128 kbit/s keeps a replacement from being starved by that.
 constexpr int kLeastBitrateKbps = 128;
@@ -156,6 +172,7 @@ std::optional<host::LoudnessFigure> FfmpegAudioConverter::Measure(
 }
 
 host::AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source,
+                                                  const host::LoudnessFigure& sourceFigure,
                                                   const std::string& target, int steps,
                                                   const host::ProgressCallback& progress) {
     host::AudioResult result;
@@ -171,7 +188,9 @@ host::AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source,
         result.Reason = "the new file could not be written";
         return result;
     }
-    if (!ShiftStreamGains(in, out, steps, size, Stretch(progress, 0, 0.3), result.Reason)) {
+    const std::optional<ShiftOutcome> shifted =
+        ShiftStreamGains(in, out, steps, size, progress, result.Reason);
+    if (!shifted) {
         return result;
     }
     out.close();
@@ -179,18 +198,19 @@ host::AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source,
         result.Reason = "the new file could not be written";
         return result;
     }
-    DecodedStream names;
-    if (names.Open(target, result.Reason)) {
-        result.Artist = Latin1Text(names.Artist());
-        result.Title = Latin1Text(names.Title());
+    // Worked out, the figure costs nothing; measured, it costs another decoding of the whole file,
+    // which only a gain held at its limit or a track near the meter's gate still needs.
+    std::optional<host::LoudnessFigure> reached;
+    if (shifted->ClampedGains == 0) {
+        reached = ShiftedFigure(sourceFigure, steps);
     }
-    const std::optional<host::LoudnessFigure> reached =
-        MeasureFile(target, {}, result.Reason, Stretch(progress, 0.3, 1));
+    if (!reached) {
+        reached = MeasureFile(target, {}, result.Reason, {});
+    }
     if (!reached) {
         return result;
     }
     result.Reached = *reached;
-    result.Reason.clear();
     if (progress) {
         progress(1);
     }

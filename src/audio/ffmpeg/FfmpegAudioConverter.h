@@ -20,7 +20,8 @@ public:
     host::AudioResult Convert(const host::ConvertRequest& request) override;
     std::optional<host::LoudnessFigure> Measure(const std::string& path, std::string& reason,
                                                 const host::ProgressCallback& progress) override;
-    host::AudioResult ShiftGain(const std::string& source, const std::string& target, int steps,
+    host::AudioResult ShiftGain(const std::string& source, const host::LoudnessFigure& sourceFigure,
+                                const std::string& target, int steps,
                                 const host::ProgressCallback& progress) override;
 };
 

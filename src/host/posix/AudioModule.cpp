@@ -42,9 +42,11 @@ public:
         return m_loaded->Measure(path, reason, progress);
     }
 
-    AudioResult ShiftGain(const std::string& source, const std::string& target, int steps,
+    AudioResult ShiftGain(const std::string& source, const LoudnessFigure& sourceFigure,
+                          const std::string& target, int steps,
                           const ProgressCallback& progress) override {
-        return Load() ? m_loaded->ShiftGain(source, target, steps, progress) : Refusal();
+        return Load() ? m_loaded->ShiftGain(source, sourceFigure, target, steps, progress)
+                      : Refusal();
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "host/posix/WinePrefixes.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,41 +24,6 @@ using wine::IsFolder;
 
 constexpr std::uint32_t kClassesRoot = 0x80000000;
 constexpr std::uint32_t kLocalMachine = 0x80000002;
-
-// A registry file mapped into memory for one search: no copy of megabytes is made. Only an
-// ordinary file is mapped: a device would be read without end, a FIFO waited on.
-class MappedFile {
-public:
-    explicit MappedFile(const std::string& path) {
-        std::size_t size = 0;
-        const int fd = wine::OpenOrdinaryFile(path, wine::kRegistryFileLimit, size);
-        if (fd < 0) {
-            return;
-        }
-        if (size > 0) {
-            void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (bytes != MAP_FAILED) {
-                m_bytes = bytes;
-                m_size = size;
-            }
-        }
-        ::close(fd);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile() {
-        if (m_bytes != nullptr) {
-            ::munmap(m_bytes, m_size);
-        }
-    }
-
-    bool Mapped() const { return m_bytes != nullptr; }
-    std::string_view Text() const { return {static_cast<const char*>(m_bytes), m_size}; }
-
-private:
-    void* m_bytes = nullptr;
-    std::size_t m_size = 0;
-};
 
 // Whether the registry's key names a path below HKEY_LOCAL_MACHINE's software: those keys have
 // a 32-bit view of their own.
@@ -104,6 +70,56 @@ std::optional<std::string> WithLinuxProgram(const std::string& prefixFolder,
 }
 
 }  // namespace
+
+// A registry file mapped into memory: no copy of megabytes is made. Only an ordinary file is
+// mapped: a device would be read without end, a FIFO waited on. The mapping remembers which file
+// it holds, so that it serves later searches only while the path still leads to that file as it
+// was.
+class WinePrefixes::MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        std::size_t size = 0;
+        const int fd = wine::OpenOrdinaryFile(path, wine::kRegistryFileLimit, size);
+        if (fd < 0) {
+            return;
+        }
+        struct stat status {};
+        if (size > 0 && ::fstat(fd, &status) == 0) {
+            void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (bytes != MAP_FAILED) {
+                m_bytes = bytes;
+                m_size = size;
+                m_status = status;
+            }
+        }
+        ::close(fd);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() {
+        if (m_bytes != nullptr) {
+            ::munmap(m_bytes, m_size);
+        }
+    }
+
+    bool Mapped() const { return m_bytes != nullptr; }
+    std::string_view Text() const { return {static_cast<const char*>(m_bytes), m_size}; }
+
+    // Whether `status`, the path's as it is now, is that of the file mapped. Wine saves a registry
+    // by writing a new file in its place, which changes the inode; a file rewritten where it lies
+    // changes its modification time, and mostly its size.
+    bool Holds(const struct stat& status) const {
+        return status.st_dev == m_status.st_dev && status.st_ino == m_status.st_ino &&
+               status.st_size == m_status.st_size &&
+               status.st_mtim.tv_sec == m_status.st_mtim.tv_sec &&
+               status.st_mtim.tv_nsec == m_status.st_mtim.tv_nsec;
+    }
+
+private:
+    void* m_bytes = nullptr;
+    std::size_t m_size = 0;
+    struct stat m_status {};
+};
 
 std::optional<std::string> LinuxPathInPrefix(const std::string& prefixFolder,
                                              const std::string& windowsPath) {
@@ -170,6 +186,10 @@ WinePrefixes::WinePrefixes(std::string home, std::string winePrefixVariable, Pre
       m_winePrefixVariable(std::move(winePrefixVariable)),
       m_check(std::move(check)) {}
 
+WinePrefixes::WinePrefixes(WinePrefixes&&) noexcept = default;
+WinePrefixes& WinePrefixes::operator=(WinePrefixes&&) noexcept = default;
+WinePrefixes::~WinePrefixes() = default;
+
 WinePrefixes WinePrefixes::FromEnvironment(PrefixValueCheck check) {
     const char* home = std::getenv("HOME");
     const char* prefix = std::getenv("WINEPREFIX");
@@ -191,13 +211,13 @@ std::optional<WineRegistryValue> WinePrefixes::Read(std::uint32_t root, const st
         return std::nullopt;
     }
     for (const WinePrefix& prefix : All()) {
-        const MappedFile file(prefix.Folder + "/system.reg");
-        if (!file.Mapped()) {
+        const MappedFile* file = Registry(prefix.Folder + "/system.reg");
+        if (file == nullptr) {
             continue;
         }
         // Both views in one pass over the file, the 32-bit view's value tried first.
         for (std::optional<WineRegistryValue>& value :
-             FindWineRegistryValues(file.Text(), views, valueName)) {
+             FindWineRegistryValues(file->Text(), views, valueName)) {
             if (!value) {
                 continue;
             }
@@ -224,6 +244,25 @@ std::optional<WineRegistryValue> WinePrefixes::Read(std::uint32_t root, const st
         }
     }
     return std::nullopt;
+}
+
+const WinePrefixes::MappedFile* WinePrefixes::Registry(const std::string& path) {
+    // A look at the path costs far less than mapping the file again, and every lookup of a value
+    // asks twice, for its size and then its data.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        m_registries.erase(path);
+        return nullptr;
+    }
+    std::unique_ptr<MappedFile>& held = m_registries[path];
+    if (!held || !held->Holds(status)) {
+        held = std::make_unique<MappedFile>(path);
+    }
+    if (!held->Mapped()) {
+        m_registries.erase(path);
+        return nullptr;
+    }
+    return held.get();
 }
 
 WinePrefix WinePrefixes::PrefixOf(const std::string& folder) {

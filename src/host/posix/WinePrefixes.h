@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,10 +28,14 @@ std::optional<std::string> PrefixHolding(const std::string& folder);
 using PrefixValueCheck = std::function<bool(const std::string& key, const std::string& valueName,
                                             const std::string& value)>;
 
-// The user's prefixes, found once on first use, and the values read from them. Reads only.
+// The user's prefixes, found once on first use, and the values read from them. Reads only. Each
+// prefix's system.reg is mapped once and kept for later reads until the file at its path changes.
 class WinePrefixes {
 public:
     WinePrefixes(std::string home, std::string winePrefixVariable, PrefixValueCheck check = {});
+    WinePrefixes(WinePrefixes&&) noexcept;
+    WinePrefixes& operator=(WinePrefixes&&) noexcept;
+    ~WinePrefixes();
 
     // The prefixes of the environment's HOME and WINEPREFIX.
     static WinePrefixes FromEnvironment(PrefixValueCheck check = {});
@@ -57,13 +62,18 @@ public:
     WinePrefix PrefixOf(const std::string& folder);
 
 private:
+    class MappedFile;
+
     WinePrefix Described(const std::string& folder);
+    // The registry file at `path` as it is now, mapped; nothing when it cannot be.
+    const MappedFile* Registry(const std::string& path);
 
     std::string m_home;
     std::string m_winePrefixVariable;
     PrefixValueCheck m_check;
     std::optional<std::vector<WinePrefix>> m_all;
     std::map<std::string, WinePrefix> m_served;  // each folder a value named, by its prefix
+    std::map<std::string, std::unique_ptr<MappedFile>> m_registries;  // by the file's path
 };
 
 }  // namespace host

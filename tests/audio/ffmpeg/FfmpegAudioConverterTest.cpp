@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -340,7 +341,7 @@ TEST(FfmpegAudioConverterTest, ShiftingTheGainMovesOnlyTheGainsByAStepsDecibelsE
         ASSERT_TRUE(before.has_value()) << reason;
         std::vector<double> progress;
         const host::AudioResult result = converter.ShiftGain(
-            source, target, c.steps, [&](double done) { progress.push_back(done); });
+            source, *before, target, c.steps, [&](double done) { progress.push_back(done); });
         ASSERT_TRUE(result.Ok) << result.Reason;
 
         ExpectOnlyGainsMoved(fixtures::ReadAll(source), fixtures::ReadAll(target), c.steps);
@@ -352,6 +353,59 @@ TEST(FfmpegAudioConverterTest, ShiftingTheGainMovesOnlyTheGainsByAStepsDecibelsE
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
         EXPECT_EQ(progress.back(), 1.0);
     }
+}
+
+// The shifted file's figure is worked out from the source's, not measured: it must be what a
+// measurement of the written file finds, for quiet and loud sources alike, and for a loud one
+// carried over full scale, which the decoder's float samples keep unclipped.
+TEST(FfmpegAudioConverterTest, AShiftsFigureIsWhatMeasuringTheWrittenFileFinds) {
+    struct Source {
+        const char* name;
+        double amplitude;  // of the sine; 0 for the checked-in tone
+    };
+    const Source sources[] = {
+        {"the 22.05 kHz mono tone", 0}, {"a quiet MP3", 0.03}, {"a loud MP3", 0.5}};
+    audio::FfmpegAudioConverter converter;
+    double largest = 0;
+    for (const Source& c : sources) {
+        ScratchFolder scratch;
+        const std::string source =
+            c.amplitude == 0 ? kTone : LameMp3(scratch, "source.mp3", c.amplitude);
+        std::string reason;
+        const auto before = converter.Measure(source, reason, {});
+        ASSERT_TRUE(before.has_value()) << reason;
+        for (int steps = -6; steps <= 6; ++steps) {
+            SCOPED_TRACE(std::string(c.name) + " by " + std::to_string(steps));
+            const std::string target = scratch.In("shifted.mp3");
+            const host::AudioResult result =
+                converter.ShiftGain(source, *before, target, steps, {});
+            ASSERT_TRUE(result.Ok) << result.Reason;
+            const auto measured = converter.Measure(target, reason, {});
+            ASSERT_TRUE(measured.has_value()) << reason;
+            EXPECT_NEAR(result.Reached.IntegratedLufs, measured->IntegratedLufs, 0.01);
+            EXPECT_NEAR(result.Reached.TruePeakDbtp, measured->TruePeakDbtp, 0.01);
+            largest = std::max({largest,
+                                std::abs(result.Reached.IntegratedLufs - measured->IntegratedLufs),
+                                std::abs(result.Reached.TruePeakDbtp - measured->TruePeakDbtp)});
+        }
+    }
+    std::printf("largest difference from a measurement: %.6f\n", largest);
+
+    // Raised so far that every gain is held at 255, the file is measured: the arithmetic would
+    // claim a level the held gains never reach.
+    ScratchFolder scratch;
+    std::string reason;
+    const auto before = converter.Measure(kTone, reason, {});
+    ASSERT_TRUE(before.has_value()) << reason;
+    const int steps = 120;
+    const host::AudioResult held =
+        converter.ShiftGain(kTone, *before, scratch.In("held.mp3"), steps, {});
+    ASSERT_TRUE(held.Ok) << held.Reason;
+    const auto measured = converter.Measure(scratch.In("held.mp3"), reason, {});
+    ASSERT_TRUE(measured.has_value()) << reason;
+    EXPECT_NEAR(held.Reached.IntegratedLufs, measured->IntegratedLufs, 0.01);
+    EXPECT_NEAR(held.Reached.TruePeakDbtp, measured->TruePeakDbtp, 0.01);
+    EXPECT_LT(held.Reached.IntegratedLufs, before->IntegratedLufs + audio::kGainStepDb * steps - 1);
 }
 
 TEST(FfmpegAudioConverterTest, WholeStepsBringAnMp3WithinThreeQuartersOfAUnitOfTheTarget) {
@@ -373,7 +427,7 @@ TEST(FfmpegAudioConverterTest, WholeStepsBringAnMp3WithinThreeQuartersOfAUnitOfT
         const int steps = static_cast<int>(
             std::lround((c.target - measured->IntegratedLufs) / audio::kGainStepDb));
         const host::AudioResult result =
-            converter.ShiftGain(source, scratch.In("shifted.mp3"), steps, {});
+            converter.ShiftGain(source, *measured, scratch.In("shifted.mp3"), steps, {});
         ASSERT_TRUE(result.Ok) << result.Reason;
         EXPECT_NEAR(result.Reached.IntegratedLufs, c.target, 0.75);
     }
@@ -436,7 +490,7 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
     EXPECT_FALSE(converter.Measure(silent, reason, {}).has_value());
     EXPECT_EQ(reason, silentReason);
 
-    const host::AudioResult shifted = converter.ShiftGain(text, scratch.In("out.mp3"), 2, {});
+    const host::AudioResult shifted = converter.ShiftGain(text, {}, scratch.In("out.mp3"), 2, {});
     EXPECT_FALSE(shifted.Ok);
     EXPECT_EQ(shifted.Reason, "it holds no MPEG Layer III audio");
 

@@ -112,7 +112,8 @@ TEST(AudioModuleTest, AMissingOrBrokenModuleRefusesEveryCallAndNamesTheModule) {
         const host::AudioResult converted = converter->Convert(request);
         EXPECT_FALSE(converted.Ok);
         EXPECT_EQ(converted.Reason.rfind(c.reasonStart, 0), 0u) << converted.Reason;
-        const host::AudioResult shifted = converter->ShiftGain(kTone, scratch.In("out.mp3"), 1, {});
+        const host::AudioResult shifted =
+            converter->ShiftGain(kTone, {}, scratch.In("out.mp3"), 1, {});
         EXPECT_FALSE(shifted.Ok);
         EXPECT_EQ(shifted.Reason, converted.Reason);
         std::string reason;

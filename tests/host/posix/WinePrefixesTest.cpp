@@ -353,6 +353,83 @@ TEST_F(PrefixHome, AFolderKnowsThePrefixThatHoldsIt) {
     }
 }
 
+// The window keeps its prefixes while Wine may save a registry: each later read sees the file at
+// the path as it is then, however it was changed. The replacement keeps the size and time of the
+// file it replaces, so only its inode tells it apart; the growth in place keeps inode and time. A
+// rewrite in place of the same size reaches an old mapping through the shared page cache anyway;
+// it is here as the change Wine might make.
+TEST(WineRegistryChangeTest, ARegistryChangedSinceTheLastReadIsReadAnew) {
+    ScratchFolder scratch;
+    const std::string home = scratch.In("home");
+    const std::string prefix = home + "/.wine";
+    const std::string registry = prefix + "/system.reg";
+    const auto entry = [](const std::string& name) {
+        return WinePrefixFolder::GameEntry("C:\\" + name);
+    };
+    // Rewrites the registry where it lies and gives it back its modification time.
+    const auto rewriteInPlace = [&](const std::string& sections) {
+        struct stat before {};
+        ASSERT_EQ(::stat(registry.c_str(), &before), 0);
+        WinePrefixFolder::Make(prefix, sections);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, registry.c_str(), times, 0), 0);
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> change;
+        std::string found;  // the game's folder below drive_c, "" for none
+    };
+    const std::vector<Case> cases = {
+        {.label = "unchanged", .change = [] {}, .found = "First"},
+        {.label = "replaced by a new file of the same size and time, as Wine saves it",
+         .change =
+             [&] {
+                 struct stat before {};
+                 ASSERT_EQ(::stat(registry.c_str(), &before), 0);
+                 const std::string saved = prefix + "/system.reg.new";
+                 ScratchFolder::Put(saved, ScratchFolder::Read(registry));
+                 std::filesystem::rename(saved, registry);
+                 rewriteInPlace(entry("Other"));
+                 const struct timespec times[2] = {before.st_atim, before.st_mtim};
+                 ASSERT_EQ(::utimensat(AT_FDCWD, registry.c_str(), times, 0), 0);
+             },
+         .found = "Other"},
+        {.label = "rewritten in place, only its time new",
+         .change =
+             [&] {
+                 rewriteInPlace(entry("Third"));
+                 struct stat now {};
+                 ASSERT_EQ(::stat(registry.c_str(), &now), 0);
+                 const struct timespec times[2] = {now.st_atim,
+                                                   {now.st_mtim.tv_sec + 5, now.st_mtim.tv_nsec}};
+                 ASSERT_EQ(::utimensat(AT_FDCWD, registry.c_str(), times, 0), 0);
+             },
+         .found = "Third"},
+        {.label = "rewritten in place, only its size new",
+         .change = [&] { rewriteInPlace(entry("Longer name")); },
+         .found = "Longer name"},
+        {.label = "removed", .change = [&] { std::filesystem::remove(registry); }, .found = ""},
+        {.label = "back again",
+         .change = [&] { WinePrefixFolder::Make(prefix, entry("First")); },
+         .found = "First"},
+    };
+    WinePrefixFolder::Make(prefix, entry("First"));
+    for (const char* name : {"First", "Other", "Third", "Longer name"}) {
+        WinePrefixFolder::PutGame(prefix + "/drive_c/" + name);
+    }
+    host::WinePrefixes prefixes(home, "");
+    ASSERT_EQ(prefixes.All().size(), 1u);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        // Read once before the change, so that the mapping held is the file's earlier state.
+        prefixes.Read(0x80000002, "Software\\Norvane\\GRVX3PC", "InstallPath");
+        test.change();
+        const auto value = prefixes.Read(0x80000002, "Software\\Norvane\\GRVX3PC", "InstallPath");
+        EXPECT_EQ(value ? value->Data : std::string(),
+                  test.found.empty() ? "" : prefix + "/drive_c/" + test.found);
+    }
+}
+
 TEST(WinePathTest, AWindowsPathLeadsThroughTheDriveLinks) {
     ScratchFolder scratch;
     const std::string prefix = scratch.In("pfx");
