@@ -184,6 +184,24 @@ TEST_F(AudioChoiceTest, EachKindOfChosenFileGoesInOrIsRefusedWholly) {
     }
 }
 
+TEST_F(AudioChoiceTest, EveryFormOfMp3DataGoesInByteForByte) {
+    const std::string tag = fakes::ID3v2Builder().Version(3).Frame("TIT2", "Song").Build();
+    for (const fakes::Mp3Form& form : fakes::RealMp3Forms(tag)) {
+        SCOPED_TRACE(form.name);
+        SetUp();
+        std::filesystem::remove(game.Backup(kStem));
+        converter = FakeAudioConverter();
+        Choose("form.wav", form.bytes);
+
+        EXPECT_TRUE(Change());
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_TRUE(converter.requests.empty());
+        // A file whose tag names it goes in as it is; any other gets the stamp of its file name.
+        const bool named = form.bytes.compare(0, tag.size(), tag) == 0;
+        EXPECT_EQ(Music(), named ? form.bytes : form.bytes + core::StampedTag("form"));
+    }
+}
+
 TEST_F(AudioChoiceTest, AReplacedSlotIsConvertedToTheFormOfItsBackup) {
     if (!FakeAudioConverter::kWritesStagedCopy) {
         GTEST_SKIP() << "no converter can write a staged copy here";
