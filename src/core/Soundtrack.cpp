@@ -266,6 +266,7 @@ std::optional<host::StreamFormat> Soundtrack::Mp3FormatOf(const std::string& pat
 
 bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& chosenFile) {
     m_lastMatch.reset();
+    m_lastConversion.reset();
     if (!FileExists(chosenFile)) {
         return false;
     }
@@ -395,6 +396,9 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
         request.TargetLufs = targetLufs;
         request.Progress = busy.Progress();
         result = m_converter->Convert(request);
+        if (result.Ok) {
+            m_lastConversion = result.Converted;
+        }
     }
     if (!result.Ok) {
         refusal = RefusalMessage(chosenFile, result.Reason);

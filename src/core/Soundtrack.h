@@ -124,6 +124,9 @@ public:
     // What loudness matching reached in the last replacement, if it ran.
     const std::optional<MatchedLoudness>& LastMatch() const { return m_lastMatch; }
 
+    // What the last replacement's conversion decoded and wrote, if it was converted.
+    const std::optional<host::ConvertedForm>& LastConversion() const { return m_lastConversion; }
+
     // The stock track's loudness of `slot`: the figure kept for its stock file, else measured from
     // the backup or, where there is none, the music file while it is the stock track, and kept.
     // None, with `reason` set, when it cannot be measured.
@@ -162,6 +165,7 @@ private:
     host::BusyIndicator* m_busy = nullptr;
     bool m_matchLoudness = false;
     std::optional<MatchedLoudness> m_lastMatch;
+    std::optional<host::ConvertedForm> m_lastConversion;
 };
 
 }  // namespace core

@@ -19,13 +19,22 @@ struct ConvertRequest {
     ProgressCallback Progress;
 };
 
+// What a conversion decoded and what it wrote, for the user to be told.
+struct ConvertedForm {
+    std::string SourceKind;  // the source's audio format in words: "FLAC", "Vorbis", "WAV"
+    int SourceRate = 0;      // in Hz
+    int SourceChannels = 0;
+    StreamFormat Written;  // the MP3 form written
+};
+
 // What came of a conversion or a gain change.
 struct AudioResult {
     bool Ok = false;
     std::string Reason;  // why it failed, in words for the user; empty when Ok
     std::string Artist;  // the source's own tags, as carried into the result's tag
     std::string Title;
-    LoudnessFigure Reached;  // the written file's figure, when a loudness was asked for
+    LoudnessFigure Reached;   // the written file's figure, when a loudness was asked for
+    ConvertedForm Converted;  // of a conversion only
 };
 
 // The audio work the tool cannot do with a byte copy: decoding other formats into the game's MP3

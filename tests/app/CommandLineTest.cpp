@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -227,6 +228,35 @@ TEST_F(CommandLineTest, ChangeAndRestoreASlot) {
     const Result again = Run(WithGame({"restore", "1"}));
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.err, "Original file not found.\n");
+}
+
+// A second of a 440 Hz tone, 16-bit mono PCM at 22,050 Hz, as a WAV file.
+std::string ToneWav() {
+    constexpr int kRate = 22050;
+    std::string samples;
+    for (int i = 0; i < kRate; ++i) {
+        const auto value =
+            static_cast<std::int16_t>(8000 * std::sin(2 * 3.14159265358979 * 440 * i / kRate));
+        samples += static_cast<char>(value & 0xFF);
+        samples += static_cast<char>((value >> 8) & 0xFF);
+    }
+    const std::string format = fakes::LittleEndianBytes(1, 2) + fakes::LittleEndianBytes(1, 2) +
+                               fakes::LittleEndianBytes(kRate, 4) +
+                               fakes::LittleEndianBytes(kRate * 2, 4) +
+                               fakes::LittleEndianBytes(2, 2) + fakes::LittleEndianBytes(16, 2);
+    const std::string body =
+        "WAVEfmt " + fakes::LittleEndianBytes(16, 4) + format + "data" +
+        fakes::LittleEndianBytes(static_cast<std::uint32_t>(samples.size()), 4) + samples;
+    return "RIFF" + fakes::LittleEndianBytes(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+TEST_F(CommandLineTest, AConversionSaysWhatItDidInOneLineAfterTheName) {
+    const std::string file = picks.MusicDir() + "/tone.wav";
+    TempGameFolder::Put(file, ToneWav());
+    const Result change = Run(WithGame({"change", "1", file, "--loudness", "off"}));
+    EXPECT_EQ(change.status, 0) << change.err;
+    EXPECT_EQ(change.out,
+              "tone\nconverted from WAV (22.05 kHz mono) to MP3 44.1 kHz stereo 128 kbit/s\n");
 }
 
 TEST_F(CommandLineTest, TheLoudnessSettingIsOffUntilStoredAndKeepsTheLastChoice) {

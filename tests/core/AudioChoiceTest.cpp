@@ -180,6 +180,12 @@ TEST_F(AudioChoiceTest, EachKindOfChosenFileGoesInOrIsRefusedWholly) {
             EXPECT_EQ(request.Format.BitrateKbps, 128);
             EXPECT_FALSE(request.TargetLufs.has_value());
         }
+        // A conversion is told with what it wrote; a byte copy tells nothing.
+        ASSERT_EQ(soundtrack.LastConversion().has_value(), c.converted);
+        if (c.converted) {
+            EXPECT_EQ(soundtrack.LastConversion()->SourceKind, "FLAC");
+            EXPECT_EQ(soundtrack.LastConversion()->Written.SampleRate, 44100);
+        }
         EXPECT_TRUE(converter.measured.empty());
     }
 }
@@ -196,6 +202,7 @@ TEST_F(AudioChoiceTest, EveryFormOfMp3DataGoesInByteForByte) {
         EXPECT_TRUE(Change());
         EXPECT_TRUE(dialogs.messages.empty());
         EXPECT_TRUE(converter.requests.empty());
+        EXPECT_FALSE(soundtrack.LastConversion().has_value());
         // A file whose tag names it goes in as it is; any other gets the stamp of its file name.
         const bool named = form.bytes.compare(0, tag.size(), tag) == 0;
         EXPECT_EQ(Music(), named ? form.bytes : form.bytes + core::StampedTag("form"));

@@ -48,6 +48,10 @@ public:
         result.Ok = true;
         result.Artist = artist;
         result.Title = title;
+        result.Converted = host::ConvertedForm{.SourceKind = "FLAC",
+                                               .SourceRate = 48000,
+                                               .SourceChannels = 1,
+                                               .Written = request.Format};
         if (request.TargetLufs) {
             result.Reached = {.IntegratedLufs = *request.TargetLufs, .TruePeakDbtp = -1.5};
         }

@@ -114,11 +114,15 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
     }
     result.Artist = Latin1Text(stream.Artist());
     result.Title = Latin1Text(stream.Title());
+    result.Converted = host::ConvertedForm{
+        .SourceKind = stream.SourceKind(),
+        .SourceRate = stream.SourceRate(),
+        .SourceChannels = stream.SourceChannels(),
+        .Written = {
+            .SampleRate = form.SampleRate, .Channels = form.Channels, .BitrateKbps = bitrate}};
     Mp3Writer writer;
-    if (!writer.Start(
-            host::StreamFormat{
-                .SampleRate = form.SampleRate, .Channels = form.Channels, .BitrateKbps = bitrate},
-            BuildSongTag(result.Artist, result.Title), request.Target, result.Reason)) {
+    if (!writer.Start(result.Converted.Written, BuildSongTag(result.Artist, result.Title),
+                      request.Target, result.Reason)) {
         return result;
     }
     const SampleSink sink = [&](const SampleBlock& block, std::string& reason) {

@@ -71,6 +71,7 @@ struct FormatCase {
     int sourceRate;
     host::StreamFormat stock;
     std::string shown;  // the name the tool gives the converted slot
+    const char* kind;   // the source's format, as the conversion reports it
 };
 
 std::string Tags(const std::string& artist, const std::string& title) {
@@ -85,44 +86,51 @@ TEST(FfmpegAudioConverterTest, EachFormatBecomesAnExactLengthMp3OfTheStockFormNa
          "-ac 2 -c:a flac " + Tags("Flac Band", "Lossless Song"),
          48000,
          {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128},
-         "Flac Band - Lossless Song"},
+         "Flac Band - Lossless Song",
+         "FLAC"},
         {"Ogg Vorbis",
          "song.ogg",
          "-ac 2 -c:a libvorbis " + Tags("Vorbis Band", "Ogg Song"),
          44100,
          {.SampleRate = 22050, .Channels = 1, .BitrateKbps = 64},
-         "Vorbis Band - Ogg Song"},
+         "Vorbis Band - Ogg Song",
+         "Vorbis"},
         {"Opus",
          "song.opus",
          "-ac 2 -c:a libopus " + Tags("Opus Band", "Caf\xC3\xA9 Song"),
          48000,
          {.SampleRate = 48000, .Channels = 2, .BitrateKbps = 192},
-         "Opus Band - Caf\xE9 Song"},
+         "Opus Band - Caf\xE9 Song",
+         "Opus"},
         {"M4A AAC",
          "song.m4a",
          "-ac 2 -c:a aac " + Tags("AAC Band", "Apple Song"),
          44100,
          {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 160},
-         "AAC Band - Apple Song"},
+         "AAC Band - Apple Song",
+         "AAC"},
         {"WAV without tags",
          "song.wav",
          "-ac 1 -c:a pcm_s16le",
          22050,
          {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128},
-         "Unknown"},
+         "Unknown",
+         "WAV"},
         // AIFF keeps the artist as the file's author.
         {"AIFF",
          "song.aiff",
          "-ac 2 -c:a pcm_s16be -metadata author='Aiff Band' -metadata title='Big Endian'",
          44100,
          {.SampleRate = 32000, .Channels = 1, .BitrateKbps = 96},
-         "Aiff Band - Big Endian"},
+         "Aiff Band - Big Endian",
+         "AIFF"},
         {"MP3 at another rate",
          "song.mp3",
          "-ac 2 -c:a libmp3lame -b:a 192k " + Tags("Mp3 Band", "Resampled"),
          48000,
          {.SampleRate = 22050, .Channels = 2, .BitrateKbps = 64},
-         "Mp3 Band - Resampled"},
+         "Mp3 Band - Resampled",
+         "MP3"},
     };
     audio::FfmpegAudioConverter converter;
     for (const FormatCase& c : cases) {
@@ -140,6 +148,13 @@ TEST(FfmpegAudioConverterTest, EachFormatBecomesAnExactLengthMp3OfTheStockFormNa
                                .Progress = [&](double done) { progress.push_back(done); }});
         ASSERT_TRUE(result.Ok) << result.Reason;
         EXPECT_EQ(result.Reason, "");
+        // What was decoded and what was written, as the user is told.
+        EXPECT_EQ(result.Converted.SourceKind, c.kind);
+        EXPECT_EQ(result.Converted.SourceRate, c.sourceRate);
+        EXPECT_EQ(result.Converted.SourceChannels, c.options.starts_with("-ac 1") ? 1 : 2);
+        EXPECT_EQ(result.Converted.Written.SampleRate, c.stock.SampleRate);
+        EXPECT_EQ(result.Converted.Written.Channels, c.stock.Channels);
+        EXPECT_EQ(result.Converted.Written.BitrateKbps, audio::ConvertedBitrateKbps(c.stock));
 
         const fixtures::Probed probed = fixtures::Probe(target);
         EXPECT_EQ(probed.codec, "mp3");
