@@ -96,6 +96,9 @@ int Program::Change(const Arguments& args) {
     if (const auto& conversion = m_soundtrack.LastConversion()) {
         Out(core::ConversionReport(*conversion) + "\n");
     }
+    if (const std::optional<double> decodes = m_soundtrack.LastCutFrame()) {
+        Out(core::CutFrameReport(*decodes) + "\n");
+    }
     if (const auto& match = m_soundtrack.LastMatch()) {
         Out(core::MatchReport(*match) + "\n");
     }

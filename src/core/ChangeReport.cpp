@@ -1,5 +1,7 @@
 #include "core/ChangeReport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace core {
@@ -30,6 +32,15 @@ std::string ConversionReport(const host::ConvertedForm& form) {
            ChannelsText(form.SourceChannels) + ") to MP3 " + RateText(form.Written.SampleRate) +
            " " + ChannelsText(form.Written.Channels) + " " +
            std::to_string(form.Written.BitrateKbps) + " kbit/s";
+}
+
+std::string CutFrameReport(double wholeSeconds) {
+    const double tenths = std::round(std::max(wholeSeconds, 0.0) * 10);
+    const auto minutes = static_cast<long>(tenths / 600);
+    char text[96];
+    std::snprintf(text, sizeof text, "it ends inside a frame; %ld:%04.1f of it decodes", minutes,
+                  (tenths - static_cast<double>(minutes) * 600) / 10);
+    return text;
 }
 
 }  // namespace core

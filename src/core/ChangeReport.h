@@ -10,4 +10,8 @@ namespace core {
 // 128 kbit/s".
 std::string ConversionReport(const host::ConvertedForm& form);
 
+// That an MP3 file went in with its last frame cut, and how long the whole frames before it play:
+// "it ends inside a frame; 3:25.4 of it decodes".
+std::string CutFrameReport(double wholeSeconds);
+
 }  // namespace core

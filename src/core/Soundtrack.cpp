@@ -255,18 +255,31 @@ bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
     return ChangeTrackTo(SelectedIndex, chosenFile);
 }
 
-std::optional<host::StreamFormat> Soundtrack::Mp3FormatOf(const std::string& path) {
-    const std::unique_ptr<host::ReadableFile> file = m_files.TryOpenRead(path);
+namespace {
+
+std::optional<audio::Mp3Layout> Mp3LayoutOf(host::FileSystem& files, const std::string& path) {
+    const std::unique_ptr<host::ReadableFile> file = files.TryOpenRead(path);
     if (!file) {
         return std::nullopt;
     }
     ReadableFileSource source(*file);
-    return audio::Mp3StreamFormat(source);
+    return audio::ProbeMp3(source);
+}
+
+}  // namespace
+
+std::optional<host::StreamFormat> Soundtrack::Mp3FormatOf(const std::string& path) {
+    const std::optional<audio::Mp3Layout> layout = Mp3LayoutOf(m_files, path);
+    if (!layout) {
+        return std::nullopt;
+    }
+    return layout->Format;
 }
 
 bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& chosenFile) {
     m_lastMatch.reset();
     m_lastConversion.reset();
+    m_lastCutFrame.reset();
     if (!FileExists(chosenFile)) {
         return false;
     }
@@ -289,7 +302,8 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     };
     // What the chosen file is decides before anything is copied: an MP3 file by its frames, never
     // by its name, since the game plays any MP3 data and nothing else.
-    const bool isMp3 = Mp3FormatOf(chosenFile).has_value();
+    const std::optional<audio::Mp3Layout> layout = Mp3LayoutOf(m_files, chosenFile);
+    const bool isMp3 = layout.has_value();
     if (!isMp3 && !Converts()) {
         return refuse(RefusalMessage(chosenFile, kOnlyMp3Reason));
     }
@@ -347,6 +361,11 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     }
     copy->Commit();
     MarkReplaced(row, musicFile);
+    // MP3 data whose last frame is cut goes in as it is, since the frames before it play; the
+    // user is told how much of it does.
+    if (isMp3 && layout->CutFrame) {
+        m_lastCutFrame = layout->WholeSeconds;
+    }
     return true;
 }
 

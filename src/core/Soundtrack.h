@@ -127,6 +127,10 @@ public:
     // What the last replacement's conversion decoded and wrote, if it was converted.
     const std::optional<host::ConvertedForm>& LastConversion() const { return m_lastConversion; }
 
+    // The seconds that decode of the last replacement when it is MP3 data whose last frame is
+    // cut, as a download cut short leaves it; none otherwise.
+    std::optional<double> LastCutFrame() const { return m_lastCutFrame; }
+
     // The stock track's loudness of `slot`: the figure kept for its stock file, else measured from
     // the backup or, where there is none, the music file while it is the stock track, and kept.
     // None, with `reason` set, when it cannot be measured.
@@ -166,6 +170,7 @@ private:
     bool m_matchLoudness = false;
     std::optional<MatchedLoudness> m_lastMatch;
     std::optional<host::ConvertedForm> m_lastConversion;
+    std::optional<double> m_lastCutFrame;
 };
 
 }  // namespace core

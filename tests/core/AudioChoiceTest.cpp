@@ -203,6 +203,7 @@ TEST_F(AudioChoiceTest, EveryFormOfMp3DataGoesInByteForByte) {
         EXPECT_TRUE(dialogs.messages.empty());
         EXPECT_TRUE(converter.requests.empty());
         EXPECT_FALSE(soundtrack.LastConversion().has_value());
+        EXPECT_EQ(soundtrack.LastCutFrame().has_value(), form.cutFrame);
         // A file whose tag names it goes in as it is; any other gets the stamp of its file name.
         const bool named = form.bytes.compare(0, tag.size(), tag) == 0;
         EXPECT_EQ(Music(), named ? form.bytes : form.bytes + core::StampedTag("form"));

@@ -26,4 +26,11 @@ TEST(ChangeReportTest, AConversionIsToldInOneLineWithBothForms) {
     }
 }
 
+TEST(ChangeReportTest, ACutLastFrameIsToldWithTheLengthThatDecodes) {
+    EXPECT_EQ(core::CutFrameReport(205.43), "it ends inside a frame; 3:25.4 of it decodes");
+    EXPECT_EQ(core::CutFrameReport(0.078), "it ends inside a frame; 0:00.1 of it decodes");
+    // Rounding up to a whole minute carries into the minutes.
+    EXPECT_EQ(core::CutFrameReport(59.96), "it ends inside a frame; 1:00.0 of it decodes");
+}
+
 }  // namespace
