@@ -33,7 +33,8 @@ constexpr std::uint64_t kID3v1Size = 128;
 constexpr std::uint64_t kApeFooterSize = 32;
 constexpr std::uint16_t kWaveFormatMpegLayer3 = 0x55;
 
-// Reads the probe makes: at most kReadBlock bytes each, short at the file's end.
+// Reads the probe makes: at most kReadBlock bytes each, short at the file's end. The last block
+// read is kept, so that a walk over the frames' headers reads each block of the file once.
 class Reader {
 public:
     explicit Reader(id3::ByteSource& file) : m_file(file), m_length(file.Length()) {}
@@ -41,9 +42,20 @@ public:
     std::uint64_t Length() const { return m_length; }
 
     std::string Bytes(std::uint64_t offset, std::size_t count) {
-        std::string bytes(count, '\0');
-        bytes.resize(m_file.ReadAt(offset, bytes.data(), count));
-        return bytes;
+        const bool held =
+            m_held && offset >= m_blockStart && offset + count <= m_blockStart + m_block.size();
+        if (!held) {
+            if (offset >= m_length) {
+                return {};
+            }
+            m_held = false;
+            m_block.assign(std::max(count, kReadBlock), '\0');
+            m_block.resize(m_file.ReadAt(offset, m_block.data(), m_block.size()));
+            m_blockStart = offset;
+            m_held = true;
+        }
+        const std::size_t from = static_cast<std::size_t>(offset - m_blockStart);
+        return m_block.substr(std::min(from, m_block.size()), count);
     }
 
     bool Holds(std::uint64_t offset, const std::string& marker) {
@@ -53,6 +65,9 @@ public:
 private:
     id3::ByteSource& m_file;
     std::uint64_t m_length;
+    std::string m_block;
+    std::uint64_t m_blockStart = 0;
+    bool m_held = false;
 };
 
 std::uint32_t LittleEndian(const std::string& bytes, std::size_t at, std::size_t count) {
