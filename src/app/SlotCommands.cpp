@@ -102,6 +102,9 @@ int Program::Change(const Arguments& args) {
     if (const auto& match = m_soundtrack.LastMatch()) {
         Out(core::MatchReport(*match) + "\n");
     }
+    if (const auto& unmatched = m_soundtrack.LastUnmatched()) {
+        Out(core::UnmatchedReport(*unmatched) + "\n");
+    }
     // Any message, the missing-files one of the slot's naming included, is a problem reported.
     return m_dialogs.Shown() == 0 ? kExitOk : kExitFailed;
 }

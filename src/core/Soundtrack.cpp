@@ -280,6 +280,7 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     m_lastMatch.reset();
     m_lastConversion.reset();
     m_lastCutFrame.reset();
+    m_lastUnmatched.reset();
     if (!FileExists(chosenFile)) {
         return false;
     }
@@ -387,18 +388,26 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
     std::unique_ptr<host::StagedFile> copy = m_files.StageCopy(chosenFile, musicFile);
     const BusyScope busy(m_busy);
     host::AudioResult result;
+    bool held = false;
     if (isMp3) {
         std::string reason;
         const std::optional<host::LoudnessFigure> measured =
             m_converter->Measure(chosenFile, reason, busy.Progress());
+        if (!measured && host::NoLoudnessToMatch(reason)) {
+            // Silence, or a sound too short to measure, goes in as it is.
+            m_lastUnmatched = reason;
+            return copy;
+        }
         if (!measured) {
             refusal = RefusalMessage(chosenFile, reason);
             return nullptr;
         }
         const int steps = GainSteps(*measured, *targetLufs);
+        held = PeakHoldsBack(*measured, *targetLufs);
         if (steps == 0) {
             // Already as loud as it may be: the copy stays byte for byte the chosen file.
-            m_lastMatch = MatchedLoudness{.StockLufs = *targetLufs, .Reached = *measured};
+            m_lastMatch = MatchedLoudness{
+                .StockLufs = *targetLufs, .Reached = *measured, .PeakLimited = held};
             return copy;
         }
         result = m_converter->ShiftGain(chosenFile, copy->Path(), steps, busy.Progress());
@@ -418,13 +427,17 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
         if (result.Ok) {
             m_lastConversion = result.Converted;
         }
+        held = result.PeakLimited;
     }
     if (!result.Ok) {
         refusal = RefusalMessage(chosenFile, result.Reason);
         return nullptr;
     }
-    if (targetLufs) {
-        m_lastMatch = MatchedLoudness{.StockLufs = *targetLufs, .Reached = result.Reached};
+    if (targetLufs && !result.Unmatched.empty()) {
+        m_lastUnmatched = result.Unmatched;
+    } else if (targetLufs) {
+        m_lastMatch = MatchedLoudness{
+            .StockLufs = *targetLufs, .Reached = result.Reached, .PeakLimited = held};
     }
     return copy;
 }

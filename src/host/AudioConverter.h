@@ -9,6 +9,16 @@
 
 namespace host {
 
+// The reasons Measure gives for audio that decodes but has no loudness to match: no sound at
+// all, or less than the 0.4 s that one block of the loudness measure takes. A change goes in
+// unmatched for them instead of being refused.
+inline constexpr const char* kSilentReason = "it is silent, so it has no loudness to measure";
+inline constexpr const char* kTooShortReason = "it is too short to measure: under 0.4 s of sound";
+
+inline bool NoLoudnessToMatch(const std::string& reason) {
+    return reason == kSilentReason || reason == kTooShortReason;
+}
+
 // What a conversion writes and how.
 struct ConvertRequest {
     std::string Source;  // the chosen file, any audio format the converter decodes
@@ -35,6 +45,10 @@ struct AudioResult {
     std::string Title;
     LoudnessFigure Reached;   // the written file's figure, when a loudness was asked for
     ConvertedForm Converted;  // of a conversion only
+    // Of a conversion asked for a loudness: the true-peak ceiling held it under the loudness
+    // asked, or the source had none to match (the reason why; it went in as it is loud).
+    bool PeakLimited = false;
+    std::string Unmatched;
 };
 
 // The audio work the tool cannot do with a byte copy: decoding other formats into the game's MP3

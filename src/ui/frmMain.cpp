@@ -162,6 +162,9 @@ void frmMain::ReportMatch() {
         }
         m_services.Dialogs.MsgBox(text);
     }
+    if (const auto& unmatched = m_soundtrack.LastUnmatched()) {
+        m_services.Dialogs.MsgBox(core::UnmatchedReport(*unmatched));
+    }
 }
 
 void frmMain::FollowLoudnessSetting() {

@@ -279,11 +279,17 @@ TEST(FfmpegAudioConverterTest, AConversionReachesTheTargetLoudnessUnderTheTruePe
         const host::LoudnessFigure written = FfmpegFigure(target);
         EXPECT_NEAR(result.Reached.IntegratedLufs, written.IntegratedLufs, 0.15);
         EXPECT_LE(result.Reached.TruePeakDbtp, -1.0);
+        // libebur128 on the written file, decoded as the game decodes it.
+        std::string reason;
+        const std::optional<host::LoudnessFigure> measured = converter.Measure(target, reason, {});
+        ASSERT_TRUE(measured.has_value()) << reason;
+        EXPECT_EQ(result.PeakLimited, c.peakBound);
         if (c.peakBound) {
             EXPECT_LT(result.Reached.IntegratedLufs, c.target - 0.5);
             EXPECT_GT(result.Reached.TruePeakDbtp, -2.5);
         } else {
-            EXPECT_NEAR(result.Reached.IntegratedLufs, c.target, 0.5);
+            EXPECT_NEAR(measured->IntegratedLufs, c.target, 0.3);
+            EXPECT_NEAR(written.IntegratedLufs, c.target, 0.3);
         }
     }
 }
@@ -440,16 +446,25 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
         EXPECT_EQ(reason, c.reason);
     }
 
-    // Silence converts as it is, but no gain brings it to a loudness.
-    const std::string silentReason = "it is silent, so it has no loudness to measure";
-    EXPECT_TRUE(converter.Convert(Request(silent, scratch.In("out.mp3"), stock)).Ok);
-    const host::AudioResult silentMatched =
-        converter.Convert(Request(silent, scratch.In("out.mp3"), stock, -16));
-    EXPECT_FALSE(silentMatched.Ok);
-    EXPECT_EQ(silentMatched.Reason, silentReason);
-    std::string reason;
-    EXPECT_FALSE(converter.Measure(silent, reason, {}).has_value());
-    EXPECT_EQ(reason, silentReason);
+    // Silence, or a click shorter than one block of the measure, converts as it is: no gain
+    // brings it to a loudness, so a matched conversion says it went in unmatched.
+    const std::string click = scratch.In("click.wav");
+    MakeAudio(click, Sine(0.9, 44100, 0.097, 1000), "-ac 2 -c:a pcm_s16le");
+    const std::pair<std::string, const char*> unmeasurable[] = {{silent, host::kSilentReason},
+                                                                {click, host::kTooShortReason}};
+    for (const auto& [path, why] : unmeasurable) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(converter.Convert(Request(path, scratch.In("out.mp3"), stock)).Ok);
+        const host::AudioResult matched =
+            converter.Convert(Request(path, scratch.In("out.mp3"), stock, -16));
+        EXPECT_TRUE(matched.Ok) << matched.Reason;
+        EXPECT_EQ(matched.Reason, "");
+        EXPECT_EQ(matched.Unmatched, why);
+        EXPECT_EQ(fixtures::Probe(scratch.In("out.mp3")).codec, "mp3");
+        std::string reason;
+        EXPECT_FALSE(converter.Measure(path, reason, {}).has_value());
+        EXPECT_EQ(reason, why);
+    }
 
     const host::AudioResult shifted = converter.ShiftGain(text, scratch.In("out.mp3"), 2, {});
     EXPECT_FALSE(shifted.Ok);
