@@ -10,6 +10,7 @@
 //
 // Input: the file's bytes.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -240,8 +241,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (layout) {
         CheckTaken(file, *layout);
     }
-    // Each of the reads the probe made fails in turn.
-    for (int failing = 1; failing <= whole.Reads(); ++failing) {
+    // Each of the reads the probe made fails in turn: the first ones, then a spread of the rest,
+    // so that a file the probe reads often does not take the square of its reads.
+    constexpr int kEveryRead = 64;
+    const int stride = std::max(1, whole.Reads() / kEveryRead);
+    for (int failing = 1; failing <= whole.Reads(); failing += failing < kEveryRead ? 1 : stride) {
         CheckedFile failingFile(file, failing);
         const std::optional<audio::Mp3Layout> again = audio::ProbeMp3(failingFile);
         FUZZ_CHECK(failingFile.Failed());

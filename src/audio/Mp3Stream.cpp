@@ -33,8 +33,9 @@ constexpr std::uint64_t kID3v1Size = 128;
 constexpr std::uint64_t kApeFooterSize = 32;
 constexpr std::uint16_t kWaveFormatMpegLayer3 = 0x55;
 
-// Reads the probe makes: at most kReadBlock bytes each, short at the file's end. The last block
-// read is kept, so that a walk over the frames' headers reads each block of the file once.
+// Reads the probe makes: at most kReadBlock bytes each, short at the file's end. The last few
+// blocks read are kept, so that a walk over the frames' headers reads each block of the file
+// once, and the resync's tries at each sync word read little beyond the block it scans.
 class Reader {
 public:
     explicit Reader(id3::ByteSource& file) : m_file(file), m_length(file.Length()) {}
@@ -42,20 +43,23 @@ public:
     std::uint64_t Length() const { return m_length; }
 
     std::string Bytes(std::uint64_t offset, std::size_t count) {
-        const bool held =
-            m_held && offset >= m_blockStart && offset + count <= m_blockStart + m_block.size();
-        if (!held) {
-            if (offset >= m_length) {
-                return {};
-            }
-            m_held = false;
-            m_block.assign(std::max(count, kReadBlock), '\0');
-            m_block.resize(m_file.ReadAt(offset, m_block.data(), m_block.size()));
-            m_blockStart = offset;
-            m_held = true;
+        if (offset >= m_length) {
+            return {};
         }
-        const std::size_t from = static_cast<std::size_t>(offset - m_blockStart);
-        return m_block.substr(std::min(from, m_block.size()), count);
+        for (const Block& block : m_blocks) {
+            if (block.Held && offset >= block.Start &&
+                offset + count <= block.Start + block.Bytes.size()) {
+                return block.Bytes.substr(static_cast<std::size_t>(offset - block.Start), count);
+            }
+        }
+        Block& block = m_blocks[m_next];
+        m_next = (m_next + 1) % m_blocks.size();
+        block.Held = false;
+        block.Bytes.assign(std::max(count, kReadBlock), '\0');
+        block.Bytes.resize(m_file.ReadAt(offset, block.Bytes.data(), block.Bytes.size()));
+        block.Start = offset;
+        block.Held = true;
+        return block.Bytes.substr(0, count);
     }
 
     bool Holds(std::uint64_t offset, const std::string& marker) {
@@ -63,11 +67,16 @@ public:
     }
 
 private:
+    struct Block {
+        std::string Bytes;
+        std::uint64_t Start = 0;
+        bool Held = false;
+    };
+
     id3::ByteSource& m_file;
     std::uint64_t m_length;
-    std::string m_block;
-    std::uint64_t m_blockStart = 0;
-    bool m_held = false;
+    std::array<Block, 4> m_blocks;
+    std::size_t m_next = 0;
 };
 
 std::uint32_t LittleEndian(const std::string& bytes, std::size_t at, std::size_t count) {
