@@ -289,8 +289,12 @@ std::array<std::uint64_t, 2> ID3v2Lengths(Reader& reader, std::uint64_t offset) 
     return {id3::ID3v2TagLength(Unsigned(header)), 10 + plain + footer};
 }
 
-// The first byte at or after `offset` that is not zero, before `end`.
+// The first byte at or after `offset` that is not zero, before `end`; `offset` itself when it is
+// at or past `end` already, so that a walk never goes back.
 std::uint64_t PastZeros(Reader& reader, std::uint64_t offset, std::uint64_t end) {
+    if (offset >= end) {
+        return offset;
+    }
     while (offset < end) {
         const std::string bytes = reader.Bytes(offset, kReadBlock);
         const std::size_t first = bytes.find_first_not_of('\0');
