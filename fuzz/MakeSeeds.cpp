@@ -374,7 +374,7 @@ Seeds Mp3ProbeSeeds() {
     std::string footed = ID3v2Builder().Version(4).Frame("TIT2", "Song").Build();
     footed[5] = 0x10;
     footed += "3DI" + footed.substr(3, 7);
-    return {
+    Seeds seeds = {
         {"tag-padding-and-frames", tag + std::string(700, '\0') + stereo},
         {"tag-with-footer-and-frames", footed + stereo},
         {"two-frames-and-v1", Mp3Audio('b', 417 * 2, fakes::kStereo128Frames) + kV1},
@@ -384,6 +384,12 @@ Seeds Mp3ProbeSeeds() {
          Mp3Audio('e', 417, fakes::kStereo128Frames) + Mp3Audio('e', 96 * 4, fakes::kMono32Frames)},
         {"layer2-frames", Mp3Audio('f', 417 * 5, fakes::kLayer2Frames)},
     };
+    // The forms real files take: junk, stacked tags, free format, RIFF, trailing tags, cut frames.
+    int form = 0;
+    for (const fakes::Mp3Form& real : fakes::RealMp3Forms(tag)) {
+        seeds.emplace_back("real-form-" + std::to_string(++form), real.bytes);
+    }
+    return seeds;
 }
 
 // Streams to shift, each after its steps byte: frames with a CRC (kept right), with their gains

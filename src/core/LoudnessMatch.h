@@ -18,7 +18,14 @@ int GainSteps(const host::LoudnessFigure& measured, double targetLufs);
 struct MatchedLoudness {
     double StockLufs = 0;
     host::LoudnessFigure Reached;
+    bool PeakLimited = false;  // the true-peak ceiling held it under the stock track's loudness
 };
+
+// Whether the true-peak ceiling keeps GainSteps from the steps that would reach `targetLufs`.
+bool PeakHoldsBack(const host::LoudnessFigure& measured, double targetLufs);
+
+// Why a matched change went in unmatched, in one line: `reason` is the measure's.
+std::string UnmatchedReport(const std::string& reason);
 
 // The figures of a match in words, as the window's box and the terminal show them.
 std::string MatchReport(const MatchedLoudness& match);

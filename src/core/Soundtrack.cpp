@@ -258,17 +258,32 @@ bool Soundtrack::ChangeTrack(std::int16_t SelectedIndex) {
     return ChangeTrackTo(SelectedIndex, chosenFile);
 }
 
-std::optional<host::StreamFormat> Soundtrack::Mp3FormatOf(const std::string& path) {
-    const std::unique_ptr<host::ReadableFile> file = m_files.TryOpenRead(path);
+namespace {
+
+std::optional<audio::Mp3Layout> Mp3LayoutOf(host::FileSystem& files, const std::string& path) {
+    const std::unique_ptr<host::ReadableFile> file = files.TryOpenRead(path);
     if (!file) {
         return std::nullopt;
     }
     ReadableFileSource source(*file);
-    return audio::Mp3StreamFormat(source);
+    return audio::ProbeMp3(source);
+}
+
+}  // namespace
+
+std::optional<host::StreamFormat> Soundtrack::Mp3FormatOf(const std::string& path) {
+    const std::optional<audio::Mp3Layout> layout = Mp3LayoutOf(m_files, path);
+    if (!layout) {
+        return std::nullopt;
+    }
+    return layout->Format;
 }
 
 bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& chosenFile) {
     m_lastMatch.reset();
+    m_lastConversion.reset();
+    m_lastCutFrame.reset();
+    m_lastUnmatched.reset();
     if (!FileExists(chosenFile)) {
         return false;
     }
@@ -294,7 +309,8 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     };
     // What the chosen file is decides before anything is copied: an MP3 file by its frames, never
     // by its name, since the game plays any MP3 data and nothing else.
-    const bool isMp3 = Mp3FormatOf(chosenFile).has_value();
+    const std::optional<audio::Mp3Layout> layout = Mp3LayoutOf(m_files, chosenFile);
+    const bool isMp3 = layout.has_value();
     if (!isMp3 && !Converts()) {
         return refuse(RefusalMessage(chosenFile, kOnlyMp3Reason));
     }
@@ -352,6 +368,11 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     }
     copy->Commit();
     MarkReplaced(row, musicFile);
+    // MP3 data whose last frame is cut goes in as it is, since the frames before it play; the
+    // user is told how much of it does.
+    if (isMp3 && layout->CutFrame) {
+        m_lastCutFrame = layout->WholeSeconds;
+    }
     return true;
 }
 
@@ -373,18 +394,26 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
     std::unique_ptr<host::StagedFile> copy = m_files.StageCopy(chosenFile, musicFile);
     const BusyScope busy(m_busy);
     host::AudioResult result;
+    bool held = false;
     if (isMp3) {
         std::string reason;
         const std::optional<host::LoudnessFigure> measured =
             m_converter->Measure(chosenFile, reason, busy.Progress());
+        if (!measured && host::NoLoudnessToMatch(reason)) {
+            // Silence, or a sound too short to measure, goes in as it is.
+            m_lastUnmatched = reason;
+            return copy;
+        }
         if (!measured) {
             refusal = RefusalMessage(chosenFile, reason);
             return nullptr;
         }
         const int steps = GainSteps(*measured, *targetLufs);
+        held = PeakHoldsBack(*measured, *targetLufs);
         if (steps == 0) {
             // Already as loud as it may be: the copy stays byte for byte the chosen file.
-            m_lastMatch = MatchedLoudness{.StockLufs = *targetLufs, .Reached = *measured};
+            m_lastMatch = MatchedLoudness{
+                .StockLufs = *targetLufs, .Reached = *measured, .PeakLimited = held};
             return copy;
         }
         result =
@@ -402,13 +431,20 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
         request.TargetLufs = targetLufs;
         request.Progress = busy.Progress();
         result = m_converter->Convert(request);
+        if (result.Ok) {
+            m_lastConversion = result.Converted;
+        }
+        held = result.PeakLimited;
     }
     if (!result.Ok) {
         refusal = RefusalMessage(chosenFile, result.Reason);
         return nullptr;
     }
-    if (targetLufs) {
-        m_lastMatch = MatchedLoudness{.StockLufs = *targetLufs, .Reached = result.Reached};
+    if (targetLufs && !result.Unmatched.empty()) {
+        m_lastUnmatched = result.Unmatched;
+    } else if (targetLufs) {
+        m_lastMatch = MatchedLoudness{
+            .StockLufs = *targetLufs, .Reached = result.Reached, .PeakLimited = held};
     }
     return copy;
 }

@@ -124,6 +124,17 @@ public:
     // What loudness matching reached in the last replacement, if it ran.
     const std::optional<MatchedLoudness>& LastMatch() const { return m_lastMatch; }
 
+    // What the last replacement's conversion decoded and wrote, if it was converted.
+    const std::optional<host::ConvertedForm>& LastConversion() const { return m_lastConversion; }
+
+    // The seconds that decode of the last replacement when it is MP3 data whose last frame is
+    // cut, as a download cut short leaves it; none otherwise.
+    std::optional<double> LastCutFrame() const { return m_lastCutFrame; }
+
+    // Why the last replacement went in unmatched although matching was on: it is silent or too
+    // short to measure. None when it was matched, or matching was off.
+    const std::optional<std::string>& LastUnmatched() const { return m_lastUnmatched; }
+
     // The stock track's loudness of `slot`: the figure kept for its stock file, else measured from
     // the backup or, where there is none, the music file while it is the stock track, and kept.
     // None, with `reason` set, when it cannot be measured.
@@ -176,6 +187,9 @@ private:
     host::BusyIndicator* m_busy = nullptr;
     bool m_matchLoudness = false;
     std::optional<MatchedLoudness> m_lastMatch;
+    std::optional<host::ConvertedForm> m_lastConversion;
+    std::optional<double> m_lastCutFrame;
+    std::optional<std::string> m_lastUnmatched;
 };
 
 }  // namespace core

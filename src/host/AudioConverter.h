@@ -9,6 +9,16 @@
 
 namespace host {
 
+// The reasons Measure gives for audio that decodes but has no loudness to match: no sound at
+// all, or less than the 0.4 s that one block of the loudness measure takes. A change goes in
+// unmatched for them instead of being refused.
+inline constexpr const char* kSilentReason = "it is silent, so it has no loudness to measure";
+inline constexpr const char* kTooShortReason = "it is too short to measure: under 0.4 s of sound";
+
+inline bool NoLoudnessToMatch(const std::string& reason) {
+    return reason == kSilentReason || reason == kTooShortReason;
+}
+
 // What a conversion writes and how.
 struct ConvertRequest {
     std::string Source;  // the chosen file, any audio format the converter decodes
@@ -19,13 +29,26 @@ struct ConvertRequest {
     ProgressCallback Progress;
 };
 
+// What a conversion decoded and what it wrote, for the user to be told.
+struct ConvertedForm {
+    std::string SourceKind;  // the source's audio format in words: "FLAC", "Vorbis", "WAV"
+    int SourceRate = 0;      // in Hz
+    int SourceChannels = 0;
+    StreamFormat Written;  // the MP3 form written
+};
+
 // What came of a conversion or a gain change.
 struct AudioResult {
     bool Ok = false;
     std::string Reason;  // why it failed, in words for the user; empty when Ok
     std::string Artist;  // the source's own tags, as carried into the result's tag
     std::string Title;
-    LoudnessFigure Reached;  // the written file's figure, when a loudness was asked for
+    LoudnessFigure Reached;   // the written file's figure, when a loudness was asked for
+    ConvertedForm Converted;  // of a conversion only
+    // Of a conversion asked for a loudness: the true-peak ceiling held it under the loudness
+    // asked, or the source had none to match (the reason why; it went in as it is loud).
+    bool PeakLimited = false;
+    std::string Unmatched;
 };
 
 // The audio work the tool cannot do with a byte copy: decoding other formats into the game's MP3

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/Catalogue.h"
+#include "core/ChangeReport.h"
 #include "core/ErrorFrame.h"
 #include "core/GameFolder.h"
 #include "core/LoudnessMatch.h"
@@ -153,8 +154,16 @@ void frmMain::DropFile(std::int16_t Index, const std::string& FilePath) {
 
 void frmMain::ReportMatch() {
     // Only whole gain steps are possible for an MP3 file, so the user is told where it ended.
+    // A conversion is told there too, and nowhere else: a plain change opens no box.
     if (const auto& match = m_soundtrack.LastMatch()) {
-        m_services.Dialogs.MsgBox(core::MatchReport(*match));
+        std::string text = core::MatchReport(*match);
+        if (const auto& conversion = m_soundtrack.LastConversion()) {
+            text += "\n" + core::ConversionReport(*conversion);
+        }
+        m_services.Dialogs.MsgBox(text);
+    }
+    if (const auto& unmatched = m_soundtrack.LastUnmatched()) {
+        m_services.Dialogs.MsgBox(core::UnmatchedReport(*unmatched));
     }
 }
 

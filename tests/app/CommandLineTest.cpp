@@ -214,13 +214,13 @@ TEST_F(CommandLineTest, ChangeAndRestoreASlot) {
     const std::string stem = core::StemOf(0);
     const std::string stock = TempGameFolder::Read(game.Music(stem));
     const std::string file = picks.MusicDir() + "/my song.mp3";
-    TempGameFolder::Put(file, fakes::Mp3Audio('m', 2000));
+    TempGameFolder::Put(file, fakes::Mp3Audio('m', 2016));
 
     const Result change = Run(WithGame({"change", "1", file}));
     EXPECT_EQ(change.status, 0) << change.err;
     EXPECT_EQ(change.out, "my song\n");
     EXPECT_EQ(TempGameFolder::Read(game.Backup(stem)), stock);
-    EXPECT_EQ(TempGameFolder::Read(game.Music(stem)).size(), 2000u + 128u);
+    EXPECT_EQ(TempGameFolder::Read(game.Music(stem)).size(), 2016u + 128u);
     EXPECT_NE(Run(WithGame({"list"})).out.find("01  2  my song\n"), std::string::npos);
 
     const Result restore = Run(WithGame({"restore", "1"}));
@@ -232,6 +232,46 @@ TEST_F(CommandLineTest, ChangeAndRestoreASlot) {
     const Result again = Run(WithGame({"restore", "1"}));
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.err, "Original file not found.\n");
+}
+
+// A second of a 440 Hz tone, 16-bit mono PCM at 22,050 Hz, as a WAV file.
+std::string ToneWav() {
+    constexpr int kRate = 22050;
+    std::string samples;
+    for (int i = 0; i < kRate; ++i) {
+        const auto value =
+            static_cast<std::int16_t>(8000 * std::sin(2 * 3.14159265358979 * 440 * i / kRate));
+        samples += static_cast<char>(value & 0xFF);
+        samples += static_cast<char>((value >> 8) & 0xFF);
+    }
+    const std::string format = fakes::LittleEndianBytes(1, 2) + fakes::LittleEndianBytes(1, 2) +
+                               fakes::LittleEndianBytes(kRate, 4) +
+                               fakes::LittleEndianBytes(kRate * 2, 4) +
+                               fakes::LittleEndianBytes(2, 2) + fakes::LittleEndianBytes(16, 2);
+    const std::string body =
+        "WAVEfmt " + fakes::LittleEndianBytes(16, 4) + format + "data" +
+        fakes::LittleEndianBytes(static_cast<std::uint32_t>(samples.size()), 4) + samples;
+    return "RIFF" + fakes::LittleEndianBytes(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+TEST_F(CommandLineTest, AConversionSaysWhatItDidInOneLineAfterTheName) {
+    const std::string file = picks.MusicDir() + "/tone.wav";
+    TempGameFolder::Put(file, ToneWav());
+    const Result change = Run(WithGame({"change", "1", file, "--loudness", "off"}));
+    EXPECT_EQ(change.status, 0) << change.err;
+    EXPECT_EQ(change.out,
+              "tone\nconverted from WAV (22.05 kHz mono) to MP3 44.1 kHz stereo 128 kbit/s\n");
+}
+
+TEST_F(CommandLineTest, AnMp3CutInsideAFrameGoesInAsItIsAndSaysHowMuchDecodes) {
+    const std::string file = picks.MusicDir() + "/cut.mp3";
+    // 40 whole frames of 1,152 samples at 44.1 kHz, 1.04 s, then 100 bytes of the next one.
+    const std::string bytes = fakes::Mp3Audio('c', 417 * 40 + 100, fakes::kStereo128Frames);
+    TempGameFolder::Put(file, bytes);
+    const Result change = Run(WithGame({"change", "2", file, "--loudness", "off"}));
+    EXPECT_EQ(change.status, 0) << change.err;
+    EXPECT_EQ(change.out, "cut\nit ends inside a frame; 0:01.0 of it decodes\n");
+    EXPECT_EQ(TempGameFolder::Read(game.Music(core::StemOf(1))), bytes + core::StampedTag("cut"));
 }
 
 TEST_F(CommandLineTest, TheLoudnessSettingIsOffUntilStoredAndKeepsTheLastChoice) {
@@ -257,7 +297,7 @@ TEST_F(CommandLineTest, TheLoudnessSettingIsOffUntilStoredAndKeepsTheLastChoice)
 TEST_F(CommandLineTest, ChangeLoudnessOffPutsTheMp3InByteForByteWhateverIsStored) {
     ASSERT_EQ(Run({"settings", "loudness", "on"}).status, 0);
     const std::string file = picks.MusicDir() + "/tagged.mp3";
-    const std::string bytes = fakes::Mp3Audio('t', 3000) + ID3v1Tag("Title", "Artist");
+    const std::string bytes = fakes::Mp3Audio('t', 3024) + ID3v1Tag("Title", "Artist");
     TempGameFolder::Put(file, bytes);
     const std::vector<std::vector<std::string>> options = {{"--loudness=off"},
                                                            {"--loudness", "off"}};
@@ -377,7 +417,7 @@ TEST_F(CommandLineTest, FailuresReachStandardErrorWithExitStatusOne) {
     EXPECT_NE(noFile.err.find("none.mp3"), std::string::npos);
 
     const std::string file = picks.MusicDir() + "/a.mp3";
-    TempGameFolder::Put(file, fakes::Mp3Audio('a', 300));
+    TempGameFolder::Put(file, fakes::Mp3Audio('a', 324));
     std::filesystem::remove_all(game.MusicDir());
     const Result noFolder = Run(WithGame({"change", "2", file}));
     EXPECT_EQ(noFolder.status, 1);
@@ -387,15 +427,15 @@ TEST_F(CommandLineTest, FailuresReachStandardErrorWithExitStatusOne) {
 
 TEST_F(CommandLineTest, AChangeOfASlotWhoseMusicFileWasMissingReportsItAndExitsOne) {
     const std::string file = picks.MusicDir() + "/my song.mp3";
-    TempGameFolder::Put(file, fakes::Mp3Audio('b', 500));
+    TempGameFolder::Put(file, fakes::Mp3Audio('b', 504));
     std::filesystem::remove(game.Music(core::StemOf(2)));
     const Result change = Run(WithGame({"change", "3", file}));
     EXPECT_EQ(change.status, 1);
     EXPECT_EQ(change.err, std::string(core::kMissingFilesMessage) + "\n");
     // The slot still gets its replacement, as the window gives it after the same message.
     EXPECT_EQ(change.out, "my song\n");
-    EXPECT_EQ(TempGameFolder::Read(game.Music(core::StemOf(2))).substr(0, 500),
-              fakes::Mp3Audio('b', 500));
+    EXPECT_EQ(TempGameFolder::Read(game.Music(core::StemOf(2))).substr(0, 504),
+              fakes::Mp3Audio('b', 504));
 }
 
 TEST_F(CommandLineTest, UsageErrorsSayWhatWasWrongExitTwoAndHelpExitsZero) {
@@ -529,7 +569,7 @@ TEST_F(CommandLineTest, WithNothingStoredTheGameIsFoundInAWinePrefix) {
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_NE(list.out.find("01  1  " + core::TitleOf(0)), std::string::npos);
     const std::string song = picks.Path() + "/song.mp3";
-    TempGameFolder::Put(song, fakes::Mp3Audio('b', 500) + ID3v1Tag("New", "Band"));
+    TempGameFolder::Put(song, fakes::Mp3Audio('b', 504) + ID3v1Tag("New", "Band"));
     const Result change = Run({"change", "1", song});
     EXPECT_EQ(change.status, 0) << change.err;
     EXPECT_TRUE(TempGameFolder::Read(found + "/data/music/" + core::StemOf(0) + ".mus") ==
@@ -649,8 +689,8 @@ TEST_F(CommandLineTest, ABackslashIsPartOfAFolderOrFileName) {
             }
         }
         std::filesystem::create_directories(root.In("in/my"));
-        TempGameFolder::Put(root.In(R"(in/my\song.mp3)"), fakes::Mp3Audio('h', 1500));
-        TempGameFolder::Put(root.In("in/my/song.mp3"), fakes::Mp3Audio('d', 1700));
+        TempGameFolder::Put(root.In(R"(in/my\song.mp3)"), fakes::Mp3Audio('h', 1512));
+        TempGameFolder::Put(root.In("in/my/song.mp3"), fakes::Mp3Audio('d', 1692));
 
         const std::string gameFolder = c.absolute ? root.In(R"(game\one)") : R"(game\one)";
         const std::string chosen = c.absolute ? root.In(R"(in/my\song.mp3)") : R"(in/my\song.mp3)";
@@ -672,7 +712,7 @@ TEST_F(CommandLineTest, ABackslashIsPartOfAFolderOrFileName) {
         EXPECT_EQ(change.out, "my\\song\n");
         const std::string music = std::string(R"(game\one/data/music/)") + stem + ".mus";
         auto changed = before;
-        changed[music] = fakes::Mp3Audio('h', 1500) + core::StampedTag(R"(my\song)");
+        changed[music] = fakes::Mp3Audio('h', 1512) + core::StampedTag(R"(my\song)");
         changed[std::string(R"(game\one/data/music/)") + stem + ".orig.mus"] = before.at(music);
         // The music folder's lock file is made by the first operation and stays.
         const std::string lock = std::string(R"(game\one/data/music/)") + host::kLockFileName;
@@ -752,7 +792,7 @@ TEST_F(CommandLineTest, AUserWhoCannotWriteTheGameFolderIsToldWhyAndNothingChang
     const std::string stem2 = core::StemOf(1);
     TempGameFolder::Put(game.Backup(stem2), std::string(3000, 'b'));
     const std::string file = picks.MusicDir() + "/mine.mp3";
-    TempGameFolder::Put(file, fakes::Mp3Audio('m', 2000));
+    TempGameFolder::Put(file, fakes::Mp3Audio('m', 2016));
     const std::vector<std::vector<std::string>> commands = {
         {"change", "1", file},  // a stock slot: the backup is refused
         {"change", "2", file},  // a replaced slot: the copy is refused
@@ -806,7 +846,7 @@ TEST_F(CommandLineTest, HostileNamesNameExactlyTheirFiles) {
                                 TempGameFolder::Read(game.Music(core::StemOf(slot))));
         }
         const std::string chosen = root.In(name) + "/" + name + ".mp3";
-        TempGameFolder::Put(chosen, fakes::Mp3Audio('h', 1500));
+        TempGameFolder::Put(chosen, fakes::Mp3Audio('h', 1512));
         const auto before = fakes::ScratchFolder::Tree(root.Path());
         auto run = [&](std::vector<std::string> args) {
             args.insert(args.end(), {"--game-folder", hostile.Path()});
@@ -823,7 +863,7 @@ TEST_F(CommandLineTest, HostileNamesNameExactlyTheirFiles) {
         EXPECT_EQ(change.out, core::DecodeForDisplay(name) + "\n");
         auto changed = before;
         const std::string music = hostile.Music(stem).substr(root.Path().size() + 1);
-        changed[music] = fakes::Mp3Audio('h', 1500) + core::StampedTag(name);
+        changed[music] = fakes::Mp3Audio('h', 1512) + core::StampedTag(name);
         changed[music.substr(0, music.size() - 4) + ".orig.mus"] = before.at(music);
         // The change made the folder's lock file, which stays.
         const std::string lock =

@@ -26,7 +26,7 @@ mp3_frames() {
     for _ in $(seq $((length / 36 + 1))); do printf '\xff\xf3\x18\x00%s' "$payload"; done |
         head -c "$length"
 }
-{ printf 'ID3\x03\x00\x00\x00\x00\x00\x00'; mp3_frames 3000 A; } >"$work/new song.mp3"
+{ printf 'ID3\x03\x00\x00\x00\x00\x00\x00'; mp3_frames 3024 A; } >"$work/new song.mp3"
 
 # No converter is part of the Windows build, so loudness matching cannot be stored as on.
 out=$(timeout 60 "$wine" "$cli" settings loudness on 2>&1 | tr -d '\r')
@@ -44,7 +44,7 @@ out=$(run change 5 "$(windows "$work/new song.mp3")" --game-folder "$(windows "$
     fail "change: $out"
 [ "$out" = "new song" ] || fail "change printed '$out', not the stamped base name"
 [ "$(md5sum <"$music/$stem.orig.mus")" = "$stock" ] || fail "the backup is not the stock file"
-head -c 3010 "$music/$stem.mus" | cmp -s - "$work/new song.mp3" || fail "the slot is not the new file"
+head -c 3034 "$music/$stem.mus" | cmp -s - "$work/new song.mp3" || fail "the slot is not the new file"
 ls "$music" | grep -q grvx3tmp && fail "a temporary copy was left: $(ls "$music")"
 
 out=$(run restore 5 --game-folder "$(windows "$game")") || fail "restore: $out"
@@ -79,7 +79,7 @@ wait $held || fail "the held change failed: $(tr -d '\r' <"$work/held.out")"
     fail "the refused change said '$(tr -d '\r' <"$work/refused.err")'"
 [ -s "$work/refused.out" ] && fail "the refused change printed '$(cat "$work/refused.out")'"
 [ "$(md5sum <"$otherMusic/$stem.orig.mus")" = "$otherStock" ] || fail "the backup is not the stock file"
-head -c 3010 "$otherMusic/$stem.mus" | cmp -s - "$work/new song.mp3" ||
+head -c 3034 "$otherMusic/$stem.mus" | cmp -s - "$work/new song.mp3" ||
     fail "the slot is not the held change's file"
 
 run game-folder "$(windows "$game")" >/dev/null || fail "game-folder could not store the folder"

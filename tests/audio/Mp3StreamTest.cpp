@@ -88,10 +88,14 @@ TEST(Mp3StreamTest, TellsMp3DataByItsFramesAndReadsTheFirstFramesForm) {
         {.name = "a frame chain cut inside its second frame",
          .bytes = tag + Frames(fakes::kStereo128Frames, 1) + fakes::kStereo128Frames.header +
                   std::string(50, 'a'),
+         .expected = kStereo128},
+        {.name = "a lone frame cut by the end of the file",
+         .bytes = tag + fakes::kStereo128Frames.header + std::string(50, 'a'),
          .expected = {}},
-        {.name = "frames that change their sample rate",
+        // The first frame chains to no frame of its stream, so it is junk before the others.
+        {.name = "a frame of another sample rate before the chain",
          .bytes = Frames(fakes::kStereo128Frames, 1) + Frames(fakes::kMono32Frames, 4),
-         .expected = {}},
+         .expected = kMono32},
         {.name = "Layer II frames", .bytes = Frames(fakes::kLayer2Frames, 5), .expected = {}},
         {.name = "an empty file", .bytes = "", .expected = {}},
         {.name = "an ID3v2 tag and nothing after it", .bytes = tag, .expected = {}},
@@ -108,6 +112,20 @@ TEST(Mp3StreamTest, TellsMp3DataByItsFramesAndReadsTheFirstFramesForm) {
     }
 }
 
+TEST(Mp3StreamTest, TakesEachFormOfRealMp3DataAndTellsACutLastFrame) {
+    const std::string tag = ID3v2Builder().Version(3).Frame("TIT2", "Song").Build();
+    for (const fakes::Mp3Form& form : fakes::RealMp3Forms(tag)) {
+        SCOPED_TRACE(form.name);
+        StringSource source(form.bytes);
+        const std::optional<audio::Mp3Layout> layout = audio::ProbeMp3(source);
+        ASSERT_TRUE(layout.has_value());
+        EXPECT_EQ(layout->Format.SampleRate, 44100);
+        EXPECT_EQ(layout->Format.Channels, 2);
+        EXPECT_EQ(layout->CutFrame, form.cutFrame);
+        EXPECT_EQ(layout->AudioStart, form.audioStart);
+    }
+}
+
 // A source that fails every read, as a file on a failing disk does.
 class FailingSource : public id3::ByteSource {
 public:
@@ -116,6 +134,34 @@ public:
         throw std::system_error(std::make_error_code(std::errc::io_error));
     }
 };
+
+TEST(Mp3StreamTest, RefusesOtherDataThatHoldsFramesWhereNoDecoderLooks) {
+    const std::string frames = Frames(fakes::kStereo128Frames, 6);
+    const std::pair<const char*, std::string> cases[] = {
+        {"a PCM RIFF/WAVE file", fakes::RiffWave(frames, 1)},
+        {"a FLAC file", "fLaC" + frames},
+        {"frames after more than 64 KB of junk", std::string(70000, 'j') + frames},
+        {"Layer II frames after junk", std::string(300, 'j') + Frames(fakes::kLayer2Frames, 5)},
+        {"free-format frames whose next header never comes",
+         fakes::kFreeFormatFrames.header + std::string(9000, 'f')},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(FormatOf(bytes).has_value());
+    }
+}
+
+TEST(Mp3StreamTest, ACutFrameLeavesTheWholeFramesBeforeItToDecode) {
+    // Three frames of 1,152 samples at 44.1 kHz, then a cut one.
+    StringSource source(Frames(fakes::kStereo128Frames, 3) + fakes::kStereo128Frames.header +
+                        std::string(100, 'c'));
+    const std::optional<audio::Mp3Layout> layout = audio::ProbeMp3(source);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_TRUE(layout->CutFrame);
+    EXPECT_NEAR(layout->WholeSeconds, 3 * 1152 / 44100.0, 1e-9);
+    StringSource whole(Frames(fakes::kStereo128Frames, 3));
+    EXPECT_FALSE(audio::ProbeMp3(whole)->CutFrame);
+}
 
 TEST(Mp3StreamTest, AnUnreadableFileIsNoMp3Data) {
     FailingSource source;

@@ -180,7 +180,33 @@ TEST_F(AudioChoiceTest, EachKindOfChosenFileGoesInOrIsRefusedWholly) {
             EXPECT_EQ(request.Format.BitrateKbps, 128);
             EXPECT_FALSE(request.TargetLufs.has_value());
         }
+        // A conversion is told with what it wrote; a byte copy tells nothing.
+        ASSERT_EQ(soundtrack.LastConversion().has_value(), c.converted);
+        if (c.converted) {
+            EXPECT_EQ(soundtrack.LastConversion()->SourceKind, "FLAC");
+            EXPECT_EQ(soundtrack.LastConversion()->Written.SampleRate, 44100);
+        }
         EXPECT_TRUE(converter.measured.empty());
+    }
+}
+
+TEST_F(AudioChoiceTest, EveryFormOfMp3DataGoesInByteForByte) {
+    const std::string tag = fakes::ID3v2Builder().Version(3).Frame("TIT2", "Song").Build();
+    for (const fakes::Mp3Form& form : fakes::RealMp3Forms(tag)) {
+        SCOPED_TRACE(form.name);
+        SetUp();
+        std::filesystem::remove(game.Backup(kStem));
+        converter = FakeAudioConverter();
+        Choose("form.wav", form.bytes);
+
+        EXPECT_TRUE(Change());
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_TRUE(converter.requests.empty());
+        EXPECT_FALSE(soundtrack.LastConversion().has_value());
+        EXPECT_EQ(soundtrack.LastCutFrame().has_value(), form.cutFrame);
+        // A file whose tag names it goes in as it is; any other gets the stamp of its file name.
+        const bool named = form.bytes.compare(0, tag.size(), tag) == 0;
+        EXPECT_EQ(Music(), named ? form.bytes : form.bytes + core::StampedTag("form"));
     }
 }
 
@@ -213,6 +239,7 @@ struct MatchCase {
     host::LoudnessFigure stock;
     host::LoudnessFigure chosen;
     int steps;  // 0: the chosen file goes in as it is
+    bool peakLimited = false;
 };
 
 TEST_F(AudioChoiceTest, MatchingShiftsAnMp3FileByWholeStepsUnderThePeakCeiling) {
@@ -228,7 +255,8 @@ TEST_F(AudioChoiceTest, MatchingShiftsAnMp3FileByWholeStepsUnderThePeakCeiling) 
         {.name = "quieter by 6 dB, but its peak allows only two steps",
          .stock = {-14.0, -1.2},
          .chosen = {-20.0, -4.2},
-         .steps = 2},
+         .steps = 2,
+         .peakLimited = true},
         {.name = "within half a step already: byte for byte",
          .stock = {-16.0, -1.0},
          .chosen = {-16.5, -3.0},
@@ -262,11 +290,42 @@ TEST_F(AudioChoiceTest, MatchingShiftsAnMp3FileByWholeStepsUnderThePeakCeiling) 
             EXPECT_EQ(Music(), FakeAudioConverter::kShifted + core::StampedTag("song"));
         }
         ASSERT_TRUE(soundtrack.LastMatch().has_value());
+        EXPECT_EQ(soundtrack.LastMatch()->PeakLimited, c.peakLimited);
         EXPECT_DOUBLE_EQ(soundtrack.LastMatch()->StockLufs, c.stock.IntegratedLufs);
         EXPECT_DOUBLE_EQ(soundtrack.LastMatch()->Reached.IntegratedLufs,
                          c.chosen.IntegratedLufs + 1.5 * c.steps);
         // The stock figure was measured from the stock music file, and is kept by its size.
         EXPECT_EQ(figures.kept.count({kSlot, kStockFile.size()}), 1u);
+    }
+}
+
+TEST_F(AudioChoiceTest, WhatHasNoLoudnessToMatchGoesInUnmatchedAndSaysWhy) {
+    if (!FakeAudioConverter::kWritesStagedCopy) {
+        GTEST_SKIP() << "no converter can write a staged copy here";
+    }
+    soundtrack.SetLoudnessMatching(true);
+    for (const char* why : {host::kSilentReason, host::kTooShortReason}) {
+        for (const bool mp3 : {true, false}) {
+            SCOPED_TRACE(std::string(why) + (mp3 ? ", MP3" : ", FLAC"));
+            SetUp();
+            std::filesystem::remove(game.Backup(kStem));
+            converter = FakeAudioConverter();
+            dialogs.messages.clear();
+            const std::string chosen =
+                Choose(mp3 ? "quiet.mp3" : "quiet.flac", mp3 ? kChosenMp3 : kFlac);
+            converter.figures = {{game.Music(kStem), {-14.0, -1.0}}};
+            converter.noLoudness = {{chosen, why}};
+
+            ASSERT_TRUE(Change());
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_FALSE(soundtrack.LastMatch().has_value());
+            ASSERT_TRUE(soundtrack.LastUnmatched().has_value());
+            EXPECT_EQ(*soundtrack.LastUnmatched(), why);
+            // An MP3 file goes in byte for byte; another is converted as loud as it is.
+            EXPECT_TRUE(converter.shifts.empty());
+            EXPECT_EQ(Music(), mp3 ? kChosenMp3
+                                   : FakeAudioConverter::kConverted + core::StampedTag("quiet"));
+        }
     }
 }
 

@@ -49,7 +49,14 @@ public:
         result.Ok = true;
         result.Artist = artist;
         result.Title = title;
-        if (request.TargetLufs) {
+        result.Converted = host::ConvertedForm{.SourceKind = "FLAC",
+                                               .SourceRate = 48000,
+                                               .SourceChannels = 1,
+                                               .Written = request.Format};
+        if (const auto silent = noLoudness.find(request.Source);
+            request.TargetLufs && silent != noLoudness.end()) {
+            result.Unmatched = silent->second;
+        } else if (request.TargetLufs) {
             result.Reached = {.IntegratedLufs = *request.TargetLufs, .TruePeakDbtp = -1.5};
         }
         return result;
@@ -58,6 +65,10 @@ public:
     std::optional<host::LoudnessFigure> Measure(const std::string& path, std::string& reason,
                                                 const host::ProgressCallback&) override {
         measured.push_back(path);
+        if (const auto silent = noLoudness.find(path); silent != noLoudness.end()) {
+            reason = silent->second;
+            return std::nullopt;
+        }
         const auto found = figures.find(path);
         if (found == figures.end()) {
             reason = "it cannot be decoded.";
@@ -105,6 +116,8 @@ public:
     std::string artist;  // the tags the decoded source carries
     std::string title;
     std::map<std::string, host::LoudnessFigure> figures;  // what Measure answers, by path
+    // The files that decode but have no loudness, and the reason Measure gives for each.
+    std::map<std::string, std::string> noLoudness;
     std::vector<host::ConvertRequest> requests;
     std::vector<std::string> measured;
     std::vector<GainShift> shifts;

@@ -611,6 +611,18 @@ TEST_F(FormTest, TheStoredLoudnessChoiceDecidesEachChangeWithTheBusyCursorShown)
     // The stock figure is kept in the tool's own entries of the settings store.
     host::StoredStockFigures kept(settings);
     EXPECT_TRUE(kept.Find(kOtherStockRow, core::StockSizeOf(kOtherStockRow)).has_value());
+
+    // A matched conversion tells what it wrote in the same box, and only there.
+    constexpr std::int16_t kThirdStockRow = 1;
+    converter.figures[game.Music(core::StemOf(kThirdStockRow))] = {-14.0, -1.0};
+    dialogs.chosenFile = config.In("song.flac");
+    fakes::TempGameFolder::Put(dialogs.chosenFile, "fLaC" + std::string(100, 'x'));
+    dialogs.messages.clear();
+    RightClick(kThirdStockRow, ui::kChangeItem);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The new track plays at -14.0 LUFS, the stock track at -14.0 LUFS; its true peak is "
+              "-1.5 dBTP.\nconverted from FLAC (48 kHz mono) to MP3 44.1 kHz stereo 128 kbit/s");
 }
 
 // --- the preview ----------------------------------------------------------------------------

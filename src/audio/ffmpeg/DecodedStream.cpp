@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace audio {
 namespace {
@@ -34,6 +35,42 @@ std::string FormRefusal(int rate, int channels) {
 }
 
 }  // namespace
+
+std::string DecodedStream::SourceKind() const {
+    struct Kind {
+        AVCodecID codec;
+        const char* name;
+    };
+    constexpr std::array<Kind, 12> kKinds = {{
+        {AV_CODEC_ID_FLAC, "FLAC"},
+        {AV_CODEC_ID_VORBIS, "Vorbis"},
+        {AV_CODEC_ID_OPUS, "Opus"},
+        {AV_CODEC_ID_AAC, "AAC"},
+        {AV_CODEC_ID_ALAC, "ALAC"},
+        {AV_CODEC_ID_MP1, "MP1"},
+        {AV_CODEC_ID_MP2, "MP2"},
+        {AV_CODEC_ID_MP3, "MP3"},
+        {AV_CODEC_ID_WMAV1, "WMA"},
+        {AV_CODEC_ID_WMAV2, "WMA"},
+        {AV_CODEC_ID_WAVPACK, "WavPack"},
+        {AV_CODEC_ID_APE, "Monkey's Audio"},
+    }};
+    const AVCodecID codec = m_codec->codec_id;
+    for (const Kind& kind : kKinds) {
+        if (kind.codec == codec) {
+            return kind.name;
+        }
+    }
+    // Plain samples are known by the file that holds them: WAV, AIFF.
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
+    const bool samples = codec >= AV_CODEC_ID_FIRST_AUDIO && codec < AV_CODEC_ID_ADPCM_IMA_QT;
+    std::string name =
+        samples || descriptor == nullptr ? m_format->iformat->name : descriptor->name;
+    name = name.substr(0, name.find(','));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
+}
 
 DecodedStream::~DecodedStream() {
     av_channel_layout_uninit(&m_inputLayout);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -37,6 +38,10 @@ public:
     std::string Title() const { return Tag({"title"}); }
 
     int SourceRate() const { return m_codec->sample_rate; }
+    int SourceChannels() const { return std::max(m_codec->ch_layout.nb_channels, 1); }
+
+    // The source's audio format in words, as a user knows it: "FLAC", "Vorbis", "WAV".
+    std::string SourceKind() const;
 
     // The channel layout the source's samples come in, as far as the decoder tells it.
     AVChannelLayout SourceLayout() const { return LayoutOf(m_codec->ch_layout); }

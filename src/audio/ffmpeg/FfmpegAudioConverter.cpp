@@ -111,55 +111,98 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
 
     // The first pass measures the samples as the encoder will get them, so the gain is worked out
     // on what is written.
-    float gain = 1.0f;
+    double gainDb = 0;
+    std::optional<host::LoudnessFigure> source;
     if (matching) {
-        // A silent source is refused too: no gain brings silence to a loudness.
-        const std::optional<host::LoudnessFigure> source =
+        source =
             MeasureFile(request.Source, output, result.Reason, Stretch(request.Progress, 0, 0.4));
-        if (!source) {
+        if (!source && !host::NoLoudnessToMatch(result.Reason)) {
             return result;
         }
-        const double wanted = *request.TargetLufs - source->IntegratedLufs;
-        const double allowed = kConvertedPeakCeilingDbtp - source->TruePeakDbtp;
-        gain = static_cast<float>(std::pow(10.0, std::min(wanted, allowed) / 20));
+        // Silence, or a sound too short to measure, has no loudness to bring anywhere: it goes
+        // in as loud as it is.
+        if (!source) {
+            result.Unmatched = result.Reason;
+            result.Reason.clear();
+        } else {
+            const double wanted = *request.TargetLufs - source->IntegratedLufs;
+            const double allowed = kConvertedPeakCeilingDbtp - source->TruePeakDbtp;
+            result.PeakLimited = allowed < wanted;
+            gainDb = std::min(wanted, allowed);
+        }
     }
+    const bool measuring = matching && source.has_value();
 
-    DecodedStream stream;
-    if (!stream.Open(request.Source, result.Reason)) {
-        return result;
-    }
-    result.Artist = Latin1Text(stream.Artist());
-    result.Title = Latin1Text(stream.Title());
-    Mp3Writer writer;
-    if (!writer.Start(
-            host::StreamFormat{
-                .SampleRate = form.SampleRate, .Channels = form.Channels, .BitrateKbps = bitrate},
-            BuildSongTag(result.Artist, result.Title), request.Target, result.Reason)) {
-        return result;
-    }
-    const SampleSink sink = [&](const SampleBlock& block, std::string& reason) {
-        return writer.Write(block, gain, reason);
-    };
-    const host::ProgressCallback encoding =
-        Stretch(request.Progress, matching ? 0.4 : 0, matching ? 0.9 : 1);
-    if (!stream.Run(output, sink, encoding, result.Reason) || !writer.Finish(result.Reason)) {
+    result.Converted.Written = {
+        .SampleRate = form.SampleRate, .Channels = form.Channels, .BitrateKbps = bitrate};
+    const host::ProgressCallback firstPass =
+        Stretch(request.Progress, measuring ? 0.4 : 0, measuring ? 0.8 : 1);
+    if (!Encode(request, result, gainDb, firstPass)) {
         return result;
     }
 
-    if (matching) {
-        // The figure reported is the written file's, decoded as the game will decode it.
-        const std::optional<host::LoudnessFigure> reached =
-            MeasureFile(request.Target, {}, result.Reason, Stretch(request.Progress, 0.9, 1));
+    if (measuring) {
+        // The figure reported is the written file's, decoded as the game will decode it. The
+        // encoder moves it a little from that of the samples it was given; one more pass with the
+        // gain corrected by the difference lands it, as far as the ceiling allows.
+        std::optional<host::LoudnessFigure> reached =
+            MeasureFile(request.Target, {}, result.Reason, Stretch(request.Progress, 0.8, 0.85));
         if (!reached) {
             return result;
         }
+        const double miss = *request.TargetLufs - reached->IntegratedLufs;
+        const double headroom = kConvertedPeakCeilingDbtp - reached->TruePeakDbtp;
+        // Too loud is always corrected; too quiet only as far as the ceiling leaves room.
+        const double correction = miss < 0 ? miss : std::max(0.0, std::min(miss, headroom));
+        if (miss > kLoudnessTolerance && headroom < miss) {
+            result.PeakLimited = true;
+        }
+        if (std::abs(miss) > kLoudnessTolerance && std::abs(correction) > 0.01) {
+            if (!Encode(request, result, gainDb + correction,
+                        Stretch(request.Progress, 0.85, 0.95))) {
+                return result;
+            }
+            reached =
+                MeasureFile(request.Target, {}, result.Reason, Stretch(request.Progress, 0.95, 1));
+            if (!reached) {
+                return result;
+            }
+        }
         result.Reached = *reached;
+        // A ceiling that held the gain back by less than the tolerance left the match as good.
+        result.PeakLimited = result.PeakLimited &&
+                             *request.TargetLufs - reached->IntegratedLufs > kLoudnessTolerance;
     }
     if (request.Progress) {
         request.Progress(1);
     }
     result.Ok = true;
     return result;
+}
+
+bool FfmpegAudioConverter::Encode(const host::ConvertRequest& request, host::AudioResult& result,
+                                  double gainDb, const host::ProgressCallback& progress) {
+    DecodedStream stream;
+    if (!stream.Open(request.Source, result.Reason)) {
+        return false;
+    }
+    result.Artist = Latin1Text(stream.Artist());
+    result.Title = Latin1Text(stream.Title());
+    result.Converted.SourceKind = stream.SourceKind();
+    result.Converted.SourceRate = stream.SourceRate();
+    result.Converted.SourceChannels = stream.SourceChannels();
+    Mp3Writer writer;
+    if (!writer.Start(result.Converted.Written, BuildSongTag(result.Artist, result.Title),
+                      request.Target, result.Reason)) {
+        return false;
+    }
+    const auto gain = static_cast<float>(std::pow(10.0, gainDb / 20));
+    const SampleSink sink = [&](const SampleBlock& block, std::string& reason) {
+        return writer.Write(block, gain, reason);
+    };
+    const OutputForm output{.SampleRate = request.Format.SampleRate,
+                            .Channels = request.Format.Channels};
+    return stream.Run(output, sink, progress, result.Reason) && writer.Finish(result.Reason);
 }
 
 std::optional<host::LoudnessFigure> FfmpegAudioConverter::Measure(

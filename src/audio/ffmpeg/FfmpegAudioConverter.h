@@ -23,12 +23,22 @@ public:
     host::AudioResult ShiftGain(const std::string& source, const host::LoudnessFigure& sourceFigure,
                                 const std::string& target, int steps,
                                 const host::ProgressCallback& progress) override;
+
+private:
+    // One pass of a conversion: decodes the source, brings it by `gainDb` and writes the target
+    // whole. Fills in the result's tags and source form; false with its reason set on failure.
+    static bool Encode(const host::ConvertRequest& request, host::AudioResult& result,
+                       double gainDb, const host::ProgressCallback& progress);
 };
 
 // The highest true peak a converted file's samples are brought to: the ceiling of -1 dBTP, less
 // the half decibel by which the encoder's rounding can raise the written file's peak above the
 // samples it was given.
 inline constexpr double kConvertedPeakCeilingDbtp = -1.5;
+
+// How far from the loudness asked a matched conversion's written file may land before the
+// conversion runs once more with its gain corrected.
+inline constexpr double kLoudnessTolerance = 0.2;
 
 // The constant bit rate a conversion writes for the stock track's form: the stock track's bit
 // rate, but no less than 128 kbit/s, rounded up to one that MPEG allows at that sample rate and

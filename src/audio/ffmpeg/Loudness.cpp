@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/AudioConverter.h"
+
 #include "DecodedStream.h"
 
 extern "C" {
@@ -107,7 +109,9 @@ std::optional<host::LoudnessFigure> MeasureFile(const std::string& path, OutputF
     }
     Meter meter;
     std::vector<float> scratch;
+    double samples = 0;
     const SampleSink sink = [&](const SampleBlock& block, std::string& why) {
+        samples += block.Samples;
         if (!meter) {
             meter = MakeMeter(block.Channels, rate, layout);
         }
@@ -126,7 +130,8 @@ std::optional<host::LoudnessFigure> MeasureFile(const std::string& path, OutputF
     std::optional<host::LoudnessFigure> figure =
         meter ? Figures(meter.get(), static_cast<int>(meter->channels)) : std::nullopt;
     if (!figure) {
-        reason = "it is silent, so it has no loudness to measure";
+        // One block of the measure is 0.4 s; a shorter sound gives it nothing to gate.
+        reason = samples < 0.4 * rate ? host::kTooShortReason : host::kSilentReason;
     }
     return figure;
 }

@@ -72,6 +72,7 @@ struct FormatCase {
     int sourceRate;
     host::StreamFormat stock;
     std::string shown;  // the name the tool gives the converted slot
+    const char* kind;   // the source's format, as the conversion reports it
 };
 
 std::string Tags(const std::string& artist, const std::string& title) {
@@ -86,44 +87,51 @@ TEST(FfmpegAudioConverterTest, EachFormatBecomesAnExactLengthMp3OfTheStockFormNa
          "-ac 2 -c:a flac " + Tags("Flac Band", "Lossless Song"),
          48000,
          {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128},
-         "Flac Band - Lossless Song"},
+         "Flac Band - Lossless Song",
+         "FLAC"},
         {"Ogg Vorbis",
          "song.ogg",
          "-ac 2 -c:a libvorbis " + Tags("Vorbis Band", "Ogg Song"),
          44100,
          {.SampleRate = 22050, .Channels = 1, .BitrateKbps = 64},
-         "Vorbis Band - Ogg Song"},
+         "Vorbis Band - Ogg Song",
+         "Vorbis"},
         {"Opus",
          "song.opus",
          "-ac 2 -c:a libopus " + Tags("Opus Band", "Caf\xC3\xA9 Song"),
          48000,
          {.SampleRate = 48000, .Channels = 2, .BitrateKbps = 192},
-         "Opus Band - Caf\xE9 Song"},
+         "Opus Band - Caf\xE9 Song",
+         "Opus"},
         {"M4A AAC",
          "song.m4a",
          "-ac 2 -c:a aac " + Tags("AAC Band", "Apple Song"),
          44100,
          {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 160},
-         "AAC Band - Apple Song"},
+         "AAC Band - Apple Song",
+         "AAC"},
         {"WAV without tags",
          "song.wav",
          "-ac 1 -c:a pcm_s16le",
          22050,
          {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128},
-         "Unknown"},
+         "Unknown",
+         "WAV"},
         // AIFF keeps the artist as the file's author.
         {"AIFF",
          "song.aiff",
          "-ac 2 -c:a pcm_s16be -metadata author='Aiff Band' -metadata title='Big Endian'",
          44100,
          {.SampleRate = 32000, .Channels = 1, .BitrateKbps = 96},
-         "Aiff Band - Big Endian"},
+         "Aiff Band - Big Endian",
+         "AIFF"},
         {"MP3 at another rate",
          "song.mp3",
          "-ac 2 -c:a libmp3lame -b:a 192k " + Tags("Mp3 Band", "Resampled"),
          48000,
          {.SampleRate = 22050, .Channels = 2, .BitrateKbps = 64},
-         "Mp3 Band - Resampled"},
+         "Mp3 Band - Resampled",
+         "MP3"},
     };
     audio::FfmpegAudioConverter converter;
     for (const FormatCase& c : cases) {
@@ -141,6 +149,13 @@ TEST(FfmpegAudioConverterTest, EachFormatBecomesAnExactLengthMp3OfTheStockFormNa
                                .Progress = [&](double done) { progress.push_back(done); }});
         ASSERT_TRUE(result.Ok) << result.Reason;
         EXPECT_EQ(result.Reason, "");
+        // What was decoded and what was written, as the user is told.
+        EXPECT_EQ(result.Converted.SourceKind, c.kind);
+        EXPECT_EQ(result.Converted.SourceRate, c.sourceRate);
+        EXPECT_EQ(result.Converted.SourceChannels, c.options.starts_with("-ac 1") ? 1 : 2);
+        EXPECT_EQ(result.Converted.Written.SampleRate, c.stock.SampleRate);
+        EXPECT_EQ(result.Converted.Written.Channels, c.stock.Channels);
+        EXPECT_EQ(result.Converted.Written.BitrateKbps, audio::ConvertedBitrateKbps(c.stock));
 
         const fixtures::Probed probed = fixtures::Probe(target);
         EXPECT_EQ(probed.codec, "mp3");
@@ -265,11 +280,17 @@ TEST(FfmpegAudioConverterTest, AConversionReachesTheTargetLoudnessUnderTheTruePe
         const host::LoudnessFigure written = FfmpegFigure(target);
         EXPECT_NEAR(result.Reached.IntegratedLufs, written.IntegratedLufs, 0.15);
         EXPECT_LE(result.Reached.TruePeakDbtp, -1.0);
+        // libebur128 on the written file, decoded as the game decodes it.
+        std::string reason;
+        const std::optional<host::LoudnessFigure> measured = converter.Measure(target, reason, {});
+        ASSERT_TRUE(measured.has_value()) << reason;
+        EXPECT_EQ(result.PeakLimited, c.peakBound);
         if (c.peakBound) {
             EXPECT_LT(result.Reached.IntegratedLufs, c.target - 0.5);
             EXPECT_GT(result.Reached.TruePeakDbtp, -2.5);
         } else {
-            EXPECT_NEAR(result.Reached.IntegratedLufs, c.target, 0.5);
+            EXPECT_NEAR(measured->IntegratedLufs, c.target, 0.3);
+            EXPECT_NEAR(written.IntegratedLufs, c.target, 0.3);
         }
     }
 }
@@ -479,16 +500,25 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
         EXPECT_EQ(reason, c.reason);
     }
 
-    // Silence converts as it is, but no gain brings it to a loudness.
-    const std::string silentReason = "it is silent, so it has no loudness to measure";
-    EXPECT_TRUE(converter.Convert(Request(silent, scratch.In("out.mp3"), stock)).Ok);
-    const host::AudioResult silentMatched =
-        converter.Convert(Request(silent, scratch.In("out.mp3"), stock, -16));
-    EXPECT_FALSE(silentMatched.Ok);
-    EXPECT_EQ(silentMatched.Reason, silentReason);
-    std::string reason;
-    EXPECT_FALSE(converter.Measure(silent, reason, {}).has_value());
-    EXPECT_EQ(reason, silentReason);
+    // Silence, or a click shorter than one block of the measure, converts as it is: no gain
+    // brings it to a loudness, so a matched conversion says it went in unmatched.
+    const std::string click = scratch.In("click.wav");
+    MakeAudio(click, Sine(0.9, 44100, 0.097, 1000), "-ac 2 -c:a pcm_s16le");
+    const std::pair<std::string, const char*> unmeasurable[] = {{silent, host::kSilentReason},
+                                                                {click, host::kTooShortReason}};
+    for (const auto& [path, why] : unmeasurable) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(converter.Convert(Request(path, scratch.In("out.mp3"), stock)).Ok);
+        const host::AudioResult matched =
+            converter.Convert(Request(path, scratch.In("out.mp3"), stock, -16));
+        EXPECT_TRUE(matched.Ok) << matched.Reason;
+        EXPECT_EQ(matched.Reason, "");
+        EXPECT_EQ(matched.Unmatched, why);
+        EXPECT_EQ(fixtures::Probe(scratch.In("out.mp3")).codec, "mp3");
+        std::string reason;
+        EXPECT_FALSE(converter.Measure(path, reason, {}).has_value());
+        EXPECT_EQ(reason, why);
+    }
 
     const host::AudioResult shifted = converter.ShiftGain(text, {}, scratch.In("out.mp3"), 2, {});
     EXPECT_FALSE(shifted.Ok);
