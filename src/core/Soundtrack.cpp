@@ -333,7 +333,8 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     std::unique_ptr<host::StagedFile> copy;
     if (audioWork) {
         std::string refusal;
-        copy = StageAudioWork(*slot, chosenFile, isMp3, matching, refusal);
+        copy = StageAudioWork(*slot, chosenFile, isMp3, isMp3 && layout->FreeFormat, matching,
+                              refusal);
         if (!copy) {
             return refuse(refusal);
         }
@@ -378,8 +379,8 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
 
 std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
                                                              const std::string& chosenFile,
-                                                             bool isMp3, bool matching,
-                                                             std::string& refusal) {
+                                                             bool isMp3, bool freeFormat,
+                                                             bool matching, std::string& refusal) {
     std::optional<double> targetLufs;
     if (matching) {
         std::string reason;
@@ -395,6 +396,13 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
     const BusyScope busy(m_busy);
     host::AudioResult result;
     bool held = false;
+    if (isMp3 && freeFormat) {
+        // Free-format frames give no bit rate, so neither the meter's decoder nor the gain shift
+        // can walk them, and decoding and encoding them again would lose what plays: the file goes
+        // in as it is, unmatched, and the user is told why.
+        m_lastUnmatched = host::kFreeFormatReason;
+        return copy;
+    }
     if (isMp3) {
         std::string reason;
         const std::optional<host::LoudnessFigure> measured =

@@ -172,7 +172,7 @@ private:
     std::optional<host::StreamFormat> Mp3FormatOf(const std::string& path);
     bool Converts() const { return m_converter != nullptr && m_converter->Available(); }
     std::unique_ptr<host::StagedFile> StageAudioWork(int slot, const std::string& chosenFile,
-                                                     bool isMp3, bool matching,
+                                                     bool isMp3, bool freeFormat, bool matching,
                                                      std::string& refusal);
 
     host::FileSystem& m_files;

@@ -14,6 +14,8 @@ namespace host {
 // unmatched for them instead of being refused.
 inline constexpr const char* kSilentReason = "it is silent, so it has no loudness to measure";
 inline constexpr const char* kTooShortReason = "it is too short to measure: under 0.4 s of sound";
+inline constexpr const char* kFreeFormatReason =
+    "its frames are free format, which give no bit rate to measure or shift them by";
 
 inline bool NoLoudnessToMatch(const std::string& reason) {
     return reason == kSilentReason || reason == kTooShortReason;

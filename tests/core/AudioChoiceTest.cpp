@@ -329,6 +329,27 @@ TEST_F(AudioChoiceTest, WhatHasNoLoudnessToMatchGoesInUnmatchedAndSaysWhy) {
     }
 }
 
+TEST_F(AudioChoiceTest, AFreeFormatMp3GoesInAsItIsUnmatchedAndSaysWhy) {
+    if (!FakeAudioConverter::kWritesStagedCopy) {
+        GTEST_SKIP() << "no converter can write a staged copy here";
+    }
+    soundtrack.SetLoudnessMatching(true);
+    const std::string bytes =
+        fakes::Mp3Audio('f', fakes::kFreeFormatFrames.length * 8, fakes::kFreeFormatFrames) +
+        fakes::ID3v1Tag("Loose", "Band");
+    Choose("free.mp3", bytes);
+    converter.figures = {{game.Music(kStem), {-14.0, -1.0}}};
+
+    ASSERT_TRUE(Change());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(soundtrack.LastMatch().has_value());
+    ASSERT_TRUE(soundtrack.LastUnmatched().has_value());
+    EXPECT_EQ(*soundtrack.LastUnmatched(), host::kFreeFormatReason);
+    EXPECT_TRUE(converter.shifts.empty());
+    EXPECT_TRUE(converter.requests.empty());
+    EXPECT_EQ(Music(), bytes);
+}
+
 TEST_F(AudioChoiceTest, TheStockFigureIsMeasuredOnceAndThenFromTheBackup) {
     if (!FakeAudioConverter::kWritesStagedCopy) {
         GTEST_SKIP() << "no converter can write a staged copy here";
