@@ -30,8 +30,10 @@ public:
     int List(const Arguments& args);
     int Change(const Arguments& args);
     int Restore(const Arguments& args);
-    // The stored game folder (GameFolderCommand.cpp).
+    // The stored or found game folder (GameFolderCommand.cpp) and the start of its game
+    // (LaunchCommand.cpp).
     int GameFolder(const Arguments& args);
+    int Launch(const Arguments& args);
     // Loudness matching's setting and the slots' loudness (LoudnessCommands.cpp).
     int Settings(const Arguments& args);
     int Loudness(const Arguments& args);

@@ -12,4 +12,11 @@ bool HoldsGame(host::FileSystem& files, const std::string& gameFolder) {
     return !gameFolder.empty() && files.FileExists(GameExecutable(gameFolder));
 }
 
+void StartGame(host::FileSystem& files, host::ProgramStarter& starter,
+               const std::string& gameFolder) {
+    const std::string game = files.PathOnDisk(GameExecutable(gameFolder));
+    // The program is one of the tool's own paths, quoted so that its blanks stay inside it.
+    starter.Start("\"" + game + "\"", host::kNormalFocus, {game}, gameFolder);
+}
+
 }  // namespace core

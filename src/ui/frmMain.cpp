@@ -244,12 +244,10 @@ void frmMain::PlayInWinamp(const std::string& FilePath) {
                              {FilePath});
 }
 
-void frmMain::StartProgram(const std::string& commandLine, int windowStyle,
-                           const std::vector<std::string>& toolPaths,
-                           const std::string& workingFolder) {
+void frmMain::ReportingStartFailure(const std::function<void()>& start) {
     // A program that cannot be started is reported, and the tool goes on.
     try {
-        m_services.Starter.Start(commandLine, windowStyle, toolPaths, workingFolder);
+        start();
     } catch (const host::StartError& failure) {
         m_services.Dialogs.MsgBox(failure.what());
     }
@@ -257,9 +255,8 @@ void frmMain::StartProgram(const std::string& commandLine, int windowStyle,
 
 void frmMain::mnuFile_Click(std::int16_t Index) {
     if (Index == 0) {
-        const std::string game = m_services.Files.PathOnDisk(core::GameExecutable(GameFolder()));
-        // The game finds its own files from its current folder, so it runs in its folder.
-        StartProgram(host::Quoted(game), host::kNormalFocus, {game}, GameFolder());
+        ReportingStartFailure(
+            [this] { core::StartGame(m_services.Files, m_services.Starter, GameFolder()); });
     } else if (Index == 2 && m_view != nullptr) {
         m_view->Unload();
     }
@@ -273,7 +270,10 @@ void frmMain::mnuHelp_Click(std::int16_t Index) {
         if (!m_soundtrack.FileExists(readme)) {
             return;
         }
-        StartProgram("notepad.exe " + host::Quoted(readme), host::kNormalFocus, {readme});
+        ReportingStartFailure([&] {
+            m_services.Starter.Start("notepad.exe " + host::Quoted(readme), host::kNormalFocus,
+                                     {readme});
+        });
     } else if (Index == 2) {
         m_services.Dialogs.MsgBox(kAboutText);
     }

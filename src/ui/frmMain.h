@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,9 +134,8 @@ private:
     std::string SelectedMusicFile() const;
     void FollowLoudnessSetting();
     void ReportMatch();
-    void StartProgram(const std::string& commandLine, int windowStyle,
-                      const std::vector<std::string>& toolPaths,
-                      const std::string& workingFolder = {});
+    // Runs `start`, showing the reason in a box when the program it starts cannot start.
+    void ReportingStartFailure(const std::function<void()>& start);
 
     WindowServices m_services;
     core::Soundtrack m_soundtrack;

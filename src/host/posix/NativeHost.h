@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/AudioConverter.h"
 #include "host/GameLocation.h"
@@ -17,6 +18,7 @@
 #include "host/posix/IniProfile.h"
 #include "host/posix/PosixFileSearch.h"
 #include "host/posix/PosixFileSystem.h"
+#include "host/posix/PosixProgramStarter.h"
 #include "host/posix/PrefixFallbackRegistry.h"
 #include "host/posix/SettingsLocation.h"
 #include "host/posix/SqliteRegistry.h"
@@ -59,7 +61,8 @@ inline std::string NameBytesFromUtf8(const std::string& utf8) {
 class NativeSettings {
 public:
     explicit NativeSettings(const std::string& database, const GameFolderTest& holdsGame = {})
-        : m_own(database),
+        : m_holdsGame(holdsGame),
+          m_own(database),
           m_prefixes(WinePrefixes::FromEnvironment([holdsGame](const std::string& key,
                                                                const std::string& name,
                                                                const std::string& value) {
@@ -78,7 +81,14 @@ public:
     // What a failing answer `code` of the store means, in words that name where it is kept.
     std::string Describe(std::int32_t code) const { return m_own.Describe(code); }
 
+    // Every game folder the store could give, each once, in the order it tries them: the one
+    // stored in the tool's own settings, then each that the prefixes and Steam's libraries give
+    // (WinePrefixes::ReadAll), named by what holds it (HomeWords). The first is the one the store
+    // gives. Only folders that hold the game count.
+    std::vector<FoundGameFolder> FoundGameFolders();
+
 private:
+    GameFolderTest m_holdsGame;
     SqliteRegistry m_own;
     WinePrefixes m_prefixes;
     PrefixFallbackRegistry m_registry;
@@ -86,5 +96,9 @@ private:
     PosixFileSearch m_search;
     SettingsStore m_store;
 };
+
+// The starter of the programs, on the search path of the environment's PATH, that starts the game
+// in the prefix and through the launcher that `settings` found it in (PosixProgramStarter).
+std::unique_ptr<ProgramStarter> MakeNativeStarter(NativeSettings& settings);
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/AudioConverter.h"
 #include "host/GameLocation.h"
@@ -20,6 +21,7 @@
 #include "host/win32/WinFileSearch.h"
 #include "host/win32/WinFileSystem.h"
 #include "host/win32/WinProfileApi.h"
+#include "host/win32/WinProgramStarter.h"
 #include "host/win32/WinRegistryApi.h"
 
 namespace host {
@@ -70,11 +72,25 @@ public:
         return "the registry: " + WindowsErrorText(static_cast<std::uint32_t>(code));
     }
 
+    // The game folder the registry holds, the one place Windows keeps it.
+    std::vector<FoundGameFolder> FoundGameFolders() {
+        const std::string folder = ReadInstallPath(m_store);
+        if (folder.empty()) {
+            return {};
+        }
+        return {{folder, "stored"}};
+    }
+
 private:
     WinRegistryApi m_registry;
     WinProfileApi m_profile;
     WinFileSearch m_search;
     SettingsStore m_store;
 };
+
+// The starter of the programs: the system starts the game itself, as a Windows program.
+inline std::unique_ptr<ProgramStarter> MakeNativeStarter(NativeSettings&) {
+    return std::make_unique<WinProgramStarter>();
+}
 
 }  // namespace host
