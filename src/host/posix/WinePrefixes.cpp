@@ -14,6 +14,7 @@
 #include "LauncherPrefixes.h"
 #include "host/AsciiCase.h"
 #include "host/GameLocation.h"
+#include "host/posix/AnyCasePath.h"
 #include "host/posix/PrefixFiles.h"
 
 namespace host {
@@ -298,7 +299,9 @@ void WinePrefixes::AddSteamGameFolders(const std::string& key, const std::string
             if (found.size() >= most) {
                 return;
             }
-            const std::string folder = library + "/steamapps/common/" + app.InstallDir;
+            // The folder as the disk spells it: Steam may have written either spelling.
+            const std::string folder =
+                PathInAnyCase(library + "/steamapps/common/" + app.InstallDir);
             if (m_check ? !m_check(key, valueName, folder) : !IsFolder(folder)) {
                 continue;
             }
