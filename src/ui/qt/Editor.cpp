@@ -17,7 +17,6 @@
 #include "core/GameFolder.h"
 #include "host/NativeHost.h"
 #include "host/posix/Mpg123Player.h"
-#include "host/posix/PosixProgramStarter.h"
 #include "host/posix/XdgDesktopPlayer.h"
 #include "ui/RenderedDialogs.h"
 #include "ui/frmMain.h"
@@ -86,8 +85,9 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     host::Mpg123Player player;
     const char* path = Environment("PATH");
     const std::string searchPath = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    // The game starts in the Wine prefix it was found in.
-    host::PosixProgramStarter starter(searchPath, &settings.Prefixes());
+    // The game starts in the Wine prefix it was found in, through the launcher that keeps it, as
+    // the command-line program's launch starts it.
+    const std::unique_ptr<host::ProgramStarter> starter = host::MakeNativeStarter(settings);
     auto text = [](const char* name) {
         const char* value = Environment(name);
         return std::string(value != nullptr ? value : "");
@@ -103,7 +103,7 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
             view->Render();
         }
     });
-    frmMain form({files, rendered, settings.Store(), player, starter, program, &desktop});
+    frmMain form({files, rendered, settings.Store(), player, *starter, program, &desktop});
     const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
     BusyCursor busy;
     form.SetAudio(*converter, &busy);
