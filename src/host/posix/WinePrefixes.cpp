@@ -302,7 +302,7 @@ void WinePrefixes::AddSteamGameFolders(const std::string& key, const std::string
             // The folder as the disk spells it: Steam may have written either spelling.
             const std::string folder =
                 PathInAnyCase(library + "/steamapps/common/" + app.InstallDir);
-            if (m_check ? !m_check(key, valueName, folder) : !IsFolder(folder)) {
+            if (!IsFolder(folder) || (m_check && !m_check(key, valueName, folder))) {
                 continue;
             }
             Serve(folder, PrefixAt(library + "/steamapps/compatdata/" + app.AppId + "/pfx"), found);

@@ -49,8 +49,8 @@ public:
     // prefix lacks is passed over), and so does the quoted program of a command line.
     // The game's entry (HKEY_LOCAL_MACHINE's Software\Norvane\GRVX3PC, InstallPath), when no
     // prefix gives one that serves, is then the folder of an app of a Steam library, its
-    // `steamapps/common/DIR` as its appmanifest_*.acf names it, that the check accepts (that
-    // exists, without a check): Steam installs a game there without running its installer, so
+    // `steamapps/common/DIR` as its appmanifest_*.acf names it, that exists and that the check
+    // accepts: Steam installs a game there without running its installer, so
     // its prefix may hold no entry at all.
     std::optional<WineRegistryValue> Read(std::uint32_t root, const std::string& key,
                                           const std::string& valueName);
