@@ -81,7 +81,7 @@ int RunEditor(int, char**, const EditorOptions& options) {
                   host::NameBytesFromUtf8});
     // Windows has no encoder this build may use: the converter takes MP3 files only and says so.
     const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
-    form.SetAudio(*converter, nullptr);
+    form.SetAudio(*converter);
     // Every message box of start-up comes before the window is shown, with no owner.
     form.Form_Load();
 

@@ -229,7 +229,7 @@ TEST(FfmpegAudioConverterTest, MeasuresAsFfmpegsOwnLoudnessFilterDoes) {
         const std::string path = scratch.In("audio.flac");
         MakeAudio(path, c.source, c.options);
         std::string reason;
-        const auto figure = converter.Measure(path, reason, {});
+        const auto figure = converter.Measure(path, reason, {}, nullptr);
         ASSERT_TRUE(figure.has_value()) << reason;
         const host::LoudnessFigure reference = FfmpegFigure(path);
         EXPECT_NEAR(figure->IntegratedLufs, reference.IntegratedLufs, 0.15);
@@ -282,7 +282,8 @@ TEST(FfmpegAudioConverterTest, AConversionReachesTheTargetLoudnessUnderTheTruePe
         EXPECT_LE(result.Reached.TruePeakDbtp, -1.0);
         // libebur128 on the written file, decoded as the game decodes it.
         std::string reason;
-        const std::optional<host::LoudnessFigure> measured = converter.Measure(target, reason, {});
+        const std::optional<host::LoudnessFigure> measured =
+            converter.Measure(target, reason, {}, nullptr);
         ASSERT_TRUE(measured.has_value()) << reason;
         EXPECT_EQ(result.PeakLimited, c.peakBound);
         if (c.peakBound) {
@@ -358,11 +359,12 @@ TEST(FfmpegAudioConverterTest, ShiftingTheGainMovesOnlyTheGainsByAStepsDecibelsE
             c.amplitude == 0 ? kTone : LameMp3(scratch, "source.mp3", c.amplitude);
         const std::string target = scratch.In("shifted.mp3");
         std::string reason;
-        const auto before = converter.Measure(source, reason, {});
+        const auto before = converter.Measure(source, reason, {}, nullptr);
         ASSERT_TRUE(before.has_value()) << reason;
         std::vector<double> progress;
         const host::AudioResult result = converter.ShiftGain(
-            source, *before, target, c.steps, [&](double done) { progress.push_back(done); });
+            source, *before, target, c.steps, [&](double done) { progress.push_back(done); },
+            nullptr);
         ASSERT_TRUE(result.Ok) << result.Reason;
 
         ExpectOnlyGainsMoved(fixtures::ReadAll(source), fixtures::ReadAll(target), c.steps);
@@ -393,15 +395,15 @@ TEST(FfmpegAudioConverterTest, AShiftsFigureIsWhatMeasuringTheWrittenFileFinds) 
         const std::string source =
             c.amplitude == 0 ? kTone : LameMp3(scratch, "source.mp3", c.amplitude);
         std::string reason;
-        const auto before = converter.Measure(source, reason, {});
+        const auto before = converter.Measure(source, reason, {}, nullptr);
         ASSERT_TRUE(before.has_value()) << reason;
         for (int steps = -6; steps <= 6; ++steps) {
             SCOPED_TRACE(std::string(c.name) + " by " + std::to_string(steps));
             const std::string target = scratch.In("shifted.mp3");
             const host::AudioResult result =
-                converter.ShiftGain(source, *before, target, steps, {});
+                converter.ShiftGain(source, *before, target, steps, {}, nullptr);
             ASSERT_TRUE(result.Ok) << result.Reason;
-            const auto measured = converter.Measure(target, reason, {});
+            const auto measured = converter.Measure(target, reason, {}, nullptr);
             ASSERT_TRUE(measured.has_value()) << reason;
             EXPECT_NEAR(result.Reached.IntegratedLufs, measured->IntegratedLufs, 0.01);
             EXPECT_NEAR(result.Reached.TruePeakDbtp, measured->TruePeakDbtp, 0.01);
@@ -416,13 +418,13 @@ TEST(FfmpegAudioConverterTest, AShiftsFigureIsWhatMeasuringTheWrittenFileFinds) 
     // claim a level the held gains never reach.
     ScratchFolder scratch;
     std::string reason;
-    const auto before = converter.Measure(kTone, reason, {});
+    const auto before = converter.Measure(kTone, reason, {}, nullptr);
     ASSERT_TRUE(before.has_value()) << reason;
     const int steps = 120;
     const host::AudioResult held =
-        converter.ShiftGain(kTone, *before, scratch.In("held.mp3"), steps, {});
+        converter.ShiftGain(kTone, *before, scratch.In("held.mp3"), steps, {}, nullptr);
     ASSERT_TRUE(held.Ok) << held.Reason;
-    const auto measured = converter.Measure(scratch.In("held.mp3"), reason, {});
+    const auto measured = converter.Measure(scratch.In("held.mp3"), reason, {}, nullptr);
     ASSERT_TRUE(measured.has_value()) << reason;
     EXPECT_NEAR(held.Reached.IntegratedLufs, measured->IntegratedLufs, 0.01);
     EXPECT_NEAR(held.Reached.TruePeakDbtp, measured->TruePeakDbtp, 0.01);
@@ -441,14 +443,14 @@ TEST(FfmpegAudioConverterTest, WholeStepsBringAnMp3WithinThreeQuartersOfAUnitOfT
         ScratchFolder scratch;
         const std::string source = LameMp3(scratch, "source.mp3", c.amplitude);
         std::string reason;
-        const auto measured = converter.Measure(source, reason, {});
+        const auto measured = converter.Measure(source, reason, {}, nullptr);
         ASSERT_TRUE(measured.has_value()) << reason;
         // Steps of the gain's true size, 1.505 dB: counted in steps of 1.5 dB, ten steps would
         // miss by another 0.05 dB on top of the rounding's 0.75.
         const int steps = static_cast<int>(
             std::lround((c.target - measured->IntegratedLufs) / audio::kGainStepDb));
         const host::AudioResult result =
-            converter.ShiftGain(source, *measured, scratch.In("shifted.mp3"), steps, {});
+            converter.ShiftGain(source, *measured, scratch.In("shifted.mp3"), steps, {}, nullptr);
         ASSERT_TRUE(result.Ok) << result.Reason;
         EXPECT_NEAR(result.Reached.IntegratedLufs, c.target, 0.75);
     }
@@ -496,7 +498,7 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
         EXPECT_FALSE(matched.Ok);
         EXPECT_EQ(matched.Reason, c.reason);
         std::string reason;
-        EXPECT_FALSE(converter.Measure(c.path, reason, {}).has_value());
+        EXPECT_FALSE(converter.Measure(c.path, reason, {}, nullptr).has_value());
         EXPECT_EQ(reason, c.reason);
     }
 
@@ -516,11 +518,12 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
         EXPECT_EQ(matched.Unmatched, why);
         EXPECT_EQ(fixtures::Probe(scratch.In("out.mp3")).codec, "mp3");
         std::string reason;
-        EXPECT_FALSE(converter.Measure(path, reason, {}).has_value());
+        EXPECT_FALSE(converter.Measure(path, reason, {}, nullptr).has_value());
         EXPECT_EQ(reason, why);
     }
 
-    const host::AudioResult shifted = converter.ShiftGain(text, {}, scratch.In("out.mp3"), 2, {});
+    const host::AudioResult shifted =
+        converter.ShiftGain(text, {}, scratch.In("out.mp3"), 2, {}, nullptr);
     EXPECT_FALSE(shifted.Ok);
     EXPECT_EQ(shifted.Reason, "it holds no MPEG Layer III audio");
 
@@ -577,7 +580,7 @@ TEST(FfmpegAudioConverterTest, AFormOrLengthBeyondTheBoundsIsRefusedBeforeAnythi
             EXPECT_FALSE(ScratchFolder::Exists(target)) << "the target was written";
         }
         std::string reason;
-        EXPECT_FALSE(converter.Measure(source, reason, {}).has_value());
+        EXPECT_FALSE(converter.Measure(source, reason, {}, nullptr).has_value());
         EXPECT_EQ(reason, c.reason);
     }
 }
@@ -588,7 +591,7 @@ TEST(FfmpegAudioConverterTest, AFileThatDeclaresNoLengthIsStoppedWhenItPassesSix
     fixtures::WriteEndlessWav(source);
     audio::FfmpegAudioConverter converter;
     std::string reason;
-    EXPECT_FALSE(converter.Measure(source, reason, {}).has_value());
+    EXPECT_FALSE(converter.Measure(source, reason, {}, nullptr).has_value());
     EXPECT_EQ(reason, "it holds more than 6 hours of audio");
 }
 
@@ -631,7 +634,8 @@ TEST(FfmpegAudioConverterTest, AMatchedConversionGivesTheSameBytesWithTheFigureM
     MakeAudio(source, "anoisesrc=d=3:c=pink:r=48000:a=0.1:seed=11", "-ac 2 -c:a flac");
     audio::FfmpegAudioConverter converter;
     std::string reason;
-    const std::optional<host::LoudnessFigure> measured = converter.Measure(stock, reason, {});
+    const std::optional<host::LoudnessFigure> measured =
+        converter.Measure(stock, reason, {}, nullptr);
     ASSERT_TRUE(measured.has_value()) << reason;
     // The first matched change of a slot uses the figure it has just measured, every later one the
     // figure as the settings store keeps it.
