@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -453,6 +454,70 @@ TEST(FfmpegAudioConverterTest, WholeStepsBringAnMp3WithinThreeQuartersOfAUnitOfT
             converter.ShiftGain(source, *measured, scratch.In("shifted.mp3"), steps, {}, nullptr);
         ASSERT_TRUE(result.Ok) << result.Reason;
         EXPECT_NEAR(result.Reached.IntegratedLufs, c.target, 0.75);
+    }
+}
+
+TEST(FfmpegAudioConverterTest, ACancelStopsEachKindOfWorkWhereItIs) {
+    ScratchFolder scratch;
+    constexpr double kLong = 20;
+    const std::string flac = scratch.In("long.flac");
+    MakeAudio(flac, Sine(0.3, 44100, kLong), "-ac 2 -c:a flac");
+    const std::string mp3 = scratch.In("long.mp3");
+    MakeAudio(mp3, Sine(0.3, 44100, kLong), "-ac 2 -c:a libmp3lame -b:a 128k");
+    const host::StreamFormat stock{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
+    audio::FfmpegAudioConverter converter;
+    std::string reason;
+    const std::optional<host::LoudnessFigure> mp3Figure =
+        converter.Measure(mp3, reason, {}, nullptr);
+    ASSERT_TRUE(mp3Figure.has_value()) << reason;
+
+    // Each call is cancelled from its progress report once a fifth of it is done, and answers
+    // the cancel's reason at the next packet or frame it comes to.
+    using Call =
+        std::function<std::string(const host::ProgressCallback&, const host::Cancellation*)>;
+    const std::pair<const char*, Call> calls[] = {
+        {"a conversion",
+         [&](const host::ProgressCallback& progress, const host::Cancellation* cancel) {
+             host::ConvertRequest request = Request(flac, scratch.In("out.mp3"), stock);
+             request.Progress = progress;
+             request.Cancel = cancel;
+             const host::AudioResult result = converter.Convert(request);
+             return result.Ok ? std::string("converted") : result.Reason;
+         }},
+        {"a matched conversion",
+         [&](const host::ProgressCallback& progress, const host::Cancellation* cancel) {
+             host::ConvertRequest request = Request(flac, scratch.In("out.mp3"), stock, -16);
+             request.Progress = progress;
+             request.Cancel = cancel;
+             const host::AudioResult result = converter.Convert(request);
+             return result.Ok ? std::string("converted") : result.Reason;
+         }},
+        {"a measurement",
+         [&](const host::ProgressCallback& progress, const host::Cancellation* cancel) {
+             std::string why;
+             return converter.Measure(flac, why, progress, cancel) ? std::string("measured") : why;
+         }},
+        {"a gain shift",
+         [&](const host::ProgressCallback& progress, const host::Cancellation* cancel) {
+             const host::AudioResult result =
+                 converter.ShiftGain(mp3, *mp3Figure, scratch.In("out.mp3"), 2, progress, cancel);
+             return result.Ok ? std::string("shifted") : result.Reason;
+         }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        host::Cancellation cancel;
+        double last = 0;
+        const std::string answer = call(
+            [&](double done) {
+                last = done;
+                if (done >= 0.2) {
+                    cancel.Cancel();
+                }
+            },
+            &cancel);
+        EXPECT_EQ(answer, host::kCancelledReason);
+        EXPECT_LT(last, 0.3);
     }
 }
 
