@@ -53,6 +53,7 @@ bool QtJobRunner::Run(const host::Job& job) {
         // the job to end, as it would have without the thread.
         QTimer delay;
         delay.setSingleShot(true);
+        delay.setTimerType(Qt::PreciseTimer);
         QObject::connect(&delay, &QTimer::timeout, &loop, &QEventLoop::quit);
         delay.start(kProgressDelay);
         while (!finished.load() && delay.isActive()) {
