@@ -14,6 +14,7 @@
 #include "core/ErrorFrame.h"
 #include "core/Soundtrack.h"
 #include "fakes/BlockingConverter.h"
+#include "fakes/MemoryFigures.h"
 #include "fakes/Mp3Frames.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
@@ -80,18 +81,6 @@ public:
     int jobs = 0;
 };
 
-class MemoryFigures : public host::StockFigures {
-public:
-    std::optional<host::LoudnessFigure> Find(int slot, std::uint64_t size) override {
-        const auto found = kept.find({slot, size});
-        return found == kept.end() ? std::nullopt : std::optional(found->second);
-    }
-    void Keep(int slot, std::uint64_t size, const host::LoudnessFigure& figure) override {
-        kept[{slot, size}] = figure;
-    }
-    std::map<std::pair<int, std::uint64_t>, host::LoudnessFigure> kept;
-};
-
 struct CancelCase {
     const char* name;
     bool replaced = false;  // the slot holds a replacement and a backup of its stock file
@@ -144,7 +133,7 @@ TEST(CancelledChangeTest, ACancelLeavesTheSlotAsItWasWithNoCopyNoBackupAndNoBox)
                             : c.blockOn == "chosen" ? chosen
                                                     : c.blockOn;
         converter.figures = {{chosen, {-20.0, -8.0}}};
-        MemoryFigures figures;
+        fakes::MemoryFigures figures;
         if (c.stockFigureKept) {
             figures.kept[{kSlot, kStockFile.size()}] = {-14.0, -1.0};
         }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "fakes/FakeAudioConverter.h"
+#include "fakes/WaitFor.h"
 
 namespace fakes {
 
@@ -14,8 +13,6 @@ namespace fakes {
 // wait is bounded, so a cancel that never comes fails the test instead of hanging it.
 class BlockingConverter : public FakeAudioConverter {
 public:
-    static constexpr std::chrono::seconds kLongestWait{10};
-
     host::AudioResult Convert(const host::ConvertRequest& request) override {
         if (blockOn != "Convert") {
             return FakeAudioConverter::Convert(request);
@@ -59,11 +56,7 @@ private:
         if (progress) {
             progress(0.5);
         }
-        const auto until = std::chrono::steady_clock::now() + kLongestWait;
-        while (!host::IsCancelled(cancel) && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        cancelled = host::IsCancelled(cancel);
+        cancelled = WaitFor([cancel] { return host::IsCancelled(cancel); });
         return cancelled ? host::kCancelledReason : "the cancel never came";
     }
 };

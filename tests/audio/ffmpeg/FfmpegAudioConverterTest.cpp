@@ -475,23 +475,18 @@ TEST(FfmpegAudioConverterTest, ACancelStopsEachKindOfWorkWhereItIs) {
     // the cancel's reason at the next packet or frame it comes to.
     using Call =
         std::function<std::string(const host::ProgressCallback&, const host::Cancellation*)>;
+    auto conversion = [&](std::optional<double> lufs) -> Call {
+        return [&, lufs](const host::ProgressCallback& progress, const host::Cancellation* cancel) {
+            host::ConvertRequest request = Request(flac, scratch.In("out.mp3"), stock, lufs);
+            request.Progress = progress;
+            request.Cancel = cancel;
+            const host::AudioResult result = converter.Convert(request);
+            return result.Ok ? std::string("converted") : result.Reason;
+        };
+    };
     const std::pair<const char*, Call> calls[] = {
-        {"a conversion",
-         [&](const host::ProgressCallback& progress, const host::Cancellation* cancel) {
-             host::ConvertRequest request = Request(flac, scratch.In("out.mp3"), stock);
-             request.Progress = progress;
-             request.Cancel = cancel;
-             const host::AudioResult result = converter.Convert(request);
-             return result.Ok ? std::string("converted") : result.Reason;
-         }},
-        {"a matched conversion",
-         [&](const host::ProgressCallback& progress, const host::Cancellation* cancel) {
-             host::ConvertRequest request = Request(flac, scratch.In("out.mp3"), stock, -16);
-             request.Progress = progress;
-             request.Cancel = cancel;
-             const host::AudioResult result = converter.Convert(request);
-             return result.Ok ? std::string("converted") : result.Reason;
-         }},
+        {"a conversion", conversion(std::nullopt)},
+        {"a matched conversion", conversion(-16)},
         {"a measurement",
          [&](const host::ProgressCallback& progress, const host::Cancellation* cancel) {
              std::string why;

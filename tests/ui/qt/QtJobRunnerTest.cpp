@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "fakes/WaitFor.h"
+
 #include "ProgressWindow.h"
 
 namespace {
@@ -32,16 +34,6 @@ protected:
         ++paints;
     }
 };
-
-// Waits on the job's thread until `done` answers true, for at most 10 s.
-template <class Done>
-bool WaitFor(Done done) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!done() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(2ms);
-    }
-    return done();
-}
 
 class QtJobRunnerTest : public ::testing::Test {
 protected:
@@ -75,7 +67,7 @@ TEST_F(QtJobRunnerTest, TheWindowPaintsAndItsTimersRunWhileAJobRunsOnAnotherThre
     // Quicker than the progress window's delay: the job waits for the window, never the reverse.
     const bool answer = runner.Run([&](const host::JobControl&) {
         worker = std::this_thread::get_id();
-        return WaitFor([&] { return ticks >= 5 && window.paints >= paintsBefore + 2; });
+        return fakes::WaitFor([&] { return ticks >= 5 && window.paints >= paintsBefore + 2; });
     });
 
     EXPECT_TRUE(answer) << ticks << " ticks, " << window.paints - paintsBefore << " paints";
@@ -88,11 +80,7 @@ TEST_F(QtJobRunnerTest, TheWindowPaintsAndItsTimersRunWhileAJobRunsOnAnotherThre
 TEST_F(QtJobRunnerTest, ASlowJobShowsItsProgressAfterADelayAndItsCancelStopsIt) {
     const testing_qt::CancelWhenShown user;
     bool sawCancel = false;
-    const bool answer = runner.Run([&](const host::JobControl& job) {
-        job.Progress(0.4);
-        sawCancel = WaitFor([&] { return job.Cancel->Cancelled(); });
-        return !sawCancel;
-    });
+    const bool answer = runner.Run(fakes::JobUntilCancelled(0.4, sawCancel));
 
     EXPECT_FALSE(answer);
     EXPECT_TRUE(sawCancel);

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "fakes/WaitFor.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -79,15 +81,6 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
-template <class Done>
-bool WaitFor(Done done) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!done() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(2ms);
-    }
-    return done();
-}
-
 class WinJobRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -127,7 +120,7 @@ TEST_F(WinJobRunnerTest, TheWindowTakesItsOwnMessagesWhileAJobRunsOnAnotherThrea
         ::PostMessageA(owner, kPosted, 0, 0);
         // A message sent from another thread is answered only by a thread that takes messages.
         ::SendMessageTimeoutA(owner, kSent, 0, 0, SMTO_NORMAL, 5000, &answered);
-        return WaitFor(
+        return fakes::WaitFor(
             [&] { return seen.ticks >= 5 && seen.paints >= paintsBefore + 2 && seen.posted > 0; });
     });
     EXPECT_TRUE(answer) << seen.ticks << " ticks, " << seen.paints - paintsBefore << " paints";
@@ -142,11 +135,7 @@ TEST_F(WinJobRunnerTest, ASlowJobShowsItsProgressAfterADelayAndItsCancelStopsIt)
     seen.cancelOnShow = true;
     bool sawCancel = false;
     const ULONGLONG start = ::GetTickCount64();
-    const bool answer = runner.Run([&](const host::JobControl& job) {
-        job.Progress(0.4);
-        sawCancel = WaitFor([&] { return job.Cancel->Cancelled(); });
-        return !sawCancel;
-    });
+    const bool answer = runner.Run(fakes::JobUntilCancelled(0.4, sawCancel));
     EXPECT_FALSE(answer);
     EXPECT_TRUE(sawCancel);
     ASSERT_TRUE(seen.progressShown);
