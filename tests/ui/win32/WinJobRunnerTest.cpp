@@ -14,7 +14,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/Catalogue.h"
+#include "fakes/FaultyFileSystem.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/WaitFor.h"
+#include "fakes/WindowTestHost.h"
+#include "host/GameLocation.h"
+#include "ui/frmMain.h"
+#include "ui/win32/WinFormView.h"
 
 namespace {
 
@@ -156,6 +163,65 @@ TEST_F(WinJobRunnerTest, WhatTheJobThrowsIsThrownOnTheCallersThread) {
                  std::runtime_error);
     EXPECT_EQ(::FindWindowA(ui::kProgressClassName, nullptr), nullptr);
     EXPECT_TRUE(::IsWindowEnabled(owner));
+}
+
+// The process as the window sees it in a test: it never ends.
+class StayingProgram : public ui::ProgramControl {
+public:
+    void EndProgram() override {}
+    std::string ToolFolder() override { return "Z:\\nonexistent"; }
+};
+
+TEST(WinJobRunnerWindowTest, ASlowCopyRunsOffTheWindowsThreadWhileTheWindowAnswersAndShowsIt) {
+    constexpr int kRow = 3;
+    fakes::WindowTestHost<StayingProgram> test;
+    test.MakeSoundtrack(7, "Band", "Song");
+    host::SaveInstallPath(test.settings, test.game.Path());
+    fakes::FaultyFileSystem files;
+    ui::frmMain form({files, test.dialogs, test.settings, test.player, test.starter, test.program});
+    form.Form_Load();
+    HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    ui::WinFormView view(form, instance);
+    ASSERT_NE(view.Window(), nullptr);
+    ::ShowWindow(view.Window(), SW_SHOWNORMAL);
+    ui::WinJobRunner jobs(instance);
+    jobs.SetOwner(view.Window());
+    form.SetJobRunner(&jobs);
+
+    // The copy of the chosen file waits until the window has answered a message sent to it from
+    // the copy's thread and has shown the progress window.
+    const std::string musicName = core::StemOf(kRow) + ".mus";
+    const DWORD windowThread = ::GetCurrentThreadId();
+    DWORD copyThread = 0;
+    bool answered = false;
+    bool progressShown = false;
+    files.beforeStep = [&](fakes::FaultyFileSystem::Step step, const std::string& path) {
+        if (step != fakes::FaultyFileSystem::Step::StageCopy || !path.ends_with(musicName)) {
+            return;
+        }
+        copyThread = ::GetCurrentThreadId();
+        DWORD_PTR length = 0;
+        answered = ::SendMessageTimeoutA(view.Window(), WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000,
+                                         &length) != 0 &&
+                   length > 0;
+        progressShown = fakes::WaitFor([] {
+            HWND progress = ::FindWindowA(ui::kProgressClassName, nullptr);
+            return progress != nullptr && ::IsWindowVisible(progress);
+        });
+    };
+    const std::string chosen = test.game.In("slow song.mp3");
+    const std::string bytes = fakes::Mp3Audio('Z', 2000) + fakes::ID3v1Tag("Slow", "Band");
+    fakes::TempGameFolder::Put(chosen, bytes);
+    form.DropFile(kRow, chosen);
+
+    EXPECT_NE(copyThread, 0u);
+    EXPECT_NE(copyThread, windowThread);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(fakes::TempGameFolder::Read(test.game.Music(core::StemOf(kRow))), bytes);
+    EXPECT_TRUE(test.dialogs.messages.empty());
+    EXPECT_EQ(::FindWindowA(ui::kProgressClassName, nullptr), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(view.Window()));
 }
 
 }  // namespace
