@@ -1,5 +1,6 @@
 #include "ui/qt/QtJobRunner.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -26,6 +27,27 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// Refuses the closing of the application's windows while it lives, as the Win32 window refuses
+// its own: a close now would end the program with a copy half made. The progress window's own
+// close is its Cancel, and goes through.
+class HoldCloses : public QObject {
+public:
+    HoldCloses() { QCoreApplication::instance()->installEventFilter(this); }
+    ~HoldCloses() override { QCoreApplication::instance()->removeEventFilter(this); }
+    HoldCloses(const HoldCloses&) = delete;
+    HoldCloses& operator=(const HoldCloses&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && watched->isWidgetType() &&
+            qobject_cast<QProgressDialog*>(watched) == nullptr) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 bool QtJobRunner::Run(const host::Job& job) {
@@ -35,6 +57,7 @@ bool QtJobRunner::Run(const host::Job& job) {
     bool answer = false;
     std::exception_ptr failure;
     const BusyCursor busy;
+    const HoldCloses holdCloses;
     QEventLoop loop;
     {
         // Joined before the loop goes, so the loop outlives the quit the worker posts to it.

@@ -241,8 +241,8 @@ TEST_F(FormViewTest, ALeftOrMiddlePressDoesNothing) {
     EXPECT_TRUE(player.calls.empty());
 }
 
-// Drags `urls` onto `label` and drops them there, as the file manager does; answers whether the
-// label took the drag and the drop.
+// Drags `urls` onto `label` and drops them there, as the file manager does, and lets the change
+// that a taken drop starts run; answers whether the label took the drag and the drop.
 std::pair<bool, bool> DropOn(QWidget* label, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
@@ -252,6 +252,7 @@ std::pair<bool, bool> DropOn(QWidget* label, const QList<QUrl>& urls) {
     QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     drop.setAccepted(false);
     QCoreApplication::sendEvent(label, &drop);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     return {enter.isAccepted(), drop.isAccepted()};
 }
 

@@ -77,6 +77,19 @@ TEST_F(QtJobRunnerTest, TheWindowPaintsAndItsTimersRunWhileAJobRunsOnAnotherThre
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(QtJobRunnerTest, TheWindowDoesNotCloseWhileAJobRuns) {
+    bool closed = true;
+    QTimer::singleShot(20, [&] { closed = window.close(); });
+    std::atomic<bool> tried{false};
+    QTimer::singleShot(40, [&] { tried = true; });
+    EXPECT_TRUE(runner.Run(
+        [&](const host::JobControl&) { return fakes::WaitFor([&] { return tried.load(); }); }));
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(window.isVisible());
+    // Once the job has ended the window closes as it did.
+    EXPECT_TRUE(window.close());
+}
+
 TEST_F(QtJobRunnerTest, ASlowJobShowsItsProgressAfterADelayAndItsCancelStopsIt) {
     const testing_qt::CancelWhenShown user;
     bool sawCancel = false;

@@ -127,12 +127,16 @@ TEST_F(WinJobRunnerTest, TheWindowTakesItsOwnMessagesWhileAJobRunsOnAnotherThrea
         ::PostMessageA(owner, kPosted, 0, 0);
         // A message sent from another thread is answered only by a thread that takes messages.
         ::SendMessageTimeoutA(owner, kSent, 0, 0, SMTO_NORMAL, 5000, &answered);
+        // A close meanwhile is refused: it would end the program with the job half done.
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutA(owner, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, &ignored);
         return fakes::WaitFor(
             [&] { return seen.ticks >= 5 && seen.paints >= paintsBefore + 2 && seen.posted > 0; });
     });
     EXPECT_TRUE(answer) << seen.ticks << " ticks, " << seen.paints - paintsBefore << " paints";
     EXPECT_NE(worker, caller);
     EXPECT_EQ(answered, 42u);
+    EXPECT_TRUE(::IsWindow(owner));
     // Quicker than the delay: no progress window, and the owner never disabled.
     EXPECT_FALSE(seen.progressShown);
     EXPECT_TRUE(::IsWindowEnabled(owner));
