@@ -339,6 +339,10 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
         return true;
     });
     if (!ran) {
+        // What the work found out is of a change that did not happen: none of it is told.
+        m_lastMatch.reset();
+        m_lastConversion.reset();
+        m_lastUnmatched.reset();
         return false;
     }
     if (!copy) {

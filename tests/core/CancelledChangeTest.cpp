@@ -109,6 +109,12 @@ TEST(CancelledChangeTest, ACancelLeavesTheSlotAsItWasWithNoCopyNoBackupAndNoBox)
          .blockOn = "ShiftGain"},
         // Nothing reports progress here, so the cancel is there before the copy is made.
         {.name = "a plain copy", .chosen = kChosenMp3},
+        // Free-format frames go in unmatched without a pass, and then the cancel stops the change
+        // before its backup: the unmatched line is not told either.
+        {.name = "a free-format MP3 file",
+         .matching = true,
+         .chosen =
+             fakes::Mp3Audio('f', fakes::kFreeFormatFrames.length * 8, fakes::kFreeFormatFrames)},
         {.name = "a plain copy over a replacement", .replaced = true, .chosen = kChosenMp3},
         {.name = "a restore", .replaced = true, .restore = true},
     };
@@ -169,6 +175,7 @@ TEST(CancelledChangeTest, ACancelLeavesTheSlotAsItWasWithNoCopyNoBackupAndNoBox)
         EXPECT_EQ(soundtrack.Rows()[kSlot].State, rowBefore.State);
         EXPECT_FALSE(soundtrack.LastMatch().has_value());
         EXPECT_FALSE(soundtrack.LastConversion().has_value());
+        EXPECT_FALSE(soundtrack.LastUnmatched().has_value());
         // A stock figure whose measuring was cancelled is not kept.
         EXPECT_EQ(figures.kept.size(), c.stockFigureKept ? 1u : 0u);
     }
