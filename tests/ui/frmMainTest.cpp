@@ -609,8 +609,9 @@ TEST_F(FormTest, TheStoredLoudnessChoiceDecidesEachChangeWithItsWorkRunAsJobs) {
     EXPECT_EQ(converter.shifts[0].steps, 4);
     EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(core::StemOf(kOtherStockRow))),
               fakes::FakeAudioConverter::kShifted + core::StampedTag("quiet"));
-    // The stock track's measuring is a job of its own, so its figure is kept even when the
-    // change is then cancelled; the measuring and the shift of the chosen file are the other.
+    // Two more jobs: the stock track's measuring is one of its own, so its figure is kept even
+    // when the change is then cancelled; the measuring and the shift of the chosen file are the
+    // other.
     EXPECT_EQ(jobs.run, 3);
     // Whole steps reach -14.0 LUFS from -20.0; the box says where it ended.
     ASSERT_EQ(dialogs.messages.size(), 1u);
