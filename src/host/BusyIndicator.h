@@ -2,9 +2,9 @@
 
 namespace host {
 
-// Shows the user that a long piece of work is under way, as the progress line on a terminal does.
-// Begin and End come in pairs on the thread of the work. (The windows show theirs through their
-// job runners.)
+// Shows the user that a long piece of work is under way, as the progress line on a terminal does;
+// the windows show it through their job runners instead. Begin and End come in pairs on the
+// thread of the work.
 class BusyIndicator {
 public:
     virtual ~BusyIndicator() = default;
