@@ -70,15 +70,18 @@ void MeasureAll(host::AudioConverter& converter, std::vector<Measurement>& all,
     std::vector<double> done(all.size(), 0.0);
     auto work = [&] {
         for (std::size_t at = next++; at < all.size(); at = next++) {
-            all[at].Figure = converter.Measure(all[at].Path, all[at].Reason, [&, at](double part) {
-                const std::lock_guard<std::mutex> hold(reporting);
-                done[at] = part;
-                double sum = 0;
-                for (const double share : done) {
-                    sum += share;
-                }
-                progress.Advance(sum / static_cast<double>(done.size()));
-            });
+            all[at].Figure = converter.Measure(
+                all[at].Path, all[at].Reason,
+                [&, at](double part) {
+                    const std::lock_guard<std::mutex> hold(reporting);
+                    done[at] = part;
+                    double sum = 0;
+                    for (const double share : done) {
+                        sum += share;
+                    }
+                    progress.Advance(sum / static_cast<double>(done.size()));
+                },
+                nullptr);
         }
     };
     progress.Begin();

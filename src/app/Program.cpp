@@ -72,7 +72,7 @@ bool Program::ReadStoredFolder(std::string& folder) {
 void Program::UseAudio() {
     m_figures = std::make_unique<host::StoredStockFigures>(Store());
     m_soundtrack.SetAudio(m_converter.get(), m_figures.get());
-    m_soundtrack.SetBusyIndicator(&m_progress);
+    m_soundtrack.SetJobRunner(&m_jobs);
 }
 
 std::optional<std::string> Program::ResolveGameFolder(const Arguments& args) {

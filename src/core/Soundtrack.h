@@ -12,9 +12,9 @@
 #include "core/LoudnessMatch.h"
 #include "core/TrackRow.h"
 #include "host/AudioConverter.h"
-#include "host/BusyIndicator.h"
 #include "host/Dialogs.h"
 #include "host/FileSystem.h"
+#include "host/JobRunner.h"
 #include "host/StockFigures.h"
 #include "id3/ID3v1v2.h"
 #include "id3/TagInfo.h"
@@ -107,8 +107,9 @@ public:
     }
     // Whether replacements are brought to the loudness of the slot's stock track; off at first.
     void SetLoudnessMatching(bool on) { m_matchLoudness = on; }
-    // Shown while a conversion or a measurement runs; may be null.
-    void SetBusyIndicator(host::BusyIndicator* busy) { m_busy = busy; }
+    // Runs the long work of a change or restore: copies, conversions, measurements. Null, as at
+    // first, runs it in place on the caller's thread.
+    void SetJobRunner(host::JobRunner* jobs) { m_jobs = jobs; }
 
     // Puts a file chosen in the open-file dialog in the slot's place, as ChangeTrackTo does.
     bool ChangeTrack(std::int16_t SelectedIndex);
@@ -118,8 +119,13 @@ public:
     // for byte unless loudness matching is on; another audio file is converted to the stock
     // track's form. Answers false when the choice is no readable file, and after telling the user
     // when it is no file the tool can use. Throws host::FileError when a file operation fails or
-    // the lock cannot be had within the bound; the slot's music file is then as it was.
+    // the lock cannot be had within the bound; the slot's music file is then as it was. A change
+    // that the user cancels while its long work runs answers false, telling nothing, with the slot
+    // and its backup as they were.
     bool ChangeTrackTo(std::int16_t SelectedIndex, const std::string& chosenFile);
+
+    // Whether the last change or restore was cancelled by the user, and so changed nothing.
+    bool LastCancelled() const { return m_lastCancelled; }
 
     // What loudness matching reached in the last replacement, if it ran.
     const std::optional<MatchedLoudness>& LastMatch() const { return m_lastMatch; }
@@ -137,7 +143,7 @@ public:
 
     // The stock track's loudness of `slot`: the figure kept for its stock file, else measured from
     // the backup or, where there is none, the music file while it is the stock track, and kept.
-    // None, with `reason` set, when it cannot be measured.
+    // None, with `reason` set, when it cannot be measured or its measuring was cancelled.
     std::optional<host::LoudnessFigure> StockFigure(int slot, std::string& reason);
 
     // Where StockFigure takes a slot's figure from: the figure kept already, or else the stock
@@ -156,7 +162,8 @@ public:
 
     // Puts the backup back in the slot's place. Answers false, after telling the user, when the
     // folder's lock finds no backup. Throws host::FileError when a file operation fails or the
-    // lock cannot be had within the bound.
+    // lock cannot be had within the bound. A restore cancelled while its copy is made answers
+    // false, telling nothing, with the slot as it was.
     bool RestoreTrack(std::int16_t SelectedIndex);
 
 private:
@@ -167,13 +174,15 @@ private:
     std::unique_ptr<host::FolderLock> LockMusicFolder();
     void ReachDecision();
     void StampInto(host::StagedFile& copy, const std::string& chosenFile);
-    void KeepAsBackup(const std::string& musicFile, const std::string& backupFile);
+    bool RunJob(const host::Job& job);
+    bool KeepAsBackup(const std::string& musicFile, const std::string& backupFile,
+                      const host::Cancellation& cancel);
     void MarkReplaced(TrackRow& row, const std::string& musicFile);
     std::optional<host::StreamFormat> Mp3FormatOf(const std::string& path);
     bool Converts() const { return m_converter != nullptr && m_converter->Available(); }
-    std::unique_ptr<host::StagedFile> StageAudioWork(int slot, const std::string& chosenFile,
-                                                     bool isMp3, bool freeFormat, bool matching,
-                                                     std::string& refusal);
+    bool StageAudioWork(host::StagedFile& copy, int slot, const std::string& chosenFile, bool isMp3,
+                        bool freeFormat, std::optional<double> targetLufs,
+                        const host::JobControl& job, std::string& refusal);
 
     host::FileSystem& m_files;
     host::Dialogs& m_dialogs;
@@ -184,12 +193,13 @@ private:
     std::function<void()> m_decisionHook;
     host::AudioConverter* m_converter = nullptr;
     host::StockFigures* m_figures = nullptr;
-    host::BusyIndicator* m_busy = nullptr;
+    host::JobRunner* m_jobs = nullptr;
     bool m_matchLoudness = false;
     std::optional<MatchedLoudness> m_lastMatch;
     std::optional<host::ConvertedForm> m_lastConversion;
     std::optional<double> m_lastCutFrame;
     std::optional<std::string> m_lastUnmatched;
+    bool m_lastCancelled = false;
 };
 
 }  // namespace core

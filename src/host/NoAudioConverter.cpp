@@ -17,13 +17,15 @@ AudioResult NoAudioConverter::Convert(const ConvertRequest&) {
 }
 
 std::optional<LoudnessFigure> NoAudioConverter::Measure(const std::string&, std::string& reason,
-                                                        const ProgressCallback&) {
+                                                        const ProgressCallback&,
+                                                        const Cancellation*) {
     reason = kNoConverterReason;
     return std::nullopt;
 }
 
 AudioResult NoAudioConverter::ShiftGain(const std::string&, const LoudnessFigure&,
-                                        const std::string&, int, const ProgressCallback&) {
+                                        const std::string&, int, const ProgressCallback&,
+                                        const Cancellation*) {
     return Refused();
 }
 

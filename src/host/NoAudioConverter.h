@@ -16,10 +16,11 @@ public:
     std::string ConvertiblePatterns() const override { return {}; }
     AudioResult Convert(const ConvertRequest& request) override;
     std::optional<LoudnessFigure> Measure(const std::string& path, std::string& reason,
-                                          const ProgressCallback& progress) override;
+                                          const ProgressCallback& progress,
+                                          const Cancellation* cancel) override;
     AudioResult ShiftGain(const std::string& source, const LoudnessFigure& sourceFigure,
-                          const std::string& target, int steps,
-                          const ProgressCallback& progress) override;
+                          const std::string& target, int steps, const ProgressCallback& progress,
+                          const Cancellation* cancel) override;
 };
 
 }  // namespace host

@@ -11,11 +11,11 @@
 #include "core/Soundtrack.h"
 #include "core/TrackRow.h"
 #include "host/AudioConverter.h"
-#include "host/BusyIndicator.h"
 #include "host/DesktopPlayer.h"
 #include "host/Dialogs.h"
 #include "host/FileSystem.h"
 #include "host/GameLocation.h"
+#include "host/JobRunner.h"
 #include "host/PreviewPlayer.h"
 #include "host/ProgramStarter.h"
 #include "host/SettingsStore.h"
@@ -78,12 +78,14 @@ public:
 
     void SetView(WindowView* view) { m_view = view; }
 
-    // The converter behind Change Track and the indicator shown while it works; without them only
-    // MP3 files go in. `busy` may be null.
-    void SetAudio(host::AudioConverter& converter, host::BusyIndicator* busy) {
+    // The converter behind Change Track; without one only MP3 files go in.
+    void SetAudio(host::AudioConverter& converter) {
         m_soundtrack.SetAudio(&converter, &m_stockFigures);
-        m_soundtrack.SetBusyIndicator(busy);
     }
+    // What runs the long work of Change Track and Restore Track (copies, conversions,
+    // measurements): the view's runner keeps the window painting meanwhile and lets the user
+    // cancel. Without one the work runs in place.
+    void SetJobRunner(host::JobRunner* jobs) { m_soundtrack.SetJobRunner(jobs); }
 
     const std::string& GameFolder() const { return m_soundtrack.GameFolder(); }
     std::int16_t SelectedIndex() const { return m_selectedIndex; }

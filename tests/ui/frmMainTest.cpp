@@ -562,21 +562,27 @@ TEST_F(FormTest, ADroppedFileChangesItsRowByTheMenusRulesAndInItsErrorFrame) {
     EXPECT_FALSE(form.AcceptsDrop(core::kSlotCount));
 }
 
-// Counts the busy indicator's begins and ends.
-class CountingBusy : public host::BusyIndicator {
+// Runs each job in place, counting them and the ones that reported progress.
+class CountingJobs : public host::JobRunner {
 public:
-    void Begin() override { ++begun; }
-    void Advance(double) override {}
-    void End() override { ++ended; }
-    int begun = 0;
-    int ended = 0;
+    bool Run(const host::Job& job) override {
+        ++run;
+        bool reported = false;
+        const host::Cancellation never;
+        const bool answer = job({.Progress = [&](double) { reported = true; }, .Cancel = &never});
+        reporting += reported ? 1 : 0;
+        return answer;
+    }
+    int run = 0;
+    int reporting = 0;
 };
 
-TEST_F(FormTest, TheStoredLoudnessChoiceDecidesEachChangeWithTheBusyCursorShown) {
+TEST_F(FormTest, TheStoredLoudnessChoiceDecidesEachChangeWithItsWorkRunAsJobs) {
     LoadSoundtrack();
     fakes::FakeAudioConverter converter;
-    CountingBusy busy;
-    form.SetAudio(converter, &busy);
+    CountingJobs jobs;
+    form.SetAudio(converter);
+    form.SetJobRunner(&jobs);
     const std::string chosen = config.In("quiet.mp3");
     const std::string bytes = fakes::Mp3Audio('Q', 2000) + fakes::ID3v1Tag("Quiet", "Band");
     fakes::TempGameFolder::Put(chosen, bytes);
@@ -590,7 +596,9 @@ TEST_F(FormTest, TheStoredLoudnessChoiceDecidesEachChangeWithTheBusyCursorShown)
     RightClick(kStockRow, ui::kChangeItem);
     EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(core::StemOf(kStockRow))), bytes);
     EXPECT_TRUE(converter.measured.empty());
-    EXPECT_EQ(busy.begun, 0);
+    // The copy and the backup run as one job, which reports no progress.
+    EXPECT_EQ(jobs.run, 1);
+    EXPECT_EQ(jobs.reporting, 0);
 
     if (!fakes::FakeAudioConverter::kWritesStagedCopy) {
         GTEST_SKIP() << "no converter can write a staged copy here";
@@ -601,8 +609,10 @@ TEST_F(FormTest, TheStoredLoudnessChoiceDecidesEachChangeWithTheBusyCursorShown)
     EXPECT_EQ(converter.shifts[0].steps, 4);
     EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(core::StemOf(kOtherStockRow))),
               fakes::FakeAudioConverter::kShifted + core::StampedTag("quiet"));
-    EXPECT_GT(busy.begun, 0);
-    EXPECT_EQ(busy.begun, busy.ended);
+    // Two more jobs: the stock track's measuring is one of its own, so its figure is kept even
+    // when the change is then cancelled; the measuring and the shift of the chosen file are the
+    // other.
+    EXPECT_EQ(jobs.run, 3);
     // Whole steps reach -14.0 LUFS from -20.0; the box says where it ended.
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,

@@ -114,8 +114,8 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
     double gainDb = 0;
     std::optional<host::LoudnessFigure> source;
     if (matching) {
-        source =
-            MeasureFile(request.Source, output, result.Reason, Stretch(request.Progress, 0, 0.4));
+        source = MeasureFile(request.Source, output, result.Reason,
+                             Stretch(request.Progress, 0, 0.4), request.Cancel);
         if (!source && !host::NoLoudnessToMatch(result.Reason)) {
             return result;
         }
@@ -146,7 +146,8 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
         // encoder moves it a little from that of the samples it was given; one more pass with the
         // gain corrected by the difference lands it, as far as the ceiling allows.
         std::optional<host::LoudnessFigure> reached =
-            MeasureFile(request.Target, {}, result.Reason, Stretch(request.Progress, 0.8, 0.85));
+            MeasureFile(request.Target, {}, result.Reason, Stretch(request.Progress, 0.8, 0.85),
+                        request.Cancel);
         if (!reached) {
             return result;
         }
@@ -162,8 +163,8 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
                         Stretch(request.Progress, 0.85, 0.95))) {
                 return result;
             }
-            reached =
-                MeasureFile(request.Target, {}, result.Reason, Stretch(request.Progress, 0.95, 1));
+            reached = MeasureFile(request.Target, {}, result.Reason,
+                                  Stretch(request.Progress, 0.95, 1), request.Cancel);
             if (!reached) {
                 return result;
             }
@@ -202,12 +203,14 @@ bool FfmpegAudioConverter::Encode(const host::ConvertRequest& request, host::Aud
     };
     const OutputForm output{.SampleRate = request.Format.SampleRate,
                             .Channels = request.Format.Channels};
-    return stream.Run(output, sink, progress, result.Reason) && writer.Finish(result.Reason);
+    return stream.Run(output, sink, progress, request.Cancel, result.Reason) &&
+           writer.Finish(result.Reason);
 }
 
 std::optional<host::LoudnessFigure> FfmpegAudioConverter::Measure(
-    const std::string& path, std::string& reason, const host::ProgressCallback& progress) {
-    std::optional<host::LoudnessFigure> figure = MeasureFile(path, {}, reason, progress);
+    const std::string& path, std::string& reason, const host::ProgressCallback& progress,
+    const host::Cancellation* cancel) {
+    std::optional<host::LoudnessFigure> figure = MeasureFile(path, {}, reason, progress, cancel);
     if (figure && progress) {
         progress(1);
     }
@@ -217,7 +220,8 @@ std::optional<host::LoudnessFigure> FfmpegAudioConverter::Measure(
 host::AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source,
                                                   const host::LoudnessFigure& sourceFigure,
                                                   const std::string& target, int steps,
-                                                  const host::ProgressCallback& progress) {
+                                                  const host::ProgressCallback& progress,
+                                                  const host::Cancellation* cancel) {
     host::AudioResult result;
     std::ifstream in(source, std::ios::binary | std::ios::ate);
     if (!in) {
@@ -232,7 +236,7 @@ host::AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source,
         return result;
     }
     const std::optional<ShiftOutcome> shifted =
-        ShiftStreamGains(in, out, steps, size, progress, result.Reason);
+        ShiftStreamGains(in, out, steps, size, progress, cancel, result.Reason);
     if (!shifted) {
         return result;
     }
@@ -248,7 +252,7 @@ host::AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source,
         reached = ShiftedFigure(sourceFigure, steps);
     }
     if (!reached) {
-        reached = MeasureFile(target, {}, result.Reason, {});
+        reached = MeasureFile(target, {}, result.Reason, {}, cancel);
     }
     if (!reached) {
         return result;

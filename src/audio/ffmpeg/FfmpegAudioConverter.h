@@ -19,10 +19,12 @@ public:
     std::string ConvertiblePatterns() const override;
     host::AudioResult Convert(const host::ConvertRequest& request) override;
     std::optional<host::LoudnessFigure> Measure(const std::string& path, std::string& reason,
-                                                const host::ProgressCallback& progress) override;
+                                                const host::ProgressCallback& progress,
+                                                const host::Cancellation* cancel) override;
     host::AudioResult ShiftGain(const std::string& source, const host::LoudnessFigure& sourceFigure,
                                 const std::string& target, int steps,
-                                const host::ProgressCallback& progress) override;
+                                const host::ProgressCallback& progress,
+                                const host::Cancellation* cancel) override;
 
 private:
     // One pass of a conversion: decodes the source, brings it by `gainDb` and writes the target

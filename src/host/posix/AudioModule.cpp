@@ -34,18 +34,19 @@ public:
     }
 
     std::optional<LoudnessFigure> Measure(const std::string& path, std::string& reason,
-                                          const ProgressCallback& progress) override {
+                                          const ProgressCallback& progress,
+                                          const Cancellation* cancel) override {
         if (!Load()) {
             reason = m_failure;
             return std::nullopt;
         }
-        return m_loaded->Measure(path, reason, progress);
+        return m_loaded->Measure(path, reason, progress, cancel);
     }
 
     AudioResult ShiftGain(const std::string& source, const LoudnessFigure& sourceFigure,
-                          const std::string& target, int steps,
-                          const ProgressCallback& progress) override {
-        return Load() ? m_loaded->ShiftGain(source, sourceFigure, target, steps, progress)
+                          const std::string& target, int steps, const ProgressCallback& progress,
+                          const Cancellation* cancel) override {
+        return Load() ? m_loaded->ShiftGain(source, sourceFigure, target, steps, progress, cancel)
                       : Refusal();
     }
 

@@ -20,11 +20,11 @@
 #include "host/posix/XdgDesktopPlayer.h"
 #include "ui/RenderedDialogs.h"
 #include "ui/frmMain.h"
-#include "ui/qt/BusyCursor.h"
 #include "ui/qt/DeferredIcons.h"
 #include "ui/qt/FirstFrame.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/QtDialogs.h"
+#include "ui/qt/QtJobRunner.h"
 
 namespace ui {
 
@@ -105,8 +105,9 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     });
     frmMain form({files, rendered, settings.Store(), player, *starter, program, &desktop});
     const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
-    BusyCursor busy;
-    form.SetAudio(*converter, &busy);
+    form.SetAudio(*converter);
+    QtJobRunner jobs;
+    form.SetJobRunner(&jobs);
 
     // The toolkit takes longest to start, connecting to the display; meanwhile another core reads
     // the font configuration, which the first text laid out would otherwise wait for (the
@@ -124,6 +125,7 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
 
     view = std::make_unique<FormView>(form);
     qtDialogs.SetOwner(view.get());
+    jobs.SetOwner(view.get());
     if (!options.ScreenshotPath.empty() || options.PrintRows || options.QuitWhenShown) {
         // The window counts as shown once its first frame is on the screen.
         new FirstFrameWatch(*view, [&view, &options] { AfterShown(*view, options); });

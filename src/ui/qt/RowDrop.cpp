@@ -61,10 +61,17 @@ bool RowDrop::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             drop->acceptProposedAction();
-            m_form.DropFile(row->second, *file);
-            if (m_dropped) {
-                m_dropped();
-            }
+            // The change runs once the drop has ended, so the file manager learns at once that
+            // the file was taken and is not held while the change copies or converts it.
+            QMetaObject::invokeMethod(
+                this,
+                [this, index = row->second, path = *file] {
+                    m_form.DropFile(index, path);
+                    if (m_dropped) {
+                        m_dropped();
+                    }
+                },
+                Qt::QueuedConnection);
             return true;
         }
         default:

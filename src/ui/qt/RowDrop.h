@@ -20,7 +20,8 @@ namespace ui {
 // cursor shows the refusal.
 class RowDrop : public QObject {
 public:
-    // `dropped` runs after a drop was handed to the form, so the view can redraw the rows.
+    // `dropped` runs after a drop was handed to the form, which happens once the drop event has
+    // been answered, so the view can redraw the rows.
     RowDrop(QObject* parent, frmMain& form, std::function<void()> dropped);
 
     // Takes drops on `label` for row `index`.

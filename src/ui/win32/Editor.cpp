@@ -16,6 +16,7 @@
 #include "ui/win32/Screenshot.h"
 #include "ui/win32/WinDialogs.h"
 #include "ui/win32/WinFormView.h"
+#include "ui/win32/WinJobRunner.h"
 
 namespace ui {
 
@@ -81,7 +82,10 @@ int RunEditor(int, char**, const EditorOptions& options) {
                   host::NameBytesFromUtf8});
     // Windows has no encoder this build may use: the converter takes MP3 files only and says so.
     const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
-    form.SetAudio(*converter, nullptr);
+    form.SetAudio(*converter);
+    // Copies, and conversions once there is a converter, run off the window's thread.
+    WinJobRunner jobs(::GetModuleHandleA(nullptr));
+    form.SetJobRunner(&jobs);
     // Every message box of start-up comes before the window is shown, with no owner.
     form.Form_Load();
 
@@ -92,6 +96,7 @@ int RunEditor(int, char**, const EditorOptions& options) {
         return 1;
     }
     systemDialogs.SetOwner(reinterpret_cast<std::uintptr_t>(window));
+    jobs.SetOwner(window);
     ::ShowWindow(window, SW_SHOWDEFAULT);
     // Painted at once, labels included, so that a picture taken now shows the whole window.
     ::RedrawWindow(window, nullptr, nullptr,

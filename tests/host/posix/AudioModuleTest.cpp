@@ -40,7 +40,7 @@ TEST(AudioModuleTest, TheNativeConverterLoadsItsLibrariesOnlyWhenFirstNeeded) {
     EXPECT_FALSE(Mapped(host::kAudioModuleName));
 
     std::string reason;
-    const auto figure = converter->Measure(kTone, reason, {});
+    const auto figure = converter->Measure(kTone, reason, {}, nullptr);
     ASSERT_TRUE(figure.has_value()) << reason;
     EXPECT_TRUE(Mapped("libavcodec"));
     // The tone is a sine of amplitude 12000 / 32768: -8.7 dB at its peak.
@@ -113,11 +113,11 @@ TEST(AudioModuleTest, AMissingOrBrokenModuleRefusesEveryCallAndNamesTheModule) {
         EXPECT_FALSE(converted.Ok);
         EXPECT_EQ(converted.Reason.rfind(c.reasonStart, 0), 0u) << converted.Reason;
         const host::AudioResult shifted =
-            converter->ShiftGain(kTone, {}, scratch.In("out.mp3"), 1, {});
+            converter->ShiftGain(kTone, {}, scratch.In("out.mp3"), 1, {}, nullptr);
         EXPECT_FALSE(shifted.Ok);
         EXPECT_EQ(shifted.Reason, converted.Reason);
         std::string reason;
-        EXPECT_FALSE(converter->Measure(kTone, reason, {}).has_value());
+        EXPECT_FALSE(converter->Measure(kTone, reason, {}, nullptr).has_value());
         EXPECT_EQ(reason, converted.Reason);
     }
 }

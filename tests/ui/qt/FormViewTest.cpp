@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "ProgressWindow.h"
 #include "core/Catalogue.h"
+#include "fakes/BlockingConverter.h"
 #include "fakes/FakeWindowHost.h"
 #include "fakes/ID3Builder.h"
 #include "fakes/IndexCaptions.h"
@@ -30,6 +32,7 @@
 #include "host/posix/SqliteRegistry.h"
 #include "ui/frmMain.h"
 #include "ui/qt/FormView.h"
+#include "ui/qt/QtJobRunner.h"
 #include "ui/qt/WindowLook.h"
 
 namespace {
@@ -238,8 +241,8 @@ TEST_F(FormViewTest, ALeftOrMiddlePressDoesNothing) {
     EXPECT_TRUE(player.calls.empty());
 }
 
-// Drags `urls` onto `label` and drops them there, as the file manager does; answers whether the
-// label took the drag and the drop.
+// Drags `urls` onto `label` and drops them there, as the file manager does, and lets the change
+// that a taken drop starts run; answers whether the label took the drag and the drop.
 std::pair<bool, bool> DropOn(QWidget* label, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
@@ -249,6 +252,7 @@ std::pair<bool, bool> DropOn(QWidget* label, const QList<QUrl>& urls) {
     QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     drop.setAccepted(false);
     QCoreApplication::sendEvent(label, &drop);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     return {enter.isAccepted(), drop.isAccepted()};
 }
 
@@ -284,6 +288,41 @@ TEST_F(FormViewTest, AFileDroppedOnARowsNumberOrNameReplacesThatRowsTrack) {
     EXPECT_TRUE(dialogs.openRequests.empty());
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(form.SelectedIndex(), 0);
+}
+
+TEST_F(FormViewTest, ACancelledConversionLeavesTheSlotByteForByteWithNoCopyAndNoBox) {
+    if (!fakes::FakeAudioConverter::kWritesStagedCopy) {
+        GTEST_SKIP() << "no converter can write a staged copy here";
+    }
+    fakes::BlockingConverter converter;
+    converter.blockOn = "Convert";
+    form.SetAudio(converter);
+    ui::QtJobRunner jobs;
+    jobs.SetOwner(view.get());
+    form.SetJobRunner(&jobs);
+    const std::string stem = core::StemOf(kDropRow);
+    const std::string stock = fakes::TempGameFolder::Read(game.Music(stem));
+    const std::vector<std::string> namesBefore = game.MusicFolderNames();
+    const QString captionBefore = view->SongLabelAt(kDropRow)->Text();
+    const std::string flac = game.In("long song.flac");
+    fakes::TempGameFolder::Put(flac, "fLaC" + std::string(5000, 'x'));
+
+    const testing_qt::CancelWhenShown user;
+    EXPECT_EQ(
+        DropOn(view->SongLabelAt(kDropRow), {QUrl::fromLocalFile(QString::fromStdString(flac))}),
+        std::make_pair(true, true));
+
+    EXPECT_TRUE(converter.cancelled);
+    EXPECT_TRUE(user.ShownAfter().has_value());
+    EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(stem)), stock);
+    // Neither the converter's half-written copy nor a backup is left; the lock file may be new.
+    std::vector<std::string> names = game.MusicFolderNames();
+    std::erase(names, host::kLockFileName);
+    std::vector<std::string> expected = namesBefore;
+    std::erase(expected, host::kLockFileName);
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(view->SongLabelAt(kDropRow)->Text(), captionBefore);
 }
 
 TEST_F(FormViewTest, SeveralFilesAFolderOrThePreviewedRowTakeNoDropAndShowNoBox) {
