@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -167,6 +169,53 @@ DrawnText Drawn(HWND label) {
     ::SelectObject(dc, previous);
     ::ReleaseDC(label, dc);
     return {face, extent.cx};
+}
+
+// How far to the right of where it starts the text of `label`, drawn in the label's font as the
+// label draws it, leaves ink: one past the last column with a pixel of it. A letter may reach
+// past its advance ("y"), which the label's width must leave room for.
+LONG InkWidth(HWND label) {
+    const std::string text = Text(label);
+    constexpr int kWidth = 1024;
+    constexpr int kHeight = 96;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = kWidth;
+    format.bmiHeader.biHeight = -kHeight;  // top row first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr || bits == nullptr) {
+        ::DeleteDC(dc);
+        ADD_FAILURE() << "no bitmap to draw \"" << text << "\" in";
+        return 0;
+    }
+    HGDIOBJ previousBitmap = ::SelectObject(dc, bitmap);
+    HGDIOBJ previousFont =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(label, WM_GETFONT, 0, 0)));
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    std::fill(pixels, pixels + kWidth * kHeight, 0x00FFFFFFu);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    ::TextOutA(dc, 0, 0, text.data(), static_cast<int>(text.size()));
+    ::GdiFlush();
+    LONG ink = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = kWidth - 1; x >= ink; --x) {
+            if ((pixels[y * kWidth + x] & 0x00FFFFFFu) != 0x00FFFFFFu) {
+                ink = x + 1;
+                break;
+            }
+        }
+    }
+    ::SelectObject(dc, previousFont);
+    ::SelectObject(dc, previousBitmap);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return ink;
 }
 
 // Handles the messages that come in until `done` holds or `milliseconds` have passed.
@@ -454,7 +503,8 @@ TEST_F(WinFormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
         EXPECT_EQ(font.lfWeight, weight);
         EXPECT_EQ(font.lfItalic != 0, italic);
     };
-    // Each label is as wide as its text in its own font, and one line high.
+    // Each label is as wide as its text in its own font, its last letter's ink included, and one
+    // line high.
     auto checkSize = [this](HWND label) {
         const std::string text = Text(label);
         HDC dc = ::GetDC(label);
@@ -465,8 +515,10 @@ TEST_F(WinFormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
         ::SelectObject(dc, previous);
         ::ReleaseDC(label, dc);
         const RECT rect = InParent(label);
+        const LONG drawn = std::max(extent.cx, InkWidth(label));
         EXPECT_GT(extent.cx, 0);
-        EXPECT_EQ(rect.right - rect.left, extent.cx);
+        EXPECT_GE(rect.right - rect.left, drawn);
+        EXPECT_LE(rect.right - rect.left, drawn + 1) << "no wider than its ink or advance";
         EXPECT_EQ(rect.bottom - rect.top, layout->labelHeight);
     };
     for (int i = 0; i < core::kSlotCount; ++i) {
@@ -490,6 +542,22 @@ TEST_F(WinFormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
     EXPECT_EQ(InParent(view->Hint()).left, layout->hintLeft);
     EXPECT_EQ(InParent(view->Hint()).top, layout->hintTop);
     checkFont(view->Hint(), FW_NORMAL, true);
+}
+
+TEST_F(WinFormViewTest, LabelsLeaveRoomForTheInkOfTheirLastLetter) {
+    // Row 1 ends in a "y", whose tail reaches past its advance; every label keeps its last
+    // letter's right edge, whatever the DPI.
+    ASSERT_EQ(Text(view->SongLabelAt(0)), "Marrow Static - Low Orbit Lullaby");
+    std::vector<HWND> labels{view->Hint()};
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        labels.push_back(view->IndexLabelAt(i));
+        labels.push_back(view->SongLabelAt(i));
+    }
+    for (HWND label : labels) {
+        SCOPED_TRACE(Text(label));
+        const RECT rect = InParent(label);
+        EXPECT_GE(rect.right - rect.left, InkWidth(label)) << "at " << view->Dpi() << " dpi";
+    }
 }
 
 TEST_F(WinFormViewTest, TheMenuBarHasFileAndHelpWhoseItemsReachTheForm) {
@@ -614,7 +682,8 @@ TEST_F(WinFormViewTest, AMoveToAMonitorOfAnotherDpiLaysTheWindowOutAgain) {
         EXPECT_EQ(song.top, other.firstTop + other.rowPitch * i);
         EXPECT_EQ(song.bottom - song.top, other.labelHeight);
         EXPECT_EQ(FontOf(view->SongLabelAt(i)).lfHeight, other.fontHeight);
-        EXPECT_EQ(song.right - song.left, Drawn(view->SongLabelAt(i)).width)
+        EXPECT_GE(song.right - song.left,
+                  std::max(Drawn(view->SongLabelAt(i)).width, InkWidth(view->SongLabelAt(i))))
             << "sized to its text in the new font";
     }
     EXPECT_EQ(InParent(view->Hint()).left, other.hintLeft);
