@@ -323,8 +323,12 @@ void WinFormView::Render() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         HWND song = m_song[i];
         if (WindowText(song) != rows[i].Caption) {
+            // The row's focus rectangle goes round the name, whose width changes with it: the
+            // old frame is wiped and the new one drawn.
+            RedrawRowFrame(static_cast<int>(i));
             ::SetWindowTextA(song, rows[i].Caption.c_str());
             SizeToText(song);
+            RedrawRowFrame(static_cast<int>(i));
         }
         // The colour is asked for at each paint; the label need only be painted again.
         ::InvalidateRect(song, nullptr, TRUE);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -401,17 +402,18 @@ protected:
     // How many pixels of the frame's top edge just around row `row` differ from the window's
     // background: a drawn focus rectangle changes every other one.
     int MarkedPixelsAround(int row) {
-        RECT number{};
-        RECT name{};
-        ::GetWindowRect(view->IndexLabelAt(row), &number);
-        ::GetWindowRect(view->SongLabelAt(row), &name);
-        ::MapWindowPoints(nullptr, view->Window(), reinterpret_cast<POINT*>(&number), 2);
-        ::MapWindowPoints(nullptr, view->Window(), reinterpret_cast<POINT*>(&name), 2);
+        return MarkedPixelsAbove(row, InParent(view->SongLabelAt(row)).right);
+    }
+
+    // The same, from the row's number up to `right` in the window's client area, whatever the
+    // name's width.
+    int MarkedPixelsAbove(int row, LONG right) {
+        const RECT number = InParent(view->IndexLabelAt(row));
         ::UpdateWindow(view->Window());
         HDC dc = ::GetDC(view->Window());
         const COLORREF background = ::GetSysColor(COLOR_BTNFACE);
         int marked = 0;
-        for (LONG x = number.left; x < name.right; ++x) {
+        for (LONG x = number.left; x < right; ++x) {
             marked += ::GetPixel(dc, x, number.top - 1) != background ? 1 : 0;
         }
         ::ReleaseDC(view->Window(), dc);
@@ -732,6 +734,43 @@ TEST_F(WinFormViewTest, TheFocusRectangleShowsOnlyWhileTheKeyboardIsInUse) {
     Press(view->SongLabelAt(10), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0, 100);
     EXPECT_EQ(FocusedRow(), 2) << "a click leaves the focus where it was";
     EXPECT_EQ(MarkedPixelsAround(2), 0) << "but the frame goes with the mouse's use";
+}
+
+TEST_F(WinFormViewTest, TheFocusRectangleFollowsTheNameWhenARestoreOrAChangeResizesIt) {
+    // What the screen shows above the row, once a change of its name has been painted, must be
+    // what a paint of the whole window shows: a frame of the name's new width, nothing of the old.
+    auto expectFrameAsRepainted = [this](int row, LONG reach) {
+        const int shown = MarkedPixelsAbove(row, reach);
+        ::RedrawWindow(view->Window(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_GT(shown, 0) << "the focused row is framed";
+        EXPECT_EQ(shown, MarkedPixelsAbove(row, reach)) << "the frame is not the name's width";
+    };
+    const std::string stem = core::StemOf(kReplacedRow);
+    fakes::TempGameFolder::Put(game.Backup(stem), "");
+    std::filesystem::resize_file(game.Backup(stem), core::StockSizeOf(kReplacedRow));
+    Keys({VK_TAB, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN});
+    ASSERT_EQ(FocusedRow(), kReplacedRow);
+    HWND name = view->SongLabelAt(kReplacedRow);
+    const LONG shortName = InParent(name).right;
+    ASSERT_TRUE(Keys({VK_RETURN}, 'r', 5000).has_value());
+    ASSERT_EQ(Text(name), core::TitleOf(kReplacedRow)) << "the restore put the stock title back";
+    const LONG longName = InParent(name).right;
+    ASSERT_GT(longName, shortName);
+    ASSERT_EQ(FocusedRow(), kReplacedRow);
+    {
+        SCOPED_TRACE("restored: the name grew");
+        expectFrameAsRepainted(kReplacedRow, longName + 4);
+    }
+
+    // A shorter name read again from the disk, as a change made elsewhere brings.
+    fakes::TempGameFolder::Put(game.Music(stem),
+                               std::string(3000, 'M') + fakes::ID3v1Tag("S", "A"));
+    form.LoadTrackList();
+    view->Render();
+    ASSERT_EQ(Text(name), "A - S");
+    SCOPED_TRACE("changed: the name shrank");
+    expectFrameAsRepainted(kReplacedRow, longName + 4);
 }
 
 TEST_F(WinFormViewTest, TheMenuKeyShiftF10AndEnterOpenTheRowsMenuAtTheRow) {
