@@ -1,11 +1,14 @@
 #include "ui/win32/WinFormView.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 
 #include "ui/win32/WindowIcon.h"
 
@@ -186,7 +189,8 @@ std::string WindowText(HWND window) {
     return text;
 }
 
-WinFormView::WinFormView(frmMain& form, HINSTANCE instance) : m_form(form) {
+WinFormView::WinFormView(frmMain& form, HINSTANCE instance, WinDialogs& dialogs)
+    : m_form(form), m_dialogs(dialogs) {
     CreateWindowAndMenus(instance);
     if (m_window == nullptr) {
         return;
@@ -202,6 +206,8 @@ WinFormView::WinFormView(frmMain& form, HINSTANCE instance) : m_form(form) {
                             reinterpret_cast<DWORD_PTR>(this));
     }
     m_hint = MakeLabel(HintLabel());
+    // The labels take no drops of their own, so a file dropped on one reaches the window.
+    ::DragAcceptFiles(m_window, TRUE);
     // The focus rectangle waits for the keyboard, unless the user asked to see keyboard cues
     // always.
     BOOL cuesAlways = FALSE;
@@ -385,31 +391,68 @@ void WinFormView::Unload() {
     }
 }
 
-void WinFormView::MouseDown(std::int16_t button, WPARAM keys, POINT at) {
+int WinFormView::RowAt(POINT at, bool& number) const {
     HWND child = ::ChildWindowFromPointEx(m_window, at, CWP_SKIPINVISIBLE);
     for (std::size_t i = 0; i < m_song.size(); ++i) {
-        const bool numberLabel = child == m_index[i];
-        if (!numberLabel && child != m_song[i]) {
-            continue;
+        if (child == m_index[i] || child == m_song[i]) {
+            number = child == m_index[i];
+            return static_cast<int>(i);
         }
-        RECT label{};
-        ::GetWindowRect(child, &label);
-        ::MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&label), 2);
-        const auto x = static_cast<float>(::MulDiv(at.x - label.left, kTwipsPerInch, m_dpi));
-        const auto y = static_cast<float>(::MulDiv(at.y - label.top, kTwipsPerInch, m_dpi));
-        // The context menu pops up where the button went down.
-        POINT onScreen = at;
-        ::ClientToScreen(m_window, &onScreen);
-        m_menuPosition = onScreen;
-        const auto index = static_cast<std::int16_t>(i);
-        if (numberLabel) {
-            m_form.lblIndex_MouseDown(index, button, ShiftMask(keys), x, y);
-        } else {
-            m_form.lblSong_MouseDown(index, button, ShiftMask(keys), x, y);
-        }
-        m_menuPosition.reset();
-        Render();
+    }
+    return -1;
+}
+
+void WinFormView::MouseDown(std::int16_t button, WPARAM keys, POINT at) {
+    bool numberLabel = false;
+    const int row = RowAt(at, numberLabel);
+    if (row < 0) {
         return;
+    }
+    HWND child = numberLabel ? m_index[static_cast<std::size_t>(row)]
+                             : m_song[static_cast<std::size_t>(row)];
+    RECT label{};
+    ::GetWindowRect(child, &label);
+    ::MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&label), 2);
+    const auto x = static_cast<float>(::MulDiv(at.x - label.left, kTwipsPerInch, m_dpi));
+    const auto y = static_cast<float>(::MulDiv(at.y - label.top, kTwipsPerInch, m_dpi));
+    // The context menu pops up where the button went down.
+    POINT onScreen = at;
+    ::ClientToScreen(m_window, &onScreen);
+    m_menuPosition = onScreen;
+    const auto index = static_cast<std::int16_t>(row);
+    if (numberLabel) {
+        m_form.lblIndex_MouseDown(index, button, ShiftMask(keys), x, y);
+    } else {
+        m_form.lblSong_MouseDown(index, button, ShiftMask(keys), x, y);
+    }
+    m_menuPosition.reset();
+    Render();
+}
+
+void WinFormView::DropFiles(HDROP drop) {
+    POINT at{};
+    bool numberLabel = false;
+    const int row = ::DragQueryPoint(drop, &at) ? RowAt(at, numberLabel) : -1;
+    std::optional<std::wstring> file;
+    if (row >= 0 && m_form.AcceptsDrop(static_cast<std::int16_t>(row)) &&
+        ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+        std::wstring name(static_cast<std::size_t>(length) + 1, L'\0');
+        name.resize(::DragQueryFileW(drop, 0, name.data(), length + 1));
+        // A folder is refused here; a file that cannot be read is Change Track's to pass over.
+        const DWORD attributes = ::GetFileAttributesW(name.c_str());
+        if (!name.empty() && (attributes == INVALID_FILE_ATTRIBUTES ||
+                              (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
+            file = std::move(name);
+        }
+    }
+    ::DragFinish(drop);
+    if (!file) {
+        return;
+    }
+    if (const std::optional<std::string> bytes = m_dialogs.UsablePath(*file)) {
+        m_form.DropFile(static_cast<std::int16_t>(row), *bytes);
+        Render();
     }
 }
 
@@ -637,6 +680,9 @@ LRESULT WinFormView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexc
             break;
         case WM_PAINT:
             Paint();
+            return 0;
+        case WM_DROPFILES:
+            DropFiles(reinterpret_cast<HDROP>(wParam));
             return 0;
         case WM_DPICHANGED: {
             // Laid out again from the design at the new DPI, where the system suggests.

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <oleacc.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,14 @@
 
 #include "core/Catalogue.h"
 #include "fakes/IndexCaptions.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/WindowTestHost.h"
 #include "host/GameLocation.h"
 #include "host/win32/AnsiText.h"
 #include "ui/ProgramControl.h"
 #include "ui/frmMain.h"
 #include "ui/win32/ComApartment.h"
+#include "ui/win32/WinDialogs.h"
 #include "ui/win32/WinFormView.h"
 
 namespace {
@@ -337,13 +340,23 @@ void CALLBACK RecordDescriptionChange(HWINEVENTHOOK, DWORD, HWND window, LONG ob
     }
 }
 
+// The system's dialogs with message boxes that are recorded into `texts`, not shown.
+ui::WinDialogCalls RecordingBoxes(std::vector<std::wstring>& texts) {
+    ui::WinDialogCalls calls;
+    calls.messageBox = [&texts](std::uintptr_t, const wchar_t* text, const wchar_t*, unsigned) {
+        texts.emplace_back(text);
+        return IDOK;
+    };
+    return calls;
+}
+
 class WinFormViewTest : public ::testing::Test, protected fakes::WindowTestHost<CountingProgram> {
 protected:
     void SetUp() override {
         MakeSoundtrack(kReplacedRow, "Caf\xE9", "Song");
         host::SaveInstallPath(settings, game.Path());
         form.Form_Load();
-        view = std::make_unique<ui::WinFormView>(form, ::GetModuleHandleA(nullptr));
+        view = std::make_unique<ui::WinFormView>(form, ::GetModuleHandleA(nullptr), nameChecks);
         ASSERT_NE(view->Window(), nullptr);
         // Other programs' windows on the test display stay below it, so the presses land here.
         ::SetWindowPos(view->Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -466,8 +479,41 @@ protected:
         ::SendMessageA(view->Window(), WM_COMMAND, ::GetMenuItemID(popup, item), 0);
     }
 
+    // Drops a shell's list of `files` on the window at `at` in its client area, as the shell
+    // hands it over: a DROPFILES record with the wide names after it, each ended by a NUL, and
+    // one NUL more. The window frees it.
+    void DropOnWindow(const std::vector<std::wstring>& files, POINT at) {
+        std::size_t characters = 1;
+        for (const std::wstring& file : files) {
+            characters += file.size() + 1;
+        }
+        HGLOBAL drop = ::GlobalAlloc(GHND, sizeof(DROPFILES) + characters * sizeof(wchar_t));
+        ASSERT_NE(drop, nullptr);
+        auto* record = static_cast<DROPFILES*>(::GlobalLock(drop));
+        record->pFiles = sizeof(DROPFILES);
+        record->pt = at;
+        record->fNC = FALSE;
+        record->fWide = TRUE;
+        auto* names = reinterpret_cast<wchar_t*>(record + 1);
+        for (const std::wstring& file : files) {
+            names = std::copy(file.begin(), file.end(), names);
+            *names++ = L'\0';
+        }
+        ::GlobalUnlock(drop);
+        ::SendMessageW(view->Window(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    }
+
+    // The same, on the middle of `label`.
+    void DropOn(HWND label, const std::vector<std::wstring>& files) {
+        const RECT rect = InParent(label);
+        DropOnWindow(files, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    }
+
     // Screen readers reach the window's accessible objects through COM, as in the editor.
     const ui::ComApartment apartment;
+    // The boxes of the check that a dropped name fits the code page, recorded, not shown.
+    std::vector<std::wstring> nameBoxes;
+    ui::WinDialogs nameChecks{0, RecordingBoxes(nameBoxes)};
     ui::frmMain form{Services()};
     std::unique_ptr<ui::WinFormView> view;
     const LayoutAtDpi* layout = nullptr;
@@ -690,6 +736,120 @@ TEST_F(WinFormViewTest, AMoveToAMonitorOfAnotherDpiLaysTheWindowOutAgain) {
     }
     EXPECT_EQ(InParent(view->Hint()).left, other.hintLeft);
     EXPECT_EQ(InParent(view->Hint()).top, other.hintTop);
+}
+
+TEST_F(WinFormViewTest, AFileDroppedOnARowChangesItAsTheQtWindowsRulesSay) {
+    // The test's prefix runs code page 1252: "é" has a byte there, "Ω" has none.
+    const std::wstring folder = host::WideFromAnsi(config.Path());
+    const std::wstring tune = folder + L"\\Caf\u00E9 tune.mp3";
+    const std::string tuneBytes = fakes::Mp3Audio('D', 2000) + fakes::ID3v1Tag("Drop", "Band");
+    fakes::TempGameFolder::Put(config.In("Caf\xE9 tune.mp3"), tuneBytes);
+    const std::wstring other = folder + L"\\other.mp3";
+    fakes::TempGameFolder::Put(config.In("other.mp3"), tuneBytes);
+    const std::wstring outside = folder + L"\\\u03A9 tune.mp3";
+    const std::wstring words = folder + L"\\notes.mp3";
+    fakes::TempGameFolder::Put(config.In("notes.mp3"), "just words\n");
+    HANDLE made = ::CreateFileW(outside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    ::CloseHandle(made);
+    constexpr int kPlayingRow = 9;
+    ASSERT_TRUE(RightPress(view->SongLabelAt(kPlayingRow), 'p').has_value());
+    ASSERT_EQ(form.PlayingIndex(), kPlayingRow);
+
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> files;
+        HWND on;                     // the label it is dropped on; null: the window beside the rows
+        int changedRow;              // the row that takes the file, -1 for none
+        bool boxNamingFile;          // a box names the file, as the open dialog's check does
+        bool changeRefused = false;  // Change Track's refusal names the file
+    };
+    const Case cases[] = {
+        {.what = "refused: a second file",
+         .files = {tune, other},
+         .on = view->SongLabelAt(2),
+         .changedRow = -1,
+         .boxNamingFile = false},
+        {.what = "refused: a folder",
+         .files = {folder},
+         .on = view->SongLabelAt(2),
+         .changedRow = -1,
+         .boxNamingFile = false},
+        {.what = "refused: the previewed row",
+         .files = {tune},
+         .on = view->SongLabelAt(kPlayingRow),
+         .changedRow = -1,
+         .boxNamingFile = false},
+        {.what = "refused: beside the rows",
+         .files = {tune},
+         .on = view->Hint(),
+         .changedRow = -1,
+         .boxNamingFile = false},
+        {.what = "refused: a name the code page cannot carry",
+         .files = {outside},
+         .on = view->SongLabelAt(2),
+         .changedRow = -1,
+         .boxNamingFile = true},
+        {.what = "refused by Change Track: no audio",
+         .files = {words},
+         .on = view->SongLabelAt(2),
+         .changedRow = -1,
+         .boxNamingFile = false,
+         .changeRefused = true},
+        {.what = "taken: one file on a name",
+         .files = {tune},
+         .on = view->SongLabelAt(2),
+         .changedRow = 2,
+         .boxNamingFile = false},
+        {.what = "taken: one file on a number",
+         .files = {tune},
+         .on = view->IndexLabelAt(4),
+         .changedRow = 4,
+         .boxNamingFile = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The music files, without the lock file that the first change in the folder makes.
+        auto musicFiles = [this] {
+            std::vector<std::string> names = game.MusicFolderNames();
+            std::erase(names, host::kLockFileName);
+            return names;
+        };
+        const std::vector<std::string> before = musicFiles();
+        auto slotBytes = [this](int row) {
+            return fakes::TempGameFolder::Read(game.Music(core::StemOf(row)));
+        };
+        const std::string beforeOn2 = slotBytes(2);
+        const std::string beforeOn4 = slotBytes(4);
+        DropOn(c.on, c.files);
+        for (const auto& [row, old] : {std::pair{2, beforeOn2}, std::pair{4, beforeOn4}}) {
+            SCOPED_TRACE(row);
+            if (row == c.changedRow) {
+                EXPECT_EQ(slotBytes(row), tuneBytes) << "the row took the dropped file";
+                EXPECT_EQ(Text(view->SongLabelAt(row)), "Band - Drop") << "the row shows it";
+                EXPECT_EQ(PaintColour(view->SongLabelAt(row)), RGB(255, 0, 0));
+            } else {
+                EXPECT_EQ(slotBytes(row), old) << "the row kept its file";
+            }
+        }
+        if (c.changedRow < 0) {
+            EXPECT_EQ(musicFiles(), before) << "nothing in the game folder changed";
+        }
+        ASSERT_EQ(nameBoxes.size(), c.boxNamingFile ? 1u : 0u);
+        if (c.boxNamingFile) {
+            EXPECT_NE(nameBoxes[0].find(outside), std::wstring::npos);
+            nameBoxes.clear();
+        }
+        if (c.changeRefused) {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_NE(dialogs.messages[0].text.find(config.In("notes.mp3")), std::string::npos);
+            dialogs.messages.clear();
+        }
+        EXPECT_TRUE(dialogs.messages.empty()) << "no other box: " << dialogs.messages[0].text;
+        EXPECT_TRUE(dialogs.openRequests.empty()) << "the dropped file is the choice";
+    }
+    EXPECT_EQ(form.PlayingIndex(), kPlayingRow) << "the preview plays on";
 }
 
 TEST_F(WinFormViewTest, TheKeysMoveTheFocusAlongTheRows) {
