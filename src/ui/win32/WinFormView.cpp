@@ -32,6 +32,11 @@ constexpr int kTwipsPerInch = kTwipsPerPixel * kDesignDpi;
 constexpr int kFileCommands = 0x100;
 constexpr int kHelpCommands = 0x200;
 
+// The watch's message for a change in the music folder, and the timer that waits for the folder
+// to be quiet before the form is told.
+constexpr UINT kFolderChangedMessage = WM_APP + 1;
+constexpr UINT_PTR kFolderQuietTimer = 1;
+
 // A pixel of a 32-bit bitmap that nothing has been drawn on.
 constexpr std::uint32_t kWhitePixel = 0x00FFFFFF;
 
@@ -214,12 +219,16 @@ WinFormView::WinFormView(frmMain& form, HINSTANCE instance, WinDialogs& dialogs)
     ::SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &cuesAlways, 0);
     ShowFocusCues(cuesAlways != FALSE);
     m_form.SetView(this);
+    m_watch = std::make_unique<WinFolderWatch>(m_window, kFolderChangedMessage);
+    m_form.SetFolderWatch(m_watch.get());
     LayOut();
     Render();
 }
 
 WinFormView::~WinFormView() {
     m_form.SetView(nullptr);
+    m_form.SetFolderWatch(nullptr);
+    m_watch.reset();
     if (m_window != nullptr) {
         ::DestroyWindow(m_window);
     }
@@ -684,6 +693,18 @@ LRESULT WinFormView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexc
         case WM_DROPFILES:
             DropFiles(reinterpret_cast<HDROP>(wParam));
             return 0;
+        case kFolderChangedMessage:
+            // Each change starts the wait again, so a burst of them is told once.
+            ::SetTimer(m_window, kFolderQuietTimer, kFolderQuietMilliseconds, nullptr);
+            return 0;
+        case WM_TIMER:
+            if (wParam == kFolderQuietTimer) {
+                ::KillTimer(m_window, kFolderQuietTimer);
+                m_form.MusicFolderChanged();
+                Render();
+                return 0;
+            }
+            break;
         case WM_DPICHANGED: {
             // Laid out again from the design at the new DPI, where the system suggests.
             const auto* suggested = reinterpret_cast<const RECT*>(lParam);

@@ -16,6 +16,7 @@
 #include "ui/frmMain.h"
 #include "ui/win32/LabelAccessible.h"
 #include "ui/win32/WinDialogs.h"
+#include "ui/win32/WinFolderWatch.h"
 
 namespace ui {
 
@@ -28,7 +29,8 @@ std::string WindowText(HWND window);
 // The name labels take the keyboard focus row by row; the Menu key, Shift+F10 and Enter open a
 // row's context menu as a right click on it does. A screen reader hears each row by its name
 // label as one item, "05, <caption>", described by its state. A file dropped from the shell on a
-// row's number or name runs Change Track on that row, as the form's rules allow.
+// row's number or name runs Change Track on that row, as the form's rules allow. The window
+// watches the game's music folder for the form, and draws the rows again after each change.
 class WinFormView : public WindowView {
 public:
     // Creates the window, not yet shown, and becomes the form's view. A dropped file's name
@@ -105,6 +107,8 @@ private:
     // What a screen reader hears of each row, kept current by Render for the rows' accessible
     // objects, which hold on to them no longer than the window does.
     std::array<std::shared_ptr<AccessibleTexts>, core::kSlotCount> m_spoken{};
+    // Tells the window of changes in the music folder; made with the window, gone before it.
+    std::unique_ptr<WinFolderWatch> m_watch;
 };
 
 }  // namespace ui

@@ -852,6 +852,38 @@ TEST_F(WinFormViewTest, AFileDroppedOnARowChangesItAsTheQtWindowsRulesSay) {
     EXPECT_EQ(form.PlayingIndex(), kPlayingRow) << "the preview plays on";
 }
 
+TEST_F(WinFormViewTest, TheRowsFollowAChangeThatTheCommandLineProgramMakes) {
+    constexpr int kRow = 3;
+    ASSERT_EQ(form.Rows()[kRow].State, core::SlotState::Stock);
+    const std::string tune = config.In("from the command line.mp3");
+    fakes::TempGameFolder::Put(tune, fakes::Mp3Audio('E', 3000) + fakes::ID3v1Tag("Else", "Them"));
+    // The program beside the tests' build, reached through Wine's drive for the whole disk.
+    std::string program = std::string("Z:") + GRVX3_COMMAND_LINE_PROGRAM;
+    std::replace(program.begin(), program.end(), '/', '\\');
+    std::string commandLine = "\"" + program + "\" change " + std::to_string(kRow + 1) + " \"" +
+                              tune + "\" --game-folder \"" + game.Path() + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started))
+        << commandLine;
+    ::CloseHandle(started.hThread);
+    // The window goes on handling its messages while the program runs, as it would.
+    PumpUntil([&started] { return ::WaitForSingleObject(started.hProcess, 0) == WAIT_OBJECT_0; },
+              60000);
+    DWORD status = STILL_ACTIVE;
+    ::GetExitCodeProcess(started.hProcess, &status);
+    ::CloseHandle(started.hProcess);
+    ASSERT_EQ(status, 0u) << commandLine;
+
+    PumpUntil([this] { return form.Rows()[kRow].State == core::SlotState::Replaced; }, 10000);
+    EXPECT_EQ(form.Rows()[kRow].State, core::SlotState::Replaced) << "the row follows the change";
+    EXPECT_EQ(Text(view->SongLabelAt(kRow)), "Them - Else") << "and the window draws it";
+    EXPECT_EQ(PaintColour(view->SongLabelAt(kRow)), RGB(255, 0, 0));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(WinFormViewTest, TheKeysMoveTheFocusAlongTheRows) {
     // One walk from the window as it opened, each step from where the last one left the focus.
     struct Step {
