@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "fakes/WindowTestHost.h"
 #include "host/GameLocation.h"
 #include "host/win32/AnsiText.h"
+#include "ui/FolderWatch.h"
 #include "ui/ProgramControl.h"
 #include "ui/frmMain.h"
 #include "ui/win32/ComApartment.h"
@@ -252,6 +254,7 @@ struct MenuWatch {
     char choose = 0;
     ULONGLONG giveUpAt = 0;  // then any menu still open is dismissed, so that no test hangs
     std::optional<OpenMenu> seen;
+    std::function<void()> whileOpen = {};  // runs once the menu is read, before it is answered
 };
 MenuWatch* g_watch = nullptr;
 
@@ -271,6 +274,9 @@ void CALLBACK WatchForMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     ::GetWindowRect(popup, &frame);
     open.at = {frame.left, frame.top};
     g_watch->seen = open;
+    if (g_watch->whileOpen) {
+        g_watch->whileOpen();
+    }
     if (g_watch->choose != 0) {
         ::PostMessageA(popup, WM_CHAR, static_cast<WPARAM>(g_watch->choose), 0);
     } else {
@@ -436,9 +442,9 @@ protected:
     // Presses a mouse button with the system's mouse on a point of `label`, as a user would, and
     // answers what the menu showed if one opened within `wait` milliseconds. In the menu the item
     // with the access key `choose` is chosen, or the menu is dismissed.
-    std::optional<OpenMenu> Press(HWND label, DWORD downFlag, DWORD upFlag, char choose,
-                                  DWORD wait) {
-        MenuWatch watch{choose, ::GetTickCount64() + wait, std::nullopt};
+    std::optional<OpenMenu> Press(HWND label, DWORD downFlag, DWORD upFlag, char choose, DWORD wait,
+                                  std::function<void()> whileOpen = {}) {
+        MenuWatch watch{choose, ::GetTickCount64() + wait, std::nullopt, std::move(whileOpen)};
         g_watch = &watch;
         RECT rect{};
         ::GetWindowRect(label, &rect);
@@ -852,36 +858,65 @@ TEST_F(WinFormViewTest, AFileDroppedOnARowChangesItAsTheQtWindowsRulesSay) {
     EXPECT_EQ(form.PlayingIndex(), kPlayingRow) << "the preview plays on";
 }
 
-TEST_F(WinFormViewTest, TheRowsFollowAChangeThatTheCommandLineProgramMakes) {
-    constexpr int kRow = 3;
-    ASSERT_EQ(form.Rows()[kRow].State, core::SlotState::Stock);
-    const std::string tune = config.In("from the command line.mp3");
-    fakes::TempGameFolder::Put(tune, fakes::Mp3Audio('E', 3000) + fakes::ID3v1Tag("Else", "Them"));
-    // The program beside the tests' build, reached through Wine's drive for the whole disk.
+// Runs the command-line program beside the tests' build, reached through Wine's drive for the
+// whole disk, on `game` and answers its exit status; the window's messages are handled meanwhile,
+// as they would be.
+DWORD ChangeFromTheCommandLine(int row, const std::string& file, const std::string& game) {
     std::string program = std::string("Z:") + GRVX3_COMMAND_LINE_PROGRAM;
     std::replace(program.begin(), program.end(), '/', '\\');
-    std::string commandLine = "\"" + program + "\" change " + std::to_string(kRow + 1) + " \"" +
-                              tune + "\" --game-folder \"" + game.Path() + "\"";
+    std::string commandLine = "\"" + program + "\" change " + std::to_string(row + 1) + " \"" +
+                              file + "\" --game-folder \"" + game + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    ASSERT_TRUE(::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
-                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started))
-        << commandLine;
+    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                          nullptr, nullptr, &startup, &started)) {
+        ADD_FAILURE() << "cannot start " << commandLine;
+        return ::GetLastError();
+    }
     ::CloseHandle(started.hThread);
-    // The window goes on handling its messages while the program runs, as it would.
     PumpUntil([&started] { return ::WaitForSingleObject(started.hProcess, 0) == WAIT_OBJECT_0; },
               60000);
     DWORD status = STILL_ACTIVE;
     ::GetExitCodeProcess(started.hProcess, &status);
     ::CloseHandle(started.hProcess);
-    ASSERT_EQ(status, 0u) << commandLine;
+    return status;
+}
+
+TEST_F(WinFormViewTest, TheRowsFollowAChangeThatTheCommandLineProgramMakes) {
+    constexpr int kRow = 3;
+    ASSERT_EQ(form.Rows()[kRow].State, core::SlotState::Stock);
+    const std::string tune = config.In("from the command line.mp3");
+    fakes::TempGameFolder::Put(tune, fakes::Mp3Audio('E', 3000) + fakes::ID3v1Tag("Else", "Them"));
+    ASSERT_EQ(ChangeFromTheCommandLine(kRow, tune, game.Path()), 0u);
 
     PumpUntil([this] { return form.Rows()[kRow].State == core::SlotState::Replaced; }, 10000);
     EXPECT_EQ(form.Rows()[kRow].State, core::SlotState::Replaced) << "the row follows the change";
     EXPECT_EQ(Text(view->SongLabelAt(kRow)), "Them - Else") << "and the window draws it";
     EXPECT_EQ(PaintColour(view->SongLabelAt(kRow)), RGB(255, 0, 0));
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(WinFormViewTest, AChangeWhileTheWindowsOwnMenuIsOpenIsAppliedOnceItCloses) {
+    constexpr int kRow = 3;
+    const std::string tune = config.In("meanwhile.mp3");
+    fakes::TempGameFolder::Put(tune,
+                               fakes::Mp3Audio('E', 3000) + fakes::ID3v1Tag("Meanwhile", "Them"));
+    DWORD status = STILL_ACTIVE;
+    std::string duringMenu;
+    const auto menu =
+        Press(view->SongLabelAt(kRow), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 0, 5000, [&] {
+            status = ChangeFromTheCommandLine(kRow, tune, game.Path());
+            // Long past the quiet spell: the window has told the form, which
+            // waits.
+            Pump(4 * ui::kFolderQuietMilliseconds);
+            duringMenu = form.Rows()[kRow].Caption;
+        });
+    ASSERT_TRUE(menu.has_value());
+    ASSERT_EQ(status, 0u) << "the change was made while the menu was open";
+    EXPECT_EQ(duringMenu, core::TitleOf(kRow)) << "no row changes while the menu is open";
+    PumpUntil([this] { return form.Rows()[kRow].State == core::SlotState::Replaced; }, 10000);
+    EXPECT_EQ(Text(view->SongLabelAt(kRow)), "Them - Meanwhile") << "but once it has closed";
 }
 
 TEST_F(WinFormViewTest, TheKeysMoveTheFocusAlongTheRows) {
