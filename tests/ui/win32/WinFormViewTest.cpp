@@ -177,53 +177,6 @@ DrawnText Drawn(HWND label) {
     return {face, extent.cx};
 }
 
-// How far to the right of where it starts the text of `label`, drawn in the label's font as the
-// label draws it, leaves ink: one past the last column with a pixel of it. A letter may reach
-// past its advance ("y"), which the label's width must leave room for.
-LONG InkWidth(HWND label) {
-    const std::string text = Text(label);
-    constexpr int kWidth = 1024;
-    constexpr int kHeight = 96;
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = kWidth;
-    format.bmiHeader.biHeight = -kHeight;  // top row first
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr || bits == nullptr) {
-        ::DeleteDC(dc);
-        ADD_FAILURE() << "no bitmap to draw \"" << text << "\" in";
-        return 0;
-    }
-    HGDIOBJ previousBitmap = ::SelectObject(dc, bitmap);
-    HGDIOBJ previousFont =
-        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(label, WM_GETFONT, 0, 0)));
-    auto* pixels = static_cast<std::uint32_t*>(bits);
-    std::fill(pixels, pixels + kWidth * kHeight, 0x00FFFFFFu);
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, RGB(0, 0, 0));
-    ::TextOutA(dc, 0, 0, text.data(), static_cast<int>(text.size()));
-    ::GdiFlush();
-    LONG ink = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = kWidth - 1; x >= ink; --x) {
-            if ((pixels[y * kWidth + x] & 0x00FFFFFFu) != 0x00FFFFFFu) {
-                ink = x + 1;
-                break;
-            }
-        }
-    }
-    ::SelectObject(dc, previousFont);
-    ::SelectObject(dc, previousBitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-    return ink;
-}
-
 // Handles the messages that come in until `done` holds or `milliseconds` have passed.
 template <class Done>
 void PumpUntil(Done done, DWORD milliseconds) {
@@ -437,6 +390,41 @@ protected:
         }
         ::ReleaseDC(view->Window(), dc);
         return marked;
+    }
+
+    // How far right of its left edge `label`'s own painting leaves ink, once the label is given
+    // room for more than it has: one past its last column with ink. What lies beyond the label's
+    // width is what the label, at its width, cuts off.
+    LONG InkWidth(HWND label) {
+        const RECT rect = InParent(label);
+        const int width = rect.right - rect.left;
+        const int height = rect.bottom - rect.top;
+        const int roomy = width + 2 * height + 8;
+        ::SetWindowPos(label, nullptr, 0, 0, roomy, height,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        HDC screen = ::GetDC(label);
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, roomy, height);
+        HGDIOBJ previous = ::SelectObject(dc, bitmap);
+        ::SendMessageA(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                       PRF_CLIENT | PRF_ERASEBKGND);
+        const COLORREF background = ::GetSysColor(COLOR_BTNFACE);
+        LONG ink = 0;
+        for (int x = roomy - 1; x >= 0 && ink == 0; --x) {
+            for (int y = 0; y < height; ++y) {
+                if (::GetPixel(dc, x, y) != background) {
+                    ink = x + 1;
+                    break;
+                }
+            }
+        }
+        ::SelectObject(dc, previous);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+        ::ReleaseDC(label, screen);
+        ::SetWindowPos(label, nullptr, 0, 0, width, height,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        return ink;
     }
 
     // Presses a mouse button with the system's mouse on a point of `label`, as a user would, and
