@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <utility>
 
+#include "ui/win32/TextInk.h"
 #include "ui/win32/WindowIcon.h"
 
 namespace ui {
@@ -36,9 +36,6 @@ constexpr int kHelpCommands = 0x200;
 // to be quiet before the form is told.
 constexpr UINT kFolderChangedMessage = WM_APP + 1;
 constexpr UINT_PTR kFolderQuietTimer = 1;
-
-// A pixel of a 32-bit bitmap that nothing has been drawn on.
-constexpr std::uint32_t kWhitePixel = 0x00FFFFFF;
 
 // The design font at `dpi`: 8.25 points, asked for by the design's family name.
 HFONT WindowFont(FontStyle style, int dpi) {
@@ -79,61 +76,6 @@ RECT FrameAround(RECT client, int dpi) {
         ::AdjustWindowRectEx(&client, kWindowStyle, TRUE, kWindowExStyle);
     }
     return client;
-}
-
-// How far to the right of its start `text` leaves ink when drawn in `font` as a label draws it:
-// one past its last column with ink, 0 for none. A letter may reach past its advance (the tail
-// of a "y"), and a stand-in font may be drawn on positions that its measured extent rounds away,
-// so the drawing itself is asked. `extent` is the text's measured size.
-LONG InkWidth(HDC like, HFONT font, const std::string& text, SIZE extent) {
-    // Room for a lean or a tail of up to a line's height on either side of the advance.
-    const int width = static_cast<int>(extent.cx + 2 * extent.cy + 8);
-    const int height = static_cast<int>(extent.cy + 4);
-    if (text.empty() || extent.cy <= 0) {
-        return 0;
-    }
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = width;
-    format.bmiHeader.biHeight = -height;  // top row first
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    HDC dc = ::CreateCompatibleDC(like);
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr || bits == nullptr) {
-        ::DeleteDC(dc);
-        return 0;
-    }
-    HGDIOBJ previousBitmap = ::SelectObject(dc, bitmap);
-    HGDIOBJ previousFont = ::SelectObject(dc, font);
-    const std::span pixels(static_cast<std::uint32_t*>(bits),
-                           static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    std::fill(pixels.begin(), pixels.end(), kWhitePixel);
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, RGB(0, 0, 0));
-    RECT area{0, 0, width, height};
-    ::DrawTextA(dc, text.data(), static_cast<int>(text.size()), &area,
-                DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-    ::GdiFlush();
-    LONG ink = 0;
-    for (int y = 0; y < height; ++y) {
-        const auto row =
-            pixels.subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-                           static_cast<std::size_t>(width));
-        for (int x = width - 1; x >= ink; --x) {
-            if ((row[static_cast<std::size_t>(x)] & kWhitePixel) != kWhitePixel) {
-                ink = x + 1;
-                break;
-            }
-        }
-    }
-    ::SelectObject(dc, previousFont);
-    ::SelectObject(dc, previousBitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-    return ink;
 }
 
 // The modifier keys as the label events number them: 1 Shift, 2 Ctrl, 4 Alt.
