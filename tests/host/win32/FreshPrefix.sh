@@ -25,7 +25,11 @@ rm -rf "$work" && mkdir -p "$work"
 export WINEPREFIX="$work/prefix"
 # The prefix's own server goes with the test, whatever way it ends.
 trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
-timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || fail "the Wine prefix did not boot"
+# Booted away from the display, where its progress window would take the focus from the window
+# tests' windows; its server, whose desktop has no display, is ended before the tests start.
+timeout 300 env -u DISPLAY "$wine" wineboot -i >/dev/null 2>&1 || fail "the Wine prefix did not boot"
+timeout 30 wineserver -k >/dev/null 2>&1
+timeout 30 wineserver -w >/dev/null 2>&1
 # Without a window manager an unmanaged window closes at once instead of after a wait.
 timeout 60 "$wine" reg.exe add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
     fail "the prefix's windows could not be made unmanaged"
