@@ -64,7 +64,7 @@ int Program::GameFolder(const Arguments& args) {
             return kExitFailed;
         }
         if (folder.empty()) {
-            Err(std::string(kProgram) + ": no game folder is stored or found in a Wine prefix\n");
+            Err(std::string(kProgram) + ": " + host::kNoGameFolderKnown + "\n");
             return kExitFailed;
         }
         // The folder the store gives leads the list, as the one every command uses.

@@ -84,10 +84,8 @@ std::optional<std::string> Program::ResolveGameFolder(const Arguments& args) {
             return std::nullopt;
         }
         if (folder.empty()) {
-            Err(std::string(kProgram) +
-                ": no game folder is stored or found in a Wine prefix; pass --game-folder DIR or "
-                "store one with '" +
-                kProgram + " game-folder DIR'\n");
+            Err(std::string(kProgram) + ": " + host::kNoGameFolderKnown +
+                "; pass --game-folder DIR or store one with '" + kProgram + " game-folder DIR'\n");
             return std::nullopt;
         }
     }

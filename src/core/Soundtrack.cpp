@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "audio/Mp3Stream.h"
 #include "core/DisplayText.h"
@@ -220,6 +221,28 @@ void Soundtrack::LoadTrackList() {
     const std::unique_ptr<host::ListingScope> shared = m_files.ShareListings();
     for (int slot = 0; slot < kSlotCount; ++slot) {
         LoadTrack(slot);
+    }
+}
+
+void Soundtrack::RefreshTrackList() noexcept {
+    // A failure here is told to nobody: whoever changed the folder sees their own, and the row is
+    // named again at the next change.
+    try {
+        const std::unique_ptr<host::ListingScope> shared = m_files.ShareListings();
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            try {
+                const std::unique_ptr<host::ReadableFile> file =
+                    m_files.TryOpenRead(MusicFile(m_gameFolder, StemOf(slot)));
+                if (file) {
+                    std::string caption = NameOpenFile(slot, *file);
+                    TrackRow& row = RowAt(slot);
+                    row.State = StateOfName(slot, caption);
+                    row.Caption = std::move(caption);
+                }
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const std::exception&) {
     }
 }
 

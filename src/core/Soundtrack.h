@@ -98,6 +98,10 @@ public:
     // Names every row and gives it its state, as start-up does.
     void LoadTrackList();
 
+    // Names every row again without a word, for a change that someone else made: a slot whose
+    // music file cannot be read just now (moved away, held by another program) keeps its row.
+    void RefreshTrackList() noexcept;
+
     // The audio work beyond a byte copy: converting other formats and matching loudness, with the
     // stock figures kept in `figures`. Without a converter, or with one that is not available,
     // only MP3 files go in, byte for byte.

@@ -43,6 +43,37 @@ void frmMain::Form_Load() {
     m_playingIndex = -1;
     GetInstallPath();
     LoadTrackList();
+    WatchMusicFolder();
+}
+
+frmMain::OwnCommand::OwnCommand(frmMain& form) : m_form(form) {
+    ++m_form.m_commandDepth;
+}
+
+frmMain::OwnCommand::~OwnCommand() {
+    if (--m_form.m_commandDepth == 0 && m_form.m_changedMeanwhile) {
+        m_form.m_changedMeanwhile = false;
+        m_form.m_soundtrack.RefreshTrackList();
+    }
+}
+
+void frmMain::SetFolderWatch(FolderWatch* watch) {
+    m_watch = watch;
+    WatchMusicFolder();
+}
+
+void frmMain::WatchMusicFolder() {
+    if (m_watch != nullptr && !GameFolder().empty()) {
+        m_watch->Watch(core::MusicFolder(GameFolder()));
+    }
+}
+
+void frmMain::MusicFolderChanged() {
+    if (CommandRunning()) {
+        m_changedMeanwhile = true;
+        return;
+    }
+    m_soundtrack.RefreshTrackList();
 }
 
 void frmMain::Form_Unload() {
@@ -100,6 +131,8 @@ void frmMain::lblSong_MouseDown(std::int16_t Index, std::int16_t Button, std::in
     if (Button != kRightButton || Index < 0 || Index >= core::kSlotCount) {
         return;
     }
+    // The menu's states are the rows' as they stand when it opens, until its command has ended.
+    const OwnCommand command(*this);
     m_selectedIndex = Index;
     const bool playing = m_playingIndex == Index;
     m_context[kRestoreItem].Enabled = Rows()[Index].State != core::SlotState::Stock;
@@ -122,6 +155,7 @@ void frmMain::OpenRowMenu(std::int16_t Index) {
 }
 
 void frmMain::mnuContext_Click(std::int16_t Index) {
+    const OwnCommand command(*this);
     core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle, [&] {
         switch (Index) {
             case kChangeItem:
@@ -145,6 +179,7 @@ void frmMain::DropFile(std::int16_t Index, const std::string& FilePath) {
     if (!AcceptsDrop(Index)) {
         return;
     }
+    const OwnCommand command(*this);
     core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle, [&] {
         FollowLoudnessSetting();
         m_soundtrack.ChangeTrackTo(Index, FilePath);
@@ -254,6 +289,7 @@ void frmMain::ReportingStartFailure(const std::function<void()>& start) {
 }
 
 void frmMain::mnuFile_Click(std::int16_t Index) {
+    const OwnCommand command(*this);
     if (Index == 0) {
         ReportingStartFailure(
             [this] { core::StartGame(m_services.Files, m_services.Starter, GameFolder()); });
@@ -263,6 +299,7 @@ void frmMain::mnuFile_Click(std::int16_t Index) {
 }
 
 void frmMain::mnuHelp_Click(std::int16_t Index) {
+    const OwnCommand command(*this);
     if (Index == 0) {
         // Notepad, or the desktop's viewer, is handed the readme as the disk spells its name.
         const std::string readme = m_services.Files.PathOnDisk(

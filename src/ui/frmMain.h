@@ -21,6 +21,7 @@
 #include "host/SettingsStore.h"
 #include "host/ToolSettings.h"
 #include "id3/ID3v1v2.h"
+#include "ui/FolderWatch.h"
 #include "ui/ProgramControl.h"
 #include "ui/WindowDesign.h"
 #include "ui/WindowView.h"
@@ -87,6 +88,18 @@ public:
     // cancel. Without one the work runs in place.
     void SetJobRunner(host::JobRunner* jobs) { m_soundtrack.SetJobRunner(jobs); }
 
+    // The watch on the music folder that tells MusicFolderChanged of changes made by anyone else;
+    // it watches the game's music folder from now on (or once start-up has found the game).
+    // Without one, the rows are read at start-up and after the window's own commands only.
+    void SetFolderWatch(FolderWatch* watch);
+    // Something in the music folder changed: the rows are named again, without a word, at once
+    // when no command of the window's own is running, else as soon as the last one has ended, so
+    // that no command finds its rows changing under it. The view draws the rows afterwards.
+    void MusicFolderChanged();
+    // Whether one of the window's own commands is running: a row's menu or what it runs, a drop,
+    // or a menu-bar item, with every box and dialog they show.
+    bool CommandRunning() const { return m_commandDepth > 0; }
+
     const std::string& GameFolder() const { return m_soundtrack.GameFolder(); }
     std::int16_t SelectedIndex() const { return m_selectedIndex; }
     std::int16_t PlayingIndex() const { return m_playingIndex; }
@@ -133,6 +146,20 @@ public:
     void PlayInWinamp(const std::string& FilePath);
 
 private:
+    // Marks one of the window's own commands as running for as long as it lives; the last one
+    // to end applies a change of the music folder that came meanwhile.
+    class OwnCommand {
+    public:
+        explicit OwnCommand(frmMain& form);
+        ~OwnCommand();
+        OwnCommand(const OwnCommand&) = delete;
+        OwnCommand& operator=(const OwnCommand&) = delete;
+
+    private:
+        frmMain& m_form;
+    };
+
+    void WatchMusicFolder();
     std::string SelectedMusicFile() const;
     void FollowLoudnessSetting();
     void ReportMatch();
@@ -146,6 +173,9 @@ private:
     std::int16_t m_selectedIndex = 0;
     std::int16_t m_playingIndex = -1;
     std::array<MenuItem, kContextItemCount> m_context;
+    FolderWatch* m_watch = nullptr;
+    int m_commandDepth = 0;
+    bool m_changedMeanwhile = false;  // the music folder changed while a command ran
 };
 
 }  // namespace ui

@@ -82,6 +82,21 @@ wait $held || fail "the held change failed: $(tr -d '\r' <"$work/held.out")"
 head -c 3034 "$otherMusic/$stem.mus" | cmp -s - "$work/new song.mp3" ||
     fail "the slot is not the held change's file"
 
+# With no folder stored in either entry, the program says so in the words of Windows, where no
+# Wine prefix is looked in.
+for entry in 'HKLM\Software\Norvane\GRVX3PC' 'HKCU\Software\Norvane\GRVX3PC'; do
+    timeout 60 "$wine" reg.exe delete "$entry" /v InstallPath /f /reg:32 >/dev/null 2>&1
+done
+out=$(timeout 60 "$wine" "$cli" game-folder 2>&1 | tr -d '\r')
+noneStatus=$?
+[ "$noneStatus" -eq 1 ] || fail "game-folder with none stored exited $noneStatus: $out"
+[ "$out" = "grvx3-soundtrack: no game folder is stored in the registry" ] ||
+    fail "game-folder with none stored said '$out'"
+out=$(timeout 60 "$wine" "$cli" list 2>&1 | tr -d '\r')
+grep -q 'no game folder is stored in the registry; pass --game-folder DIR' <<<"$out" ||
+    fail "list with none stored said '$out'"
+grep -qi 'wine' <<<"$out" && fail "list with none stored spoke of Wine: $out"
+
 run game-folder "$(windows "$game")" >/dev/null || fail "game-folder could not store the folder"
 # The folder is stored in the 32-bit view, where the game reads it.
 stored=$(timeout 60 "$wine" reg.exe query 'HKLM\Software\Norvane\GRVX3PC' /v InstallPath /reg:32 2>/dev/null |

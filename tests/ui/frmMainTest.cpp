@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/Catalogue.h"
 #include "core/GameFolder.h"
@@ -560,6 +563,99 @@ TEST_F(FormTest, ADroppedFileChangesItsRowByTheMenusRulesAndInItsErrorFrame) {
     EXPECT_TRUE(dialogs.openRequests.empty());
     EXPECT_FALSE(form.AcceptsDrop(-1));
     EXPECT_FALSE(form.AcceptsDrop(core::kSlotCount));
+}
+
+// A watch that records the folders it was asked to watch.
+struct RecordingWatch : ui::FolderWatch {
+    void Watch(const std::string& folder) override { folders.push_back(folder); }
+    std::vector<std::string> folders;
+};
+
+TEST_F(FormTest, TheMusicFolderIsWatchedOnceTheGameIsFound) {
+    RecordingWatch early;
+    form.SetFolderWatch(&early);
+    EXPECT_TRUE(early.folders.empty()) << "no game folder yet";
+    LoadSoundtrack();
+    EXPECT_EQ(early.folders, std::vector<std::string>{core::MusicFolder(game.Path())});
+
+    // A watch set once the window is up watches at once.
+    RecordingWatch late;
+    form.SetFolderWatch(&late);
+    EXPECT_EQ(late.folders, std::vector<std::string>{core::MusicFolder(game.Path())});
+}
+
+TEST_F(FormTest, AChangeOfTheMusicFolderRenamesTheRowsAtOnceOutsideTheWindowsOwnCommands) {
+    LoadSoundtrack();
+    constexpr std::int16_t kOtherRow = 3;
+    fakes::TempGameFolder::Put(game.Music(core::StemOf(kOtherRow)),
+                               fakes::Mp3Audio('E', 2000) + fakes::ID3v1Tag("Else", "Someone"));
+    form.MusicFolderChanged();
+    EXPECT_EQ(Row(kOtherRow).Caption, "Someone - Else");
+    EXPECT_EQ(Row(kOtherRow).State, core::SlotState::Replaced);
+    // The restore elsewhere that puts the stock file back shows as well.
+    fakes::TempGameFolder::Put(game.Music(core::StemOf(kReplacedRow)), "");
+    std::filesystem::resize_file(game.Music(core::StemOf(kReplacedRow)),
+                                 core::StockSizeOf(kReplacedRow));
+    form.MusicFolderChanged();
+    EXPECT_EQ(Row(kReplacedRow).State, core::SlotState::Stock);
+    EXPECT_TRUE(dialogs.messages.empty()) << "re-reading the rows opens no box";
+}
+
+TEST_F(FormTest, AChangeOfTheMusicFolderDuringTheWindowsOwnCommandIsAppliedWhenItEnds) {
+    LoadSoundtrack();
+    constexpr std::int16_t kOtherRow = 3;
+    constexpr std::int16_t kChangedRow = 5;
+    const std::string chosen = config.In("chosen.mp3");
+    fakes::TempGameFolder::Put(chosen, fakes::Mp3Audio('C', 2000) + fakes::ID3v1Tag("Own", "Me"));
+    const std::string words = config.In("notes.mp3");
+    fakes::TempGameFolder::Put(words, "just words\n");
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+        bool fromMenu;  // the change comes while the context menu is open, else while a box is
+    };
+    const Case cases[] = {
+        {.command = "the row's menu, dismissed",
+         .run = [&] { RightClick(kOtherRow); },
+         .fromMenu = true},
+        {.command = "Change Track's open-file dialog",
+         .run =
+             [&] {
+                 dialogs.chosenFile = chosen;
+                 RightClick(kChangedRow, ui::kChangeItem);
+             },
+         .fromMenu = false},
+        {.command = "a dropped file that is refused with a box",
+         .run = [&] { form.DropFile(kChangedRow, words); },
+         .fromMenu = false},
+        {.command = "the About box", .run = [&] { form.mnuHelp_Click(2); }, .fromMenu = false},
+    };
+    char fill = 'a';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string name = std::string("Tune ") + fill;
+        int changesSeen = 0;
+        auto changeElsewhere = [&] {
+            if (changesSeen++ > 0) {
+                return;
+            }
+            EXPECT_TRUE(form.CommandRunning());
+            fakes::TempGameFolder::Put(game.Music(core::StemOf(kOtherRow)),
+                                       fakes::Mp3Audio(fill, 2000) + fakes::ID3v1Tag(name, "Band"));
+            form.MusicFolderChanged();
+            EXPECT_NE(Row(kOtherRow).Caption, "Band - " + name) << "renamed during the command";
+        };
+        (c.fromMenu ? view.whileShown : dialogs.whileShown) = changeElsewhere;
+        c.run();
+        view.whileShown = nullptr;
+        dialogs.whileShown = nullptr;
+        EXPECT_GT(changesSeen, 0) << "the change came during the command";
+        EXPECT_FALSE(form.CommandRunning());
+        EXPECT_EQ(Row(kOtherRow).Caption, "Band - " + name) << "renamed once it ended";
+        dialogs.messages.clear();
+        ++fill;
+    }
+    EXPECT_EQ(Row(kChangedRow).Caption, "Me - Own") << "the window's own change went in";
 }
 
 // Runs each job in place, counting them and the ones that reported progress.

@@ -35,6 +35,11 @@ inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgramO
 // (host/posix/AudioModule.h).
 std::unique_ptr<AudioConverter> MakeNativeAudioConverter();
 
+// What the command-line program says when no entry of the settings store names a game folder: on
+// Linux the store is the tool's own, with the registries of the user's Wine prefixes behind it.
+inline constexpr const char* kNoGameFolderKnown =
+    "no game folder is stored or found in a Wine prefix";
+
 // The settings database of the user who runs the tool, below their configuration folder
 // (SettingsDatabasePath).
 inline std::string DefaultSettingsDatabase() {

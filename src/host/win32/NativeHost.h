@@ -36,6 +36,10 @@ inline std::unique_ptr<AudioConverter> MakeNativeAudioConverter() {
     return std::make_unique<NoAudioConverter>();
 }
 
+// What the command-line program says when no entry of the settings store names a game folder: on
+// Windows the store is the system's registry, the same entry the game's installer writes.
+inline constexpr const char* kNoGameFolderKnown = "no game folder is stored in the registry";
+
 // Windows keeps the settings in its own registry and names no database.
 inline std::string DefaultSettingsDatabase() {
     return {};

@@ -89,7 +89,7 @@ int RunEditor(int, char**, const EditorOptions& options) {
     // Every message box of start-up comes before the window is shown, with no owner.
     form.Form_Load();
 
-    view = std::make_unique<WinFormView>(form, ::GetModuleHandleA(nullptr));
+    view = std::make_unique<WinFormView>(form, ::GetModuleHandleA(nullptr), systemDialogs);
     HWND window = view->Window();
     if (window == nullptr) {
         std::fprintf(stderr, "Cannot create the window\n");
