@@ -21,6 +21,7 @@
 #include "fakes/WindowTestHost.h"
 #include "host/GameLocation.h"
 #include "ui/frmMain.h"
+#include "ui/win32/WinDialogs.h"
 #include "ui/win32/WinFormView.h"
 
 namespace {
@@ -185,7 +186,9 @@ TEST(WinJobRunnerWindowTest, ASlowCopyRunsOffTheWindowsThreadWhileTheWindowAnswe
     ui::frmMain form({files, test.dialogs, test.settings, test.player, test.starter, test.program});
     form.Form_Load();
     HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    ui::WinFormView view(form, instance);
+    // The drop's name check is the only dialog the view itself uses; nothing is dropped here.
+    ui::WinDialogs dropChecks;
+    ui::WinFormView view(form, instance, dropChecks);
     ASSERT_NE(view.Window(), nullptr);
     ::ShowWindow(view.Window(), SW_SHOWNORMAL);
     ui::WinJobRunner jobs(instance);
