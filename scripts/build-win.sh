@@ -5,7 +5,7 @@
 # Usage: scripts/build-win.sh [BUILD-FOLDER] [CMAKE-ARGUMENT...]   (default build-win)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh g++-mingw-w64-x86-64
+scripts/install-deps.sh g++-mingw-w64-x86-64 nasm
 
 build=${1:-build-win}
 [ $# -gt 0 ] && shift
