@@ -62,10 +62,14 @@ int ConvertedBitrateKbps(const host::StreamFormat& stock) {
     return at == allowed.end() ? allowed.back() : *at;
 }
 
-FfmpegAudioConverter::FfmpegAudioConverter() {
+FfmpegAudioConverter::FfmpegAudioConverter(host::MediaNameForm mediaName) : m_mediaName(mediaName) {
     // The libraries' own messages would reach the terminal or nowhere; what went wrong reaches
     // the user as the result's reason instead.
     av_log_set_level(AV_LOG_QUIET);
+}
+
+std::string FfmpegAudioConverter::MediaName(const std::string& name) const {
+    return m_mediaName != nullptr ? m_mediaName(name) : name;
 }
 
 bool FfmpegAudioConverter::Available() const {
@@ -114,8 +118,8 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
     double gainDb = 0;
     std::optional<host::LoudnessFigure> source;
     if (matching) {
-        source =
-            MeasureFile(request.Source, output, result.Reason, Stretch(request.Progress, 0, 0.4));
+        source = MeasureFile(MediaName(request.Source), output, result.Reason,
+                             Stretch(request.Progress, 0, 0.4));
         if (!source && !host::NoLoudnessToMatch(result.Reason)) {
             return result;
         }
@@ -145,8 +149,8 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
         // The figure reported is the written file's, decoded as the game will decode it. The
         // encoder moves it a little from that of the samples it was given; one more pass with the
         // gain corrected by the difference lands it, as far as the ceiling allows.
-        std::optional<host::LoudnessFigure> reached =
-            MeasureFile(request.Target, {}, result.Reason, Stretch(request.Progress, 0.8, 0.85));
+        std::optional<host::LoudnessFigure> reached = MeasureFile(
+            MediaName(request.Target), {}, result.Reason, Stretch(request.Progress, 0.8, 0.85));
         if (!reached) {
             return result;
         }
@@ -162,8 +166,8 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
                         Stretch(request.Progress, 0.85, 0.95))) {
                 return result;
             }
-            reached =
-                MeasureFile(request.Target, {}, result.Reason, Stretch(request.Progress, 0.95, 1));
+            reached = MeasureFile(MediaName(request.Target), {}, result.Reason,
+                                  Stretch(request.Progress, 0.95, 1));
             if (!reached) {
                 return result;
             }
@@ -181,9 +185,9 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
 }
 
 bool FfmpegAudioConverter::Encode(const host::ConvertRequest& request, host::AudioResult& result,
-                                  double gainDb, const host::ProgressCallback& progress) {
+                                  double gainDb, const host::ProgressCallback& progress) const {
     DecodedStream stream;
-    if (!stream.Open(request.Source, result.Reason)) {
+    if (!stream.Open(MediaName(request.Source), result.Reason)) {
         return false;
     }
     result.Artist = Latin1Text(stream.Artist());
@@ -207,7 +211,7 @@ bool FfmpegAudioConverter::Encode(const host::ConvertRequest& request, host::Aud
 
 std::optional<host::LoudnessFigure> FfmpegAudioConverter::Measure(
     const std::string& path, std::string& reason, const host::ProgressCallback& progress) {
-    std::optional<host::LoudnessFigure> figure = MeasureFile(path, {}, reason, progress);
+    std::optional<host::LoudnessFigure> figure = MeasureFile(MediaName(path), {}, reason, progress);
     if (figure && progress) {
         progress(1);
     }
@@ -248,7 +252,7 @@ host::AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source,
         reached = ShiftedFigure(sourceFigure, steps);
     }
     if (!reached) {
-        reached = MeasureFile(target, {}, result.Reason, {});
+        reached = MeasureFile(MediaName(target), {}, result.Reason, {});
     }
     if (!reached) {
         return result;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fakes/ScratchFolder.h"
+#include "host/AudioModuleEntry.h"
 #include "host/ConvertiblePatterns.h"
 #include "host/NativeHost.h"
 #include "host/RunningProgram.h"
@@ -68,10 +69,10 @@ TEST(AudioModuleTest, TheBuiltInPatternsAreTheModulesOwn) {
         host::AudioModuleCandidates(host::RunningExecutable());
     void* module = dlopen(candidates.at(0).c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
-    using MakeConverter = host::AudioConverter* (*)();
-    const auto make = reinterpret_cast<MakeConverter>(dlsym(module, "grvx3_make_audio_converter"));
+    const auto make =
+        reinterpret_cast<host::MakeAudioConverter>(dlsym(module, host::kAudioModuleEntryPoint));
     ASSERT_NE(make, nullptr) << dlerror();
-    const std::unique_ptr<host::AudioConverter> own(make());
+    const std::unique_ptr<host::AudioConverter> own(make(nullptr));
     EXPECT_EQ(own->ConvertiblePatterns(), host::kConvertiblePatterns);
 }
 
