@@ -7,7 +7,7 @@
 # where the key is taken from the source packages' versions and this script, so a second run finds
 # them built and costs nothing. The prefix holds bin/*.dll, lib/*.dll.a, include/, licenses/ (each
 # library's licence text from its source package) and lib/pkgconfig/*.pc for PKG_CONFIG_LIBDIR.
-# Prints the prefix as its last line.
+# Prints the prefix on standard output, and what it builds on standard error.
 # Usage: scripts/build-win-deps.sh [--print-prefix]
 #   --print-prefix  print the prefix when it is built already, else nothing; build nothing
 set -euo pipefail
@@ -90,7 +90,7 @@ UpdateIndexes() {
         cmp -s "$apt/sources.list" "$apt/sources.list.used" 2>/dev/null; then
         return 0
     fi
-    apt-get "${aptOptions[@]}" update -qq
+    apt-get "${aptOptions[@]}" update -qq >&2
     cp "$apt/sources.list" "$apt/sources.list.used"
 }
 
@@ -107,6 +107,10 @@ SourceVersions() {
     done
 }
 
+# One run at a time builds in the cache; another waits for it and then finds its prefix.
+mkdir -p "$apt"
+exec 9>"$cache/.lock"
+flock 9
 UpdateIndexes
 versions=$(SourceVersions)
 # The key: the sources' versions, this recipe and the cross compiler.
@@ -123,8 +127,8 @@ began=$(date +%s)
 work=$cache/work-$key
 rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix/licenses" "$prefix/lib/pkgconfig"
-echo "Building the Windows audio libraries into $prefix:"
-echo "$versions" | sed 's/^/  /'
+echo "Building the Windows audio libraries into $prefix:" >&2
+echo "$versions" | sed 's/^/  /' >&2
 
 # Fetched and unpacked by apt-get source, which checks each .dsc and its files against the
 # signed Sources index.
@@ -246,7 +250,7 @@ failed=0
 Timed() {
     local started=$SECONDS
     "$@" || return 1
-    echo "  ${1#Build}: $(( SECONDS - started )) s"
+    echo "  ${1#Build}: $(( SECONDS - started )) s" >&2
 }
 Timed BuildZlibAndLibzip & zipJob=$!
 Timed BuildEbur128 & ebur128Job=$!
@@ -264,5 +268,5 @@ fi
 rm -f "$prefix"/bin/*.lib "$prefix"/lib/*.la
 rm -rf "$work"
 touch "$prefix/.complete"
-echo "Windows audio libraries built in $(( $(date +%s) - began )) s"
+echo "Windows audio libraries built in $(( $(date +%s) - began )) s" >&2
 echo "$prefix"

@@ -11,5 +11,5 @@ scripts/install-deps.sh g++-mingw-w64-x86-64 nasm
 
 build=${1:-build-win}
 [ $# -gt 0 ] && shift
-deps=$(scripts/build-win-deps.sh | tee /dev/stderr | tail -n 1)
+deps=$(scripts/build-win-deps.sh)
 scripts/build.sh windows "$build" -DGRVX3_WIN_DEPS="$deps" "$@"
