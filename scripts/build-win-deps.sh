@@ -90,7 +90,10 @@ UpdateIndexes() {
         cmp -s "$apt/sources.list" "$apt/sources.list.used" 2>/dev/null; then
         return 0
     fi
-    apt-get "${aptOptions[@]}" update -qq >&2
+    # A source of another archive that names bookworm may have no source index; what counts is
+    # that each package's source is found, which SourceVersions checks.
+    apt-get "${aptOptions[@]}" update -qq >&2 ||
+        echo "build-win-deps: apt could not read every source index; going on with those it read" >&2
     cp "$apt/sources.list" "$apt/sources.list.used"
 }
 
