@@ -92,7 +92,7 @@ UpdateIndexes() {
     fi
     # A source of another archive that names bookworm may have no source index; what counts is
     # that each package's source is found, which SourceVersions checks.
-    apt-get "${aptOptions[@]}" update -qq >&2 ||
+    timeout 600 apt-get "${aptOptions[@]}" update -qq >&2 ||
         echo "build-win-deps: apt could not read every source index; going on with those it read" >&2
     cp "$apt/sources.list" "$apt/sources.list.used"
 }
@@ -134,8 +134,9 @@ echo "Building the Windows audio libraries into $prefix:" >&2
 echo "$versions" | sed 's/^/  /' >&2
 
 # Fetched and unpacked by apt-get source, which checks each .dsc and its files against the
-# signed Sources index.
-(cd "$work" && apt-get "${aptOptions[@]}" source -qq --only-source "${packages[@]}" >fetch.log 2>&1) ||
+# signed Sources index; the archive has ten minutes for the indexes and as long for the sources.
+(cd "$work" && timeout 600 apt-get "${aptOptions[@]}" source -qq --only-source "${packages[@]}" \
+    >fetch.log 2>&1) ||
     { cat "$work/fetch.log" >&2; exit 1; }
 Source() { find "$work" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1; }
 
