@@ -3,8 +3,9 @@
 #   grvx3-soundtrack-editor_<version>_<arch>.deb          the Linux programs as a Debian package,
 #     made by CPack from the install rules, with Debian's hardening flags, its library
 #     dependencies found by dpkg-shlibdeps;
-#   grvx3-soundtrack-editor-<version>-windows-x64.zip     the two Windows programs and readme.txt
-#     (CR LF) in one folder, from the Windows build folder (built there when it is not yet).
+#   grvx3-soundtrack-editor-<version>-windows-x64.zip     the two Windows programs, the audio
+#     converter's DLLs, their licences and readme.txt (CR LF) in one folder, from the Windows
+#     build folder (built there when it is not yet).
 # Usage: scripts/package.sh [--no-windows] [--jobs N] [--windows-build FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,17 +63,29 @@ echo "dist/$(basename "${debs[0]}")"
 [ "$windows" = yes ] || exit 0
 
 # The Windows programs: those of the Windows build folder, which the Windows tests run, built
-# there first when they are not yet (with the windows preset, as scripts/build-win.sh builds it).
+# there first when they are not yet (by scripts/build-win.sh, which builds the audio libraries'
+# DLLs first).
 if [ ! -f "$windowsBuild/build.ninja" ]; then
-    scripts/install-deps.sh g++-mingw-w64-x86-64
-    cmake --preset windows -B "$windowsBuild" >/dev/null
+    scripts/build-win.sh "$windowsBuild" >/dev/null
 fi
-cmake --build "$windowsBuild" --parallel "$jobs" --target grvx3-soundtrack grvx3-soundtrack-editor
+cmake --build "$windowsBuild" --parallel "$jobs" --target grvx3-soundtrack grvx3-soundtrack-editor \
+    grvx3-audio
+# Beside the programs: the converter's module, the DLLs of the libraries it and the programs use
+# (those of the prefix the build was configured with) and each library's licence text, taken from
+# its source package.
+deps=$(sed -n 's/^GRVX3_WIN_DEPS:PATH=//p' "$windowsBuild/CMakeCache.txt")
+[ -d "$deps/bin" ] && [ -d "$deps/licenses" ] ||
+    { echo "scripts/package.sh: $windowsBuild names no audio libraries ('$deps')" >&2; exit 1; }
 name=grvx3-soundtrack-editor-$version-windows-x64
 stage=$build/zip-stage
-rm -rf "$stage" && mkdir -p "$stage/$name"
+rm -rf "$stage" && mkdir -p "$stage/$name/licenses"
 cp "$windowsBuild/bin/grvx3-soundtrack-editor.exe" "$windowsBuild/bin/grvx3-soundtrack.exe" \
-    "$windowsBuild/bin/readme.txt" "$stage/$name/"
+    "$windowsBuild/bin/grvx3-audio.dll" "$windowsBuild/bin/readme.txt" "$deps"/bin/*.dll \
+    "$stage/$name/"
+# Notepad shows a text with LF line ends as one block.
+for license in "$deps"/licenses/*.txt; do
+    sed 's/\r$//; s/$/\r/' "$license" >"$stage/$name/licenses/$(basename "$license")"
+done
 rm -f dist/grvx3-soundtrack-editor-*-windows-x64.zip
 (cd "$stage" && cmake -E tar cf "$OLDPWD/dist/$name.zip" --format=zip "$name")
 echo "dist/$name.zip"

@@ -38,7 +38,8 @@ int Program::Settings(const Arguments& args) {
     // where the build has no converter the choice is refused and the store left as it is.
     if (*on && !m_converter->Available()) {
         Err(std::string(kProgram) +
-            ": loudness matching is not available on this system yet, so it cannot be turned on\n");
+            ": loudness matching needs the audio converter, which is not installed, so it cannot "
+            "be turned on\n");
         return kExitFailed;
     }
     if (const std::int32_t code = host::SaveLoudnessMatching(Store(), *on); code != 0) {

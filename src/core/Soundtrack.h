@@ -26,13 +26,15 @@ inline constexpr const char* kMissingFilesMessage =
     "Your soundtrack is missing some files.  You may run into problems.";
 inline constexpr const char* kNoBackupMessage = "Original file not found.";
 inline constexpr const char* kMatchingUnavailableMessage =
-    "Loudness matching is not available on Windows yet. The file goes in as it is.";
+    "Loudness matching needs the audio converter, which is not installed. The file goes in as it "
+    "is.";
 inline constexpr const char* kMeasuringUnavailableReason =
-    "loudness cannot be measured on Windows yet.";
+    "loudness cannot be measured without the audio converter, which is not installed.";
 inline constexpr const char* kNoStockTrackReason =
     "the slot holds a replacement and no backup of its stock track.";
 inline constexpr const char* kOnlyMp3Reason =
-    "it is no MP3 file, and other audio files cannot be converted on Windows yet.";
+    "it is no MP3 file, and other audio files cannot be converted without the audio converter, "
+    "which is not installed.";
 
 // The box that refuses a chosen file, naming it and the reason.
 std::string RefusalMessage(const std::string& chosenFile, const std::string& reason);

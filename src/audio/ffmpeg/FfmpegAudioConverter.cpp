@@ -62,10 +62,14 @@ int ConvertedBitrateKbps(const host::StreamFormat& stock) {
     return at == allowed.end() ? allowed.back() : *at;
 }
 
-FfmpegAudioConverter::FfmpegAudioConverter() {
+FfmpegAudioConverter::FfmpegAudioConverter(host::MediaNameForm mediaName) : m_mediaName(mediaName) {
     // The libraries' own messages would reach the terminal or nowhere; what went wrong reaches
     // the user as the result's reason instead.
     av_log_set_level(AV_LOG_QUIET);
+}
+
+std::string FfmpegAudioConverter::MediaName(const std::string& name) const {
+    return m_mediaName != nullptr ? m_mediaName(name) : name;
 }
 
 bool FfmpegAudioConverter::Available() const {
@@ -114,7 +118,7 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
     double gainDb = 0;
     std::optional<host::LoudnessFigure> source;
     if (matching) {
-        source = MeasureFile(request.Source, output, result.Reason,
+        source = MeasureFile(MediaName(request.Source), output, result.Reason,
                              Stretch(request.Progress, 0, 0.4), request.Cancel);
         if (!source && !host::NoLoudnessToMatch(result.Reason)) {
             return result;
@@ -146,8 +150,8 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
         // encoder moves it a little from that of the samples it was given; one more pass with the
         // gain corrected by the difference lands it, as far as the ceiling allows.
         std::optional<host::LoudnessFigure> reached =
-            MeasureFile(request.Target, {}, result.Reason, Stretch(request.Progress, 0.8, 0.85),
-                        request.Cancel);
+            MeasureFile(MediaName(request.Target), {}, result.Reason,
+                        Stretch(request.Progress, 0.8, 0.85), request.Cancel);
         if (!reached) {
             return result;
         }
@@ -163,7 +167,7 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
                         Stretch(request.Progress, 0.85, 0.95))) {
                 return result;
             }
-            reached = MeasureFile(request.Target, {}, result.Reason,
+            reached = MeasureFile(MediaName(request.Target), {}, result.Reason,
                                   Stretch(request.Progress, 0.95, 1), request.Cancel);
             if (!reached) {
                 return result;
@@ -182,9 +186,9 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
 }
 
 bool FfmpegAudioConverter::Encode(const host::ConvertRequest& request, host::AudioResult& result,
-                                  double gainDb, const host::ProgressCallback& progress) {
+                                  double gainDb, const host::ProgressCallback& progress) const {
     DecodedStream stream;
-    if (!stream.Open(request.Source, result.Reason)) {
+    if (!stream.Open(MediaName(request.Source), result.Reason)) {
         return false;
     }
     result.Artist = Latin1Text(stream.Artist());
@@ -210,7 +214,8 @@ bool FfmpegAudioConverter::Encode(const host::ConvertRequest& request, host::Aud
 std::optional<host::LoudnessFigure> FfmpegAudioConverter::Measure(
     const std::string& path, std::string& reason, const host::ProgressCallback& progress,
     const host::Cancellation* cancel) {
-    std::optional<host::LoudnessFigure> figure = MeasureFile(path, {}, reason, progress, cancel);
+    std::optional<host::LoudnessFigure> figure =
+        MeasureFile(MediaName(path), {}, reason, progress, cancel);
     if (figure && progress) {
         progress(1);
     }
@@ -252,7 +257,7 @@ host::AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source,
         reached = ShiftedFigure(sourceFigure, steps);
     }
     if (!reached) {
-        reached = MeasureFile(target, {}, result.Reason, {}, cancel);
+        reached = MeasureFile(MediaName(target), {}, result.Reason, {}, cancel);
     }
     if (!reached) {
         return result;

@@ -8,9 +8,7 @@
 
 namespace host {
 
-// The converter's libraries (FFmpeg's, LAME, libebur128) are many and slow to load, so the
-// programs do not link them: the converter lives in a module of its own, loaded on the first call
-// that needs it, and a program that converts nothing starts as fast as before.
+// The converter's module on Linux (host/ModuleAudioConverter.h), loaded with dlopen.
 
 // The module's file name.
 inline constexpr const char* kAudioModuleName = "grvx3-audio.so";

@@ -11,12 +11,12 @@
 
 #include "host/AudioConverter.h"
 #include "host/GameLocation.h"
-#include "host/NoAudioConverter.h"
 #include "host/RunningProgram.h"
 #include "host/SettingsStore.h"
 #include "host/TerminalOutput.h"
 #include "host/ToolFolder.h"
 #include "host/win32/AnsiText.h"
+#include "host/win32/AudioModule.h"
 #include "host/win32/WinError.h"
 #include "host/win32/WinFileSearch.h"
 #include "host/win32/WinFileSystem.h"
@@ -30,11 +30,8 @@ using NativeFileSystem = WinFileSystem;
 // A Windows program keeps its readme beside itself.
 inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgram;
 
-// The audio converter of the programs: no encoder is part of the system, so it refuses every file
-// but an MP3 (NoAudioConverter).
-inline std::unique_ptr<AudioConverter> MakeNativeAudioConverter() {
-    return std::make_unique<NoAudioConverter>();
-}
+// The audio converter of the programs: grvx3-audio.dll beside them, loaded on first use.
+std::unique_ptr<AudioConverter> MakeNativeAudioConverter();
 
 // What the command-line program says when no entry of the settings store names a game folder: on
 // Windows the store is the system's registry, the same entry the game's installer writes.

@@ -80,7 +80,7 @@ int RunEditor(int, char**, const EditorOptions& options) {
     });
     frmMain form({files, dialogs, settings.Store(), player, starter, program, nullptr,
                   host::NameBytesFromUtf8});
-    // Windows has no encoder this build may use: the converter takes MP3 files only and says so.
+    // The converter's module, grvx3-audio.dll beside the program, is loaded when first needed.
     const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
     form.SetAudio(*converter);
     // Copies, and conversions once there is a converter, run off the window's thread.

@@ -19,8 +19,8 @@
 #include "fakes/RecordingDialogs.h"
 #include "fakes/ScratchFolder.h"
 #include "host/AudioConverter.h"
+#include "host/NativeHost.h"
 #include "host/ToolSettings.h"
-#include "host/posix/PosixFileSystem.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ std::string ShownName(const ScratchFolder& scratch, const std::string& bytes) {
     const std::string music = core::MusicFile(game, core::StemOf(4));
     std::filesystem::create_directories(std::filesystem::path(music).parent_path());
     ScratchFolder::Put(music, bytes);
-    host::PosixFileSystem files;
+    host::NativeFileSystem files;
     fakes::RecordingDialogs dialogs;
     core::Soundtrack soundtrack(files, dialogs);
     return soundtrack.GetTrackName(music);
