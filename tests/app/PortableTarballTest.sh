@@ -165,12 +165,12 @@ status=0
 Inside QT_QPA_PLATFORM=offscreen timeout 3 "$folder/grvx3-soundtrack-editor" \
     >"$work/offscreen.log" 2>&1 || status=$?
 [ "$status" -eq 124 ] || fail "the editor ended offscreen with status $status: $(cat "$work/offscreen.log")"
-display=$(( 90 + RANDOM % 400 ))
-while [ -e "/tmp/.X11-unix/X$display" ]; do display=$(( display + 1 )); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null 2>&1 &
+# Xvfb picks a display no other server holds and names it once it takes connections.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
-[ -S "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start"
+display=$(timeout 20 head -n 1 "$work/display") || true
+[ -n "$display" ] && [ -S "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start"
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 Inside DISPLAY=":$display" QT_QPA_PLATFORM=xcb timeout 6 "$folder/grvx3-soundtrack-editor" \
