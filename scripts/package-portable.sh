@@ -132,10 +132,12 @@ chmod 755 "$top/install.sh"
 # The licences: the project's, and the copyright file of each Debian package a file came from.
 cp LICENSE "$top/LICENSE"
 mkdir -p "$top/licenses"
-# SQLite is linked into both programs from its static library.
+# SQLite is linked into both programs from its static library, and GCC's C++ library into the
+# command-line program.
 taken=("${sourceFile[@]}")
 sqlite=$(sed -n 's/^GRVX3_SQLITE3_STATIC:FILEPATH=//p' "$build/CMakeCache.txt")
 [ -f "$sqlite" ] && taken+=("$sqlite")
+taken+=("$(realpath "$(g++ -print-file-name=libstdc++.a)")")
 PackageOf() { { dpkg -S "$1" 2>/dev/null || true; } | head -n 1 | cut -d: -f1; }
 declare -A packages=()
 for file in "${taken[@]}"; do
