@@ -23,8 +23,6 @@ rm -rf "$stage"
 # below the folder instead of /usr, stripped.
 cmake --install "$build" --prefix "$top" --strip >/dev/null
 rm -rf "$top/share/man" "$top/share/doc" "$top/share/lintian" "$top/share/metainfo"
-mv "$top/share/applications/net.grvx3.SoundtrackEditor.desktop" "$top/share/"
-rmdir "$top/share/applications"
 lib=$top/lib
 module=$lib/$multiarch/grvx3-soundtrack-editor/grvx3-audio.so
 [ -f "$module" ] || fail "the install rules put no converter module at ${module#"$top"/}"
@@ -54,8 +52,7 @@ done < <(grep -v '^#' data/portable/base-libraries.txt | grep .)
 IsBase() {
     local soname
     for soname in "${base[@]}"; do
-        # shellcheck disable=SC2053 # the list holds exact names
-        [[ $1 == $soname ]] && return 0
+        [[ $1 == "$soname" ]] && return 0
     done
     return 1
 }

@@ -63,8 +63,9 @@ for size in $sizes; do
 done
 # The shipped entry, started from this folder.
 sed -e "s|^Exec=.*|Exec=\"$(printf '%s' "$program" | sed 's/[|&\\]/\\&/g')\"|" \
-    "$here/share/$id.desktop" >"$entry.new"
+    "$here/share/applications/$id.desktop" >"$entry.new"
 mv "$entry.new" "$entry"
-command -v update-desktop-database >/dev/null 2>&1 &&
+if command -v update-desktop-database >/dev/null 2>&1; then
     update-desktop-database -q "$data/applications" 2>/dev/null || true
+fi
 echo "installed $entry, which starts $here/grvx3-soundtrack-editor"
