@@ -153,8 +153,9 @@ tarball=dist/$name-linux-x86_64.tar.gz
 rm -f dist/grvx3-soundtrack-editor-*-linux-x86_64.tar.gz
 mkdir -p dist
 # Owned by no one in particular, dated by the build, in name order: the same sources give the same
-# archive bytes.
+# archive bytes. gzip's default level: -9 takes three times as long (21 s against 7 s) for 0.4 MB
+# less.
 tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner \
     --mtime="@$(git log -1 --format=%ct 2>/dev/null || date +%s)" -cf - "$name" |
-    gzip -9n >"$tarball"
+    gzip -n >"$tarball"
 echo "$tarball ($(du -k "$tarball" | cut -f1) KB; ${#bundled[@]} libraries from ${#packages[@]} packages)"
