@@ -219,6 +219,18 @@ for size in 32 48 256; do
 done
 "$top/install.sh" --user --remove >/dev/null || fail "install.sh --user --remove failed"
 [ ! -e "$entry" ] || fail "install.sh --remove left the entry"
+# A folder whose name holds what the Exec key must escape: a double quote and a dollar sign are
+# escaped within the quotes, that backslash doubled as a string value, a percent sign doubled.
+odd=$work/'a "b" $c 5%'
+mkdir -p "$odd"
+cp -r "$top/install.sh" "$top/share" "$odd/"
+"$odd/install.sh" --user >/dev/null || fail "install.sh --user failed below a folder of an odd name"
+exec=$(sed -n 's/^Exec=//p' "$entry")
+[ "$exec" = "\"$work/a \\\\\"b\\\\\" \\\\\$c 5%%/grvx3-soundtrack-editor\"" ] ||
+    fail "below a folder of an odd name the entry starts $exec"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$entry" || fail "the entry below a folder of an odd name does not validate"
+fi
 
 echo "the portable build $(basename "$tarball") ($(du -k "$tarball" | cut -f1) KB) ran in a" \
     "minimal system in $(awk -v begun="$begun" -v now="$(date +%s.%N)" \
