@@ -135,15 +135,9 @@ taken=("${sourceFile[@]}")
 sqlite=$(sed -n 's/^GRVX3_SQLITE3_STATIC:FILEPATH=//p' "$build/CMakeCache.txt")
 [ -f "$sqlite" ] && taken+=("$sqlite")
 taken+=("$(realpath "$(g++ -print-file-name=libstdc++.a)")")
-PackageOf() { { dpkg -S "$1" 2>/dev/null || true; } | head -n 1 | cut -d: -f1; }
 declare -A packages=()
-for file in "${taken[@]}"; do
-    owner=$(PackageOf "$file")
-    # A library reached through a link that moved with the merged /usr is held under /lib.
-    [ -n "$owner" ] || owner=$(PackageOf "/lib/${file#/usr/lib/}")
-    [ -n "$owner" ] || fail "no Debian package holds $file"
-    packages[$owner]=1
-done
+owners=$(scripts/packages-of.sh "${taken[@]}") || fail "a file of the folder is no package's"
+while read -r package; do packages[$package]=1; done <<<"$owners"
 for package in "${!packages[@]}"; do
     cp -L "/usr/share/doc/$package/copyright" "$top/licenses/$package.copyright" ||
         fail "the package $package has no copyright file"

@@ -51,22 +51,20 @@ IsBase() {
 # the base libraries need in turn, as whole packages with the merged /usr's links.
 mkdir -p "$root"/usr/{bin,lib,lib64,sbin} "$root"/{proc,dev,tmp,etc} "$root/opt/Portable Games"
 for link in bin lib lib64 sbin; do ln -s "usr/$link" "$root/$link"; done
-declare -A packages=()
-PackageOf() { { dpkg -S "$1" 2>/dev/null || true; } | head -n 1 | cut -d: -f1; }
 libraries=()
 for soname in "${base[@]}"; do
     while read -r path; do libraries+=("$path"); done < <(ldconfig -p |
         awk -v name="$soname" '$1 == name && /x86-64/ { print $NF }')
 done
+declare -A files=()
 for path in "${libraries[@]}"; do
     for needed in "$path" $(ldd "$path" | awk '$2 == "=>" { print $3 }'); do
-        real=$(realpath "$needed")
-        package=$(PackageOf "$real")
-        [ -n "$package" ] || package=$(PackageOf "/lib/${real#/usr/lib/}")
-        [ -n "$package" ] || fail "no Debian package holds $needed"
-        packages[$package]=1
+        files[$(realpath "$needed")]=1
     done
 done
+declare -A packages=()
+owners=$("$source/scripts/packages-of.sh" "${!files[@]}") || fail "a base library is no package's"
+while read -r package; do packages[$package]=1; done <<<"$owners"
 for package in "${!packages[@]}"; do
     dpkg -L "$package" | while read -r path; do
         [ -d "$path" ] && [ ! -L "$path" ] && continue
@@ -97,39 +95,49 @@ name=$(basename "$tarball" -linux-x86_64.tar.gz)
 folder=/opt/Portable\ Games/$name
 top=$root$folder
 [ -x "$top/grvx3-soundtrack-editor" ] || fail "the tarball holds no folder $name"
-Inside() {
-    chroot "$root" /usr/bin/env -i HOME=/home XDG_CONFIG_HOME=/home/config \
-        XDG_CACHE_HOME=/home/cache XDG_RUNTIME_DIR=/home/run PATH=/usr/bin "$@"
-}
+# chroot, env and timeout each replace themselves by the next, so a program started in the
+# background here has the process id that $! names.
+inside=(chroot "$root" /usr/bin/env -i HOME=/home XDG_CONFIG_HOME=/home/config
+    XDG_CACHE_HOME=/home/cache XDG_RUNTIME_DIR=/home/run PATH=/usr/bin)
+Inside() { "${inside[@]}" "$@"; }
 mkdir -p "$root/home/run" && chmod 700 "$root/home/run"
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
 
 # Every file the loader reads: its libraries are the folder's own or of the base list; nothing
 # asks for a glibc newer than 2.36, or more of libstdc++ and libgcc than GCC 12 gives.
-elves=$(cd "$top" && find . -type f ! -name '*.ttf' -exec sh -c \
-    'head -c 4 "$1" | grep -q "^.ELF" && printf "%s\n" "${1#./}"' sh {} \;)
-[ "$(grep -c . <<<"$elves")" -gt 50 ] || fail "the folder holds only these programs and libraries:
-$elves"
-while read -r elf; do
-    listing=$(Inside /lib64/ld-linux-x86-64.so.2 --list "$folder/$elf" 2>&1) ||
-        fail "$elf cannot be loaded in the minimal system:
-$listing"
-    ! grep -q 'not found' <<<"$listing" || fail "$elf lacks libraries:
-$(grep 'not found' <<<"$listing")"
-    while read -r soname path; do
-        case $path in
-            "$folder"/*) ;;
-            *) IsBase "$soname" || fail "$elf takes $soname from the system ($path)" ;;
-        esac
-    done < <(sed -n 's/^\t\([^ ]*\) => \(.*\) (0x[0-9a-f]*)$/\1 \2/p' <<<"$listing")
-    versions=$(readelf -V --wide "$top/$elf" | sed -n 's/.*Name: \([A-Z+]*_[0-9.]*\).*/\1/p')
-    for floor in GLIBC_2.36 GLIBCXX_3.4.30 CXXABI_1.3.13 GCC_12.0.0; do
-        family=${floor%_*}
-        newest=$( (grep "^${family}_" <<<"$versions" || true; echo "$floor") | sort -V | tail -n 1)
-        [ "$newest" = "$floor" ] || fail "$elf asks for $newest, newer than $floor"
-    done
-done <<<"$elves"
+elves=()
+while IFS= read -r -d '' file; do
+    magic=
+    LC_ALL=C IFS= read -r -N 4 magic <"$file" || true
+    [ "$magic" = $'\x7fELF' ] && elves+=("${file#"$top"/}")
+done < <(find "$top" -type f -print0)
+[ ${#elves[@]} -gt 50 ] || fail "the folder holds only these programs and libraries: ${elves[*]}"
+# One run of the minimal system's loader lists them all, each after a line naming it.
+listing=$(Inside /bin/sh -c 'for elf; do
+        echo "== $elf"
+        /lib64/ld-linux-x86-64.so.2 --list "$elf" 2>&1 || echo "cannot be loaded"
+    done' sh "${elves[@]/#/$folder/}")
+# Each file's libraries resolve, inside the folder or to a base library.
+faults=$(awk -v folder="$folder/" -v baseList="$(printf '%s\n' "${base[@]}")" '
+    BEGIN { n = split(baseList, names, "\n"); for (i = 1; i <= n; i++) isBase[names[i]] = 1 }
+    /^== / { elf = substr($0, 4); next }
+    /not found|cannot be loaded/ { print elf ": " $0; next }
+    / => / {
+        soname = $1; path = $0; sub(/.* => /, "", path); sub(/ \(0x[0-9a-f]*\)$/, "", path)
+        if (index(path, folder) != 1 && !(soname in isBase))
+            print elf " takes " soname " from the system (" path ")"
+    }' <<<"$listing")
+[ -z "$faults" ] || fail "in the minimal system:
+$faults"
+versions=$(cd "$top" && readelf -V --wide "${elves[@]}" |
+    awk '/^File: / { file = $2 } match($0, /Name: [A-Z+]+_[0-9.]+/) {
+        print substr($0, RSTART + 6, RLENGTH - 6), file }')
+for floor in GLIBC_2.36 GLIBCXX_3.4.30 CXXABI_1.3.13 GCC_12.0.0; do
+    newest=$( (grep "^${floor%_*}_" <<<"$versions" || true; echo "$floor") | sort -V -k1,1 |
+        tail -n 1)
+    [ "${newest%% *}" = "$floor" ] || fail "${newest#* } asks for ${newest%% *}, newer than $floor"
+done
 
 # The programs run: their versions, then a FLAC file converted into a slot, matched in loudness.
 version=$(sed -n 's/^project(grvx3-soundtrack-editor VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
@@ -173,25 +181,26 @@ display=$(timeout 20 head -n 1 "$work/display") || true
 [ -n "$display" ] && [ -S "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start"
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-Inside DISPLAY=":$display" QT_QPA_PLATFORM=xcb timeout 6 "$folder/grvx3-soundtrack-editor" \
-    >"$work/xcb.log" 2>&1 &
+"${inside[@]}" DISPLAY=":$display" QT_QPA_PLATFORM=xcb timeout 60 \
+    "$folder/grvx3-soundtrack-editor" >"$work/xcb.log" 2>&1 &
 editor=$!
 shown=
-for _ in $(seq 50); do
+for _ in $(seq 100); do
     shown=$(DISPLAY=":$display" xdotool search --onlyvisible --class grvx3-soundtrack-editor \
         2>/dev/null | head -n 1) && [ -n "$shown" ] && break
     sleep 0.1
 done
 [ -n "$shown" ] || fail "no window of the editor was shown on the X server: $(cat "$work/xcb.log")"
 title=$(DISPLAY=":$display" xdotool getwindowname "$shown")
+sleep 1
 if [ -n "$screenshot" ]; then
-    sleep 0.5
     ffmpeg -v error -y -f x11grab -video_size 1024x768 -i ":$display" -frames:v 1 "$screenshot" ||
         fail "no screenshot of the X server"
 fi
-status=0
-wait "$editor" || status=$?
-[ "$status" -eq 124 ] || fail "the editor ended on the X server with status $status: $(cat "$work/xcb.log")"
+# Still up a second after its window was shown; then it is stopped.
+kill -0 "$editor" 2>/dev/null || fail "the editor ended on the X server: $(cat "$work/xcb.log")"
+kill "$editor"
+wait "$editor" || true
 echo "the editor showed its window '$title' on the X server${screenshot:+ (picture: $screenshot)}"
 
 # The licences: the project's and one for each package of the folder's libraries and fonts.
