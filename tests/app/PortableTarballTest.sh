@@ -6,8 +6,9 @@
 # none of Qt, FFmpeg, LAME, libebur128, mpg123, SQLite, fontconfig or any font. Inside, through
 # chroot: every file of the folder finds each library it needs inside the folder or in the base
 # list; the programs print their versions; the command-line program converts a FLAC file into a
-# slot of a game folder with loudness matching on; the editor starts and stays up offscreen and on
-# an X server (Xvfb outside, its socket shared). Outside: nothing needs a newer glibc than 2.36 or
+# slot of a game folder with loudness matching on; the editor starts and stays up offscreen, on an
+# X server (Xvfb outside, its socket shared) and on a Wayland compositor (a Weston without a
+# screen, its socket made inside). Outside: nothing needs a newer glibc than 2.36 or
 # a newer libstdc++ than GCC 12's, install.sh --user adds a desktop entry that starts the folder's
 # editor, and every bundled package's licence is there.
 # Needs root (chroot and mounts, in a mount namespace of its own that vanishes with it).
@@ -25,9 +26,10 @@ if [ -z "${GRVX3_PORTABLE_NAMESPACE:-}" ]; then
 fi
 begun=$(date +%s.%N)
 work=$(mktemp -d)
-xvfb=
+xvfb= weston=
 cleanup() {
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    [ -n "$weston" ] && kill "$weston" 2>/dev/null
     for mount in proc dev tmp/.X11-unix; do
         umount "$work/root/$mount" 2>/dev/null || true
     done
@@ -168,7 +170,8 @@ codec=$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$music")
 [ "$codec" = mp3 ] || fail "the converted slot holds '$codec', not MP3"
 [ -n "$(find "$root/game" -iname "$stem.orig.mus")" ] || fail "the slot kept no backup"
 
-# The editor stays up offscreen, and on an X server, where its window is shown.
+# The editor stays up offscreen, on an X server and on a Wayland compositor, where its window is
+# shown.
 status=0
 Inside QT_QPA_PLATFORM=offscreen timeout 3 "$folder/grvx3-soundtrack-editor" \
     >"$work/offscreen.log" 2>&1 || status=$?
@@ -202,6 +205,26 @@ kill -0 "$editor" 2>/dev/null || fail "the editor ended on the X server: $(cat "
 kill "$editor"
 wait "$editor" || true
 echo "the editor showed its window '$title' on the X server${screenshot:+ (picture: $screenshot)}"
+# Weston without a screen, its socket made in the minimal system's runtime folder. The editor's
+# requests, which libwayland-client writes out, tell that it made a top-level window, took the
+# compositor's first configuration and drew into it.
+XDG_RUNTIME_DIR=$root/home/run weston --backend=headless-backend.so --shell=kiosk-shell.so \
+    --socket=wayland-grvx3 --idle-time=0 >"$work/weston.log" 2>&1 &
+weston=$!
+for _ in $(seq 100); do [ -S "$root/home/run/wayland-grvx3" ] && break; sleep 0.05; done
+[ -S "$root/home/run/wayland-grvx3" ] || fail "weston did not start: $(cat "$work/weston.log")"
+status=0
+Inside WAYLAND_DISPLAY=wayland-grvx3 QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client timeout 4 \
+    "$folder/grvx3-soundtrack-editor" >"$work/wayland.log" 2>&1 || status=$?
+[ "$status" -eq 124 ] ||
+    fail "the editor ended on Wayland with status $status: $(grep -v '^\[' "$work/wayland.log")"
+for request in 'xdg_surface@[0-9]*\.get_toplevel' 'xdg_surface@[0-9]*\.ack_configure' \
+    'wl_surface@[0-9]*\.attach'; do
+    grep -q " -> $request" "$work/wayland.log" ||
+        fail "on Wayland the editor never asked $request: $(grep -v '^\[' "$work/wayland.log")"
+done
+title=$(sed -n 's/.* -> xdg_toplevel@[0-9]*\.set_title("\(.*\)")$/\1/p' "$work/wayland.log" | tail -n 1)
+echo "the editor showed its window '$title' on a Wayland compositor"
 
 # The licences: the project's and one for each package of the folder's libraries and fonts.
 cmp -s "$top/LICENSE" "$source/LICENSE" || fail "the folder's LICENSE is not the project's"
