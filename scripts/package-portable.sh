@@ -45,17 +45,10 @@ plugins=(
 )
 outputs=(output_pulse.so output_alsa.so)
 
-base=()
+declare -A isBase=()
 while read -r soname; do
-    base+=("$soname")
+    isBase[$soname]=1
 done < <(grep -v '^#' data/portable/base-libraries.txt | grep .)
-IsBase() {
-    local soname
-    for soname in "${base[@]}"; do
-        [[ $1 == "$soname" ]] && return 0
-    done
-    return 1
-}
 
 # Every file of the folder that the loader reads, with the run path that finds its libraries:
 # DT_RPATH rather than DT_RUNPATH, which is searched before LD_LIBRARY_PATH, so a launcher's
@@ -91,7 +84,7 @@ while [ ${#queue[@]} -gt 0 ]; do
     # The system's own file tells where its libraries are: its run path, if any, is its own.
     found=$(ldd "${sourceFile[$file]:-$file}")
     for soname in $(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-        IsBase "$soname" && continue
+        [ -n "${isBase[$soname]:-}" ] && continue
         [ -n "${bundled[$soname]:-}" ] && continue
         path=$(awk -v name="$soname" '$1 == name && $2 == "=>" { print $3 }' <<<"$found")
         [ -f "$path" ] || fail "${file#"$top"/} needs $soname, which this machine does not have"

@@ -37,17 +37,7 @@ cleanup() {
 }
 trap cleanup EXIT
 root=$work/root
-base=()
-while read -r soname; do
-    base+=("$soname")
-done < <(grep -v '^#' "$source/data/portable/base-libraries.txt" | grep .)
-IsBase() {
-    local soname
-    for soname in "${base[@]}"; do
-        [[ $1 == "$soname" ]] && return 0
-    done
-    return 1
-}
+mapfile -t base < <(grep -v '^#' "$source/data/portable/base-libraries.txt" | grep .)
 
 # The minimal system: the Debian packages that hold this machine's base libraries, and those that
 # the base libraries need in turn, as whole packages with the merged /usr's links.
