@@ -8,19 +8,11 @@
 #include "host/AudioConverter.h"
 
 #include "DecodedStream.h"
+#include "LoudnessThread.h"
 #include "TruePeak.h"
-
-extern "C" {
-#include <ebur128.h>
-}
 
 namespace audio {
 namespace {
-
-struct MeterFreer {
-    void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
-};
-using Meter = std::unique_ptr<ebur128_state, MeterFreer>;
 
 // A meter of integrated loudness for `channels` channels at `rate`, each channel given its place
 // in `layout` so that surround channels are weighted as EBU R128 weights them. The true peak is
@@ -59,24 +51,6 @@ Meter MakeMeter(int channels, int rate, const AVChannelLayout& layout) {
     return meter;
 }
 
-// Feeds a planar block to the meter, which takes interleaved samples.
-bool MeterBlock(ebur128_state* meter, const SampleBlock& block, std::vector<float>& scratch) {
-    const float* samples = block.Planes[0];
-    if (block.Channels > 1) {
-        scratch.resize(static_cast<std::size_t>(block.Samples) *
-                       static_cast<std::size_t>(block.Channels));
-        for (int i = 0; i < block.Samples; ++i) {
-            for (int c = 0; c < block.Channels; ++c) {
-                scratch[static_cast<std::size_t>(i * block.Channels + c)] =
-                    block.Planes[static_cast<std::size_t>(c)][i];
-            }
-        }
-        samples = scratch.data();
-    }
-    return ebur128_add_frames_float(meter, samples, static_cast<std::size_t>(block.Samples)) ==
-           EBUR128_SUCCESS;
-}
-
 // The meters' figures, or none when the audio was silent throughout.
 std::optional<host::LoudnessFigure> Figures(ebur128_state* meter, const TruePeakMeter& peaks) {
     double integrated = 0;
@@ -103,17 +77,22 @@ std::optional<host::LoudnessFigure> MeasureFile(const std::string& path, OutputF
         av_channel_layout_uninit(&layout);
         av_channel_layout_default(&layout, form.Channels);
     }
-    Meter meter;
+    // The loudness is filtered on a thread of its own while this one decodes and finds the peak.
+    std::optional<LoudnessThread> loudness;
     std::optional<TruePeakMeter> peaks;
-    std::vector<float> scratch;
     double samples = 0;
     const SampleSink sink = [&](const SampleBlock& block, std::string& why) {
         samples += block.Samples;
-        if (!meter) {
-            meter = MakeMeter(block.Channels, rate, layout);
+        if (!loudness) {
+            Meter meter = MakeMeter(block.Channels, rate, layout);
+            if (!meter) {
+                why = "its loudness could not be measured";
+                return false;
+            }
+            loudness.emplace(std::move(meter));
             peaks.emplace(block.Channels, static_cast<unsigned long>(rate));
         }
-        if (!meter || !MeterBlock(meter.get(), block, scratch)) {
+        if (!loudness->Add(block)) {
             why = "its loudness could not be measured";
             return false;
         }
@@ -129,8 +108,12 @@ std::optional<host::LoudnessFigure> MeasureFile(const std::string& path, OutputF
     if (!ran) {
         return std::nullopt;
     }
-    std::optional<host::LoudnessFigure> figure =
-        meter ? Figures(meter.get(), *peaks) : std::nullopt;
+    ebur128_state* meter = loudness ? loudness->Finish() : nullptr;
+    if (loudness && !meter) {
+        reason = "its loudness could not be measured";
+        return std::nullopt;
+    }
+    std::optional<host::LoudnessFigure> figure = meter ? Figures(meter, *peaks) : std::nullopt;
     if (!figure) {
         // One block of the measure is 0.4 s; a shorter sound gives it nothing to gate.
         reason = samples < 0.4 * rate ? host::kTooShortReason : host::kSilentReason;
