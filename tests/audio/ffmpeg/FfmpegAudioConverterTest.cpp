@@ -214,35 +214,6 @@ TEST(FfmpegAudioConverterTest, TheBitRateIsTheStocksButNoLessThan128AndOneMpegAl
     }
 }
 
-TEST(FfmpegAudioConverterTest, MeasuresAsFfmpegsOwnLoudnessFilterDoes) {
-    struct Case {
-        const char* name;
-        std::string source;
-        std::string options;
-    };
-    const std::vector<Case> cases = {
-        {"a loud stereo sine", Sine(0.5, 48000, kSeconds), "-ac 2 -c:a flac"},
-        {"a quiet stereo sine", Sine(0.02, 44100, kSeconds), "-ac 2 -c:a flac"},
-        {"a mono sine", Sine(0.2, 22050, kSeconds, 1000), "-ac 1 -c:a flac"},
-        {"pink noise", "anoisesrc=d=3:c=pink:r=44100:a=0.3:seed=7", "-ac 2 -c:a flac"},
-        {"5.1 noise", "anoisesrc=d=3:c=pink:r=48000:a=0.1:seed=3",
-         "-af aformat=channel_layouts=5.1 -c:a flac"},
-    };
-    audio::FfmpegAudioConverter converter;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchFolder scratch;
-        const std::string path = scratch.In("audio.flac");
-        MakeAudio(path, c.source, c.options);
-        std::string reason;
-        const auto figure = converter.Measure(path, reason, {});
-        ASSERT_TRUE(figure.has_value()) << reason;
-        const host::LoudnessFigure reference = FfmpegFigure(path);
-        EXPECT_NEAR(figure->IntegratedLufs, reference.IntegratedLufs, 0.15);
-        EXPECT_NEAR(figure->TruePeakDbtp, reference.TruePeakDbtp, 0.3);
-    }
-}
-
 // The figures libebur128 gives the samples Debian's ffmpeg program decodes from `path`, fed to it
 // as the meter was fed before it had a true-peak meter of its own, and the highest sample.
 struct Reference {
@@ -297,8 +268,9 @@ std::string QuarterRateSine(double level, int rate) {
 }
 
 // The figures are libebur128's to the last bit, true peak and all, while the true peak is worked
-// out apart from it: the matched shift's steps and its ceiling rest on them.
-TEST(FfmpegAudioConverterTest, MeasuresExactlyWhatLibebur128FindsInTheDecodedSamples) {
+// out apart from it: the matched shift's steps and its ceiling rest on them. FFmpeg's own filter,
+// another meter, finds them too.
+TEST(FfmpegAudioConverterTest, MeasuresWhatLibebur128FindsInTheDecodedSamplesToTheLastBit) {
     struct Case {
         const char* name;
         std::string source;
@@ -306,21 +278,77 @@ TEST(FfmpegAudioConverterTest, MeasuresExactlyWhatLibebur128FindsInTheDecodedSam
         const char* file;
         int channels;
         unsigned long rate;
-        double overSamplePeak;  // dB the true peak stands over the highest sample at least
+        double overSamplePeak = 0;  // dB the true peak stands over the highest sample at least
+        // How far FFmpeg's filter may read the true peak off: at a quarter of the rate, where both
+        // interpolators fall short of the crest, the two part by half a decibel.
+        double filterPeakReach = 0.3;
     };
+    const std::string lame = "-ac 2 -c:a libmp3lame -b:a 128k";
     const std::vector<Case> cases = {
-        {"a quiet MP3", Sine(0.03, 44100, kSeconds), "-ac 2 -c:a libmp3lame -b:a 128k", "quiet.mp3",
-         2, 44100, 0},
-        {"a loud MP3", Sine(0.7, 44100, kSeconds), "-ac 2 -c:a libmp3lame -b:a 128k", "loud.mp3", 2,
-         44100, 0},
-        {"a clipped MP3", ClippedSine(0.9), "-ac 2 -c:a libmp3lame -b:a 128k", "clipped.mp3", 2,
-         44100, 0},
-        {"a quarter-rate sine in an MP3", QuarterRateSine(0.05, 44100),
-         "-ac 2 -c:a libmp3lame -b:a 128k", "quarter.mp3", 2, 44100, 2.5},
-        {"a quarter-rate sine between its samples", QuarterRateSine(0.5, 48000), "-ac 2 -c:a flac",
-         "quarter.flac", 2, 48000, 2.5},
-        {"mono noise at 22.05 kHz", "anoisesrc=d=3:c=pink:r=22050:a=0.3:seed=7", "-ac 1 -c:a flac",
-         "noise.flac", 1, 22050, 0},
+        {.name = "a loud stereo sine",
+         .source = Sine(0.5, 48000, kSeconds),
+         .options = "-ac 2 -c:a flac",
+         .file = "loud.flac",
+         .channels = 2,
+         .rate = 48000},
+        {.name = "a quiet stereo sine",
+         .source = Sine(0.02, 44100, kSeconds),
+         .options = "-ac 2 -c:a flac",
+         .file = "quiet.flac",
+         .channels = 2,
+         .rate = 44100},
+        {.name = "a mono sine",
+         .source = Sine(0.2, 22050, kSeconds, 1000),
+         .options = "-ac 1 -c:a flac",
+         .file = "mono.flac",
+         .channels = 1,
+         .rate = 22050},
+        {.name = "pink noise",
+         .source = "anoisesrc=d=3:c=pink:r=44100:a=0.3:seed=7",
+         .options = "-ac 2 -c:a flac",
+         .file = "noise.flac",
+         .channels = 2,
+         .rate = 44100},
+        {.name = "5.1 noise",
+         .source = "anoisesrc=d=3:c=pink:r=48000:a=0.1:seed=3",
+         .options = "-af aformat=channel_layouts=5.1 -c:a flac",
+         .file = "surround.flac",
+         .channels = 6,
+         .rate = 48000},
+        {.name = "a quiet MP3",
+         .source = Sine(0.03, 44100, kSeconds),
+         .options = lame,
+         .file = "quiet.mp3",
+         .channels = 2,
+         .rate = 44100},
+        {.name = "a loud MP3",
+         .source = Sine(0.7, 44100, kSeconds),
+         .options = lame,
+         .file = "loud.mp3",
+         .channels = 2,
+         .rate = 44100},
+        {.name = "a clipped MP3",
+         .source = ClippedSine(0.9),
+         .options = lame,
+         .file = "clipped.mp3",
+         .channels = 2,
+         .rate = 44100},
+        {.name = "a quarter-rate sine in an MP3",
+         .source = QuarterRateSine(0.05, 44100),
+         .options = lame,
+         .file = "quarter.mp3",
+         .channels = 2,
+         .rate = 44100,
+         .overSamplePeak = 2.5,
+         .filterPeakReach = 0.6},
+        {.name = "a quarter-rate sine between its samples",
+         .source = QuarterRateSine(0.5, 48000),
+         .options = "-ac 2 -c:a flac",
+         .file = "quarter.flac",
+         .channels = 2,
+         .rate = 48000,
+         .overSamplePeak = 2.5,
+         .filterPeakReach = 0.6},
     };
     audio::FfmpegAudioConverter converter;
     for (const Case& c : cases) {
@@ -335,6 +363,9 @@ TEST(FfmpegAudioConverterTest, MeasuresExactlyWhatLibebur128FindsInTheDecodedSam
         EXPECT_EQ(figure->IntegratedLufs, reference.figure.IntegratedLufs);
         EXPECT_EQ(figure->TruePeakDbtp, reference.figure.TruePeakDbtp);
         EXPECT_GE(figure->TruePeakDbtp, reference.samplePeakDbfs + c.overSamplePeak);
+        const host::LoudnessFigure filter = FfmpegFigure(path);
+        EXPECT_NEAR(figure->IntegratedLufs, filter.IntegratedLufs, 0.15);
+        EXPECT_NEAR(figure->TruePeakDbtp, filter.TruePeakDbtp, c.filterPeakReach);
     }
 }
 
