@@ -1,9 +1,7 @@
 #include "Loudness.h"
 
-#include <algorithm>
 #include <cmath>
-#include <memory>
-#include <vector>
+#include <utility>
 
 #include "host/AudioConverter.h"
 

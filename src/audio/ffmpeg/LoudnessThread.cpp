@@ -1,6 +1,8 @@
 #include "LoudnessThread.h"
 
+#include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace audio {
 namespace {
