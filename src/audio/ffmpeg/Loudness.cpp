@@ -1,31 +1,23 @@
 #include "Loudness.h"
 
-#include <algorithm>
 #include <cmath>
-#include <memory>
-#include <vector>
+#include <utility>
 
 #include "host/AudioConverter.h"
 
 #include "DecodedStream.h"
-
-extern "C" {
-#include <ebur128.h>
-}
+#include "LoudnessThread.h"
+#include "TruePeak.h"
 
 namespace audio {
 namespace {
 
-struct MeterFreer {
-    void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
-};
-using Meter = std::unique_ptr<ebur128_state, MeterFreer>;
-
-// A meter of integrated loudness and true peak for `channels` channels at `rate`, each channel
-// given its place in `layout` so that surround channels are weighted as EBU R128 weights them.
+// A meter of integrated loudness for `channels` channels at `rate`, each channel given its place
+// in `layout` so that surround channels are weighted as EBU R128 weights them. The true peak is
+// TruePeakMeter's, which finds libebur128's own figure in a fraction of its time.
 Meter MakeMeter(int channels, int rate, const AVChannelLayout& layout) {
     Meter meter(ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate),
-                             EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK));
+                             EBUR128_MODE_I));
     if (!meter || channels <= 2) {
         return meter;
     }
@@ -57,39 +49,15 @@ Meter MakeMeter(int channels, int rate, const AVChannelLayout& layout) {
     return meter;
 }
 
-// Feeds a planar block to the meter, which takes interleaved samples.
-bool MeterBlock(ebur128_state* meter, const SampleBlock& block, std::vector<float>& scratch) {
-    const float* samples = block.Planes[0];
-    if (block.Channels > 1) {
-        scratch.resize(static_cast<std::size_t>(block.Samples) *
-                       static_cast<std::size_t>(block.Channels));
-        for (int i = 0; i < block.Samples; ++i) {
-            for (int c = 0; c < block.Channels; ++c) {
-                scratch[static_cast<std::size_t>(i * block.Channels + c)] =
-                    block.Planes[static_cast<std::size_t>(c)][i];
-            }
-        }
-        samples = scratch.data();
-    }
-    return ebur128_add_frames_float(meter, samples, static_cast<std::size_t>(block.Samples)) ==
-           EBUR128_SUCCESS;
-}
-
-// The meter's figures, or none when the audio was silent throughout.
-std::optional<host::LoudnessFigure> Figures(ebur128_state* meter, int channels) {
+// The meters' figures, or none when the audio was silent throughout.
+std::optional<host::LoudnessFigure> Figures(ebur128_state* meter, const TruePeakMeter& peaks) {
     double integrated = 0;
     if (ebur128_loudness_global(meter, &integrated) != EBUR128_SUCCESS ||
         !std::isfinite(integrated)) {
         return std::nullopt;
     }
-    double peak = 0;
-    for (int c = 0; c < channels; ++c) {
-        double channelPeak = 0;
-        ebur128_true_peak(meter, static_cast<unsigned>(c), &channelPeak);
-        peak = std::max(peak, channelPeak);
-    }
     return host::LoudnessFigure{.IntegratedLufs = integrated,
-                                .TruePeakDbtp = 20 * std::log10(peak)};
+                                .TruePeakDbtp = 20 * std::log10(peaks.Peak())};
 }
 
 }  // namespace
@@ -108,17 +76,28 @@ std::optional<host::LoudnessFigure> MeasureFile(const std::string& path, OutputF
         av_channel_layout_uninit(&layout);
         av_channel_layout_default(&layout, form.Channels);
     }
-    Meter meter;
-    std::vector<float> scratch;
+    // The loudness is filtered on a thread of its own while this one decodes and finds the peak.
+    std::optional<LoudnessThread> loudness;
+    std::optional<TruePeakMeter> peaks;
     double samples = 0;
     const SampleSink sink = [&](const SampleBlock& block, std::string& why) {
         samples += block.Samples;
-        if (!meter) {
-            meter = MakeMeter(block.Channels, rate, layout);
+        if (!loudness) {
+            Meter meter = MakeMeter(block.Channels, rate, layout);
+            if (!meter) {
+                why = "its loudness could not be measured";
+                return false;
+            }
+            loudness.emplace(std::move(meter));
+            peaks.emplace(block.Channels, static_cast<unsigned long>(rate));
         }
-        if (!meter || !MeterBlock(meter.get(), block, scratch)) {
+        if (!loudness->Add(block)) {
             why = "its loudness could not be measured";
             return false;
+        }
+        for (int c = 0; c < block.Channels; ++c) {
+            peaks->Add(c, block.Planes[static_cast<std::size_t>(c)],
+                       static_cast<std::size_t>(block.Samples));
         }
         return true;
     };
@@ -128,8 +107,12 @@ std::optional<host::LoudnessFigure> MeasureFile(const std::string& path, OutputF
     if (!ran) {
         return std::nullopt;
     }
-    std::optional<host::LoudnessFigure> figure =
-        meter ? Figures(meter.get(), static_cast<int>(meter->channels)) : std::nullopt;
+    ebur128_state* meter = loudness ? loudness->Finish() : nullptr;
+    if (loudness && !meter) {
+        reason = "its loudness could not be measured";
+        return std::nullopt;
+    }
+    std::optional<host::LoudnessFigure> figure = meter ? Figures(meter, *peaks) : std::nullopt;
     if (!figure) {
         // One block of the measure is 0.4 s; a shorter sound gives it nothing to gate.
         reason = samples < 0.4 * rate ? host::kTooShortReason : host::kSilentReason;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,12 +16,17 @@
 #include "audio/GainShift.h"
 #include "audio/ffmpeg/AudioFixtures.h"
 #include "core/Catalogue.h"
+#include "core/LoudnessMatch.h"
 #include "core/Soundtrack.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/ScratchFolder.h"
 #include "host/AudioConverter.h"
 #include "host/NativeHost.h"
 #include "host/ToolSettings.h"
+
+extern "C" {
+#include <ebur128.h>
+}
 
 namespace {
 
@@ -209,33 +215,195 @@ TEST(FfmpegAudioConverterTest, TheBitRateIsTheStocksButNoLessThan128AndOneMpegAl
     }
 }
 
-TEST(FfmpegAudioConverterTest, MeasuresAsFfmpegsOwnLoudnessFilterDoes) {
+// The figures libebur128 gives the samples Debian's ffmpeg program decodes from `path`, fed to it
+// as the meter was fed before it had a true-peak meter of its own, and the highest sample.
+struct Reference {
+    host::LoudnessFigure figure;
+    double samplePeakDbfs = 0;
+};
+
+Reference Libebur128Figure(const ScratchFolder& scratch, const std::string& path, int channels,
+                           unsigned long rate) {
+    const std::string raw = scratch.In("decoded.f32");
+    fixtures::Shell("ffmpeg -nostdin -v error -y -i " + fixtures::Quoted(path) + " -ac " +
+                    std::to_string(channels) + " -f f32le -c:a pcm_f32le " + fixtures::Quoted(raw));
+    const std::string bytes = fixtures::ReadAll(raw);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    ebur128_state* state = ebur128_init(static_cast<unsigned>(channels), rate,
+                                        EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+    for (std::size_t at = 0; at < frames; at += 1152) {
+        ebur128_add_frames_float(state, samples.data() + at * static_cast<std::size_t>(channels),
+                                 std::min<std::size_t>(1152, frames - at));
+    }
+    Reference reference;
+    ebur128_loudness_global(state, &reference.figure.IntegratedLufs);
+    double peak = 0;
+    double samplePeak = 0;
+    for (int c = 0; c < channels; ++c) {
+        double channelPeak = 0;
+        ebur128_true_peak(state, static_cast<unsigned>(c), &channelPeak);
+        peak = std::max(peak, channelPeak);
+        ebur128_sample_peak(state, static_cast<unsigned>(c), &channelPeak);
+        samplePeak = std::max(samplePeak, channelPeak);
+    }
+    ebur128_destroy(&state);
+    reference.figure.TruePeakDbtp = 20 * std::log10(peak);
+    reference.samplePeakDbfs = 20 * std::log10(samplePeak);
+    return reference;
+}
+
+// A sine at `level` driven three times past its crest and clipped there: its edges ring between
+// the samples, so that its true peak stands over its highest sample.
+std::string ClippedSine(double level) {
+    return "aevalsrc=" + std::to_string(level) +
+           "*max(-1\\,min(1\\,3*sin(2*PI*997*t))):s=44100:d=" + std::to_string(kSeconds);
+}
+
+// A sine at a quarter of the rate, 45 degrees off its samples: each is 3 dB under the crests
+// between them.
+std::string QuarterRateSine(double level, int rate) {
+    return "aevalsrc=" + std::to_string(level) + "*sin(2*PI*" + std::to_string(rate / 4) +
+           "*t+PI/4):s=" + std::to_string(rate) + ":d=" + std::to_string(kSeconds);
+}
+
+// The figures are libebur128's to the last bit, true peak and all, while the true peak is worked
+// out apart from it: the matched shift's steps and its ceiling rest on them. FFmpeg's own filter,
+// another meter, finds them too.
+TEST(FfmpegAudioConverterTest, MeasuresWhatLibebur128FindsInTheDecodedSamplesToTheLastBit) {
     struct Case {
         const char* name;
         std::string source;
         std::string options;
+        const char* file;
+        int channels;
+        unsigned long rate;
+        double overSamplePeak = 0;  // dB the true peak stands over the highest sample at least
+        // How far FFmpeg's filter may read the true peak off: at a quarter of the rate, where both
+        // interpolators fall short of the crest, the two part by half a decibel.
+        double filterPeakReach = 0.3;
     };
+    const std::string lame = "-ac 2 -c:a libmp3lame -b:a 128k";
     const std::vector<Case> cases = {
-        {"a loud stereo sine", Sine(0.5, 48000, kSeconds), "-ac 2 -c:a flac"},
-        {"a quiet stereo sine", Sine(0.02, 44100, kSeconds), "-ac 2 -c:a flac"},
-        {"a mono sine", Sine(0.2, 22050, kSeconds, 1000), "-ac 1 -c:a flac"},
-        {"pink noise", "anoisesrc=d=3:c=pink:r=44100:a=0.3:seed=7", "-ac 2 -c:a flac"},
-        {"5.1 noise", "anoisesrc=d=3:c=pink:r=48000:a=0.1:seed=3",
-         "-af aformat=channel_layouts=5.1 -c:a flac"},
+        {.name = "a loud stereo sine",
+         .source = Sine(0.5, 48000, kSeconds),
+         .options = "-ac 2 -c:a flac",
+         .file = "loud.flac",
+         .channels = 2,
+         .rate = 48000},
+        {.name = "a quiet stereo sine",
+         .source = Sine(0.02, 44100, kSeconds),
+         .options = "-ac 2 -c:a flac",
+         .file = "quiet.flac",
+         .channels = 2,
+         .rate = 44100},
+        {.name = "a mono sine",
+         .source = Sine(0.2, 22050, kSeconds, 1000),
+         .options = "-ac 1 -c:a flac",
+         .file = "mono.flac",
+         .channels = 1,
+         .rate = 22050},
+        {.name = "pink noise",
+         .source = "anoisesrc=d=3:c=pink:r=44100:a=0.3:seed=7",
+         .options = "-ac 2 -c:a flac",
+         .file = "noise.flac",
+         .channels = 2,
+         .rate = 44100},
+        {.name = "5.1 noise",
+         .source = "anoisesrc=d=3:c=pink:r=48000:a=0.1:seed=3",
+         .options = "-af aformat=channel_layouts=5.1 -c:a flac",
+         .file = "surround.flac",
+         .channels = 6,
+         .rate = 48000},
+        {.name = "a quiet MP3",
+         .source = Sine(0.03, 44100, kSeconds),
+         .options = lame,
+         .file = "quiet.mp3",
+         .channels = 2,
+         .rate = 44100},
+        {.name = "a loud MP3",
+         .source = Sine(0.7, 44100, kSeconds),
+         .options = lame,
+         .file = "loud.mp3",
+         .channels = 2,
+         .rate = 44100},
+        {.name = "a clipped MP3",
+         .source = ClippedSine(0.9),
+         .options = lame,
+         .file = "clipped.mp3",
+         .channels = 2,
+         .rate = 44100},
+        {.name = "a quarter-rate sine in an MP3",
+         .source = QuarterRateSine(0.05, 44100),
+         .options = lame,
+         .file = "quarter.mp3",
+         .channels = 2,
+         .rate = 44100,
+         .overSamplePeak = 2.5,
+         .filterPeakReach = 0.6},
+        {.name = "a quarter-rate sine between its samples",
+         .source = QuarterRateSine(0.5, 48000),
+         .options = "-ac 2 -c:a flac",
+         .file = "quarter.flac",
+         .channels = 2,
+         .rate = 48000,
+         .overSamplePeak = 2.5,
+         .filterPeakReach = 0.6},
     };
     audio::FfmpegAudioConverter converter;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder scratch;
-        const std::string path = scratch.In("audio.flac");
+        const std::string path = scratch.In(c.file);
         MakeAudio(path, c.source, c.options);
         std::string reason;
         const auto figure = converter.Measure(path, reason, {}, nullptr);
         ASSERT_TRUE(figure.has_value()) << reason;
-        const host::LoudnessFigure reference = FfmpegFigure(path);
-        EXPECT_NEAR(figure->IntegratedLufs, reference.IntegratedLufs, 0.15);
-        EXPECT_NEAR(figure->TruePeakDbtp, reference.TruePeakDbtp, 0.3);
+        const Reference reference = Libebur128Figure(scratch, path, c.channels, c.rate);
+        EXPECT_EQ(figure->IntegratedLufs, reference.figure.IntegratedLufs);
+        EXPECT_EQ(figure->TruePeakDbtp, reference.figure.TruePeakDbtp);
+        EXPECT_GE(figure->TruePeakDbtp, reference.samplePeakDbfs + c.overSamplePeak);
+        const host::LoudnessFigure filter = FfmpegFigure(path);
+        EXPECT_NEAR(figure->IntegratedLufs, filter.IntegratedLufs, 0.15);
+        EXPECT_NEAR(figure->TruePeakDbtp, filter.TruePeakDbtp, c.filterPeakReach);
     }
+}
+
+// The steps a match takes for an MP3 whose peaks lie between its samples keep the written file's
+// true peak, measured, at or under the ceiling, and one step more would pass it; counted from the
+// highest sample, the match would take more steps and clip.
+TEST(FfmpegAudioConverterTest, AMatchedShiftKeepsTheWrittenFilesMeasuredTruePeakUnderTheCeiling) {
+    audio::FfmpegAudioConverter converter;
+    ScratchFolder scratch;
+    const std::string source = scratch.In("source.mp3");
+    MakeAudio(source, QuarterRateSine(0.05, 44100), "-ac 2 -c:a libmp3lame -b:a 128k");
+    std::string reason;
+    const auto measured = converter.Measure(source, reason, {}, nullptr);
+    ASSERT_TRUE(measured.has_value()) << reason;
+    // A target 3 dB louder than the ceiling lets the track be.
+    const double target =
+        measured->IntegratedLufs + core::kPeakCeilingDbtp - measured->TruePeakDbtp + 3;
+    ASSERT_TRUE(core::PeakHoldsBack(*measured, target));
+    const int steps = core::GainSteps(*measured, target);
+    for (const int shift : {steps, steps + 1}) {
+        SCOPED_TRACE("by " + std::to_string(shift));
+        const std::string shifted = scratch.In("shifted" + std::to_string(shift) + ".mp3");
+        const host::AudioResult result = converter.ShiftGain(source, *measured, shifted, shift, {}, nullptr);
+        ASSERT_TRUE(result.Ok) << result.Reason;
+        const auto written = converter.Measure(shifted, reason, {}, nullptr);
+        ASSERT_TRUE(written.has_value()) << reason;
+        EXPECT_NEAR(result.Reached.TruePeakDbtp, written->TruePeakDbtp, 0.01);
+        if (shift == steps) {
+            EXPECT_LE(written->TruePeakDbtp, core::kPeakCeilingDbtp);
+        } else {
+            EXPECT_GT(written->TruePeakDbtp, core::kPeakCeilingDbtp);
+        }
+    }
+    const Reference reference = Libebur128Figure(scratch, source, 2, 44100);
+    const host::LoudnessFigure bySamples{.IntegratedLufs = measured->IntegratedLufs,
+                                         .TruePeakDbtp = reference.samplePeakDbfs};
+    EXPECT_GT(core::GainSteps(bySamples, target), steps);
 }
 
 TEST(FfmpegAudioConverterTest, AConversionReachesTheTargetLoudnessUnderTheTruePeakCeiling) {
