@@ -255,10 +255,13 @@ Reference Libebur128Figure(const ScratchFolder& scratch, const std::string& path
 }
 
 // A sine at `level` driven three times past its crest and clipped there: its edges ring between
-// the samples, so that its true peak stands over its highest sample.
+// the samples, so that its true peak stands over its highest sample. The clip to [-1, 1] is
+// (|x + 1| - |x - 1|) / 2, written without commas, which would need escapes that the way into the
+// build machine's shell from under Wine does not keep.
 std::string ClippedSine(double level) {
-    return "aevalsrc=" + std::to_string(level) +
-           "*max(-1\\,min(1\\,3*sin(2*PI*997*t))):s=44100:d=" + std::to_string(kSeconds);
+    const std::string driven = "3*sin(2*PI*997*t)";
+    return "aevalsrc=" + std::to_string(level) + "*(abs(" + driven + "+1)-abs(" + driven +
+           "-1))/2:s=44100:d=" + std::to_string(kSeconds);
 }
 
 // A sine at a quarter of the rate, 45 degrees off its samples: each is 3 dB under the crests
@@ -389,7 +392,8 @@ TEST(FfmpegAudioConverterTest, AMatchedShiftKeepsTheWrittenFilesMeasuredTruePeak
     for (const int shift : {steps, steps + 1}) {
         SCOPED_TRACE("by " + std::to_string(shift));
         const std::string shifted = scratch.In("shifted" + std::to_string(shift) + ".mp3");
-        const host::AudioResult result = converter.ShiftGain(source, *measured, shifted, shift, {}, nullptr);
+        const host::AudioResult result =
+            converter.ShiftGain(source, *measured, shifted, shift, {}, nullptr);
         ASSERT_TRUE(result.Ok) << result.Reason;
         const auto written = converter.Measure(shifted, reason, {}, nullptr);
         ASSERT_TRUE(written.has_value()) << reason;
