@@ -5,7 +5,7 @@
 //   (either reading of their size) and zero bytes, or in the data of a RIFF/WAVE file; the form it
 //   answers is the first frame's, and a cut last frame and the whole frames' length are told
 //   right;
-// - it asks the file for no byte before the start or beyond 4,096 bytes a read, and a read that
+// - it asks the file for no byte before the start or beyond 65,536 bytes a read, and a read that
 //   fails makes the file no MP3 data instead of escaping.
 //
 // Input: the file's bytes.
@@ -30,7 +30,7 @@ namespace {
 
 using audio::MpegFrameHeader;
 
-constexpr std::size_t kLongestRead = 4096;
+constexpr std::size_t kLongestRead = 65536;
 
 // A file in memory that checks every read the probe asks of it, and fails the read numbered
 // `failingRead` (counted from 1; 0 for none) as a failing disk would.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "audio/MpegFrame.h"
@@ -22,8 +23,11 @@ constexpr int kFramesChecked = 4;
 // is no MP3 data to it.
 constexpr std::uint64_t kResyncWindow = 65536;
 
-// The probe reads at most this many bytes at a time.
+// The probe looks at most this many bytes at a time.
 constexpr std::size_t kReadBlock = 4096;
+// ... and fills its blocks this many bytes at a time from the file: a walk over the frames of a
+// 100 MB file then takes some 1,500 reads of the file rather than one or two per frame.
+constexpr std::size_t kFillBlock = 65536;
 
 // A free-format frame of Layer III holds at most 640 kbit/s, 5,761 bytes at 8 kHz.
 constexpr std::uint64_t kLongestFreeFrame = 5761;
@@ -33,9 +37,10 @@ constexpr std::uint64_t kID3v1Size = 128;
 constexpr std::uint64_t kApeFooterSize = 32;
 constexpr std::uint16_t kWaveFormatMpegLayer3 = 0x55;
 
-// Reads the probe makes: at most kReadBlock bytes each, short at the file's end. The last few
-// blocks read are kept, so that a walk over the frames' headers reads each block of the file
-// once, and the resync's tries at each sync word read little beyond the block it scans.
+// Reads the probe makes: at most kReadBlock bytes each, short at the file's end, served from
+// blocks of kFillBlock bytes read from the file. The last few blocks read are kept, so that a walk
+// over the frames' headers reads each block of the file once, and the resync's tries at each sync
+// word read little beyond the block it scans.
 class Reader {
 public:
     explicit Reader(id3::ByteSource& file) : m_file(file), m_length(file.Length()) {}
@@ -43,30 +48,38 @@ public:
     std::uint64_t Length() const { return m_length; }
 
     std::string Bytes(std::uint64_t offset, std::size_t count) {
+        return std::string(View(offset, count));
+    }
+
+    // Compared in place: the walk asks this at every frame, and a copy each time cost more than
+    // the reads.
+    bool Holds(std::uint64_t offset, std::string_view marker) {
+        return offset + marker.size() <= m_length && View(offset, marker.size()) == marker;
+    }
+
+private:
+    // The bytes at `offset`, valid until the next call.
+    std::string_view View(std::uint64_t offset, std::size_t count) {
         if (offset >= m_length) {
             return {};
         }
         for (const Block& block : m_blocks) {
             if (block.Held && offset >= block.Start &&
                 offset + count <= block.Start + block.Bytes.size()) {
-                return block.Bytes.substr(static_cast<std::size_t>(offset - block.Start), count);
+                return std::string_view(block.Bytes)
+                    .substr(static_cast<std::size_t>(offset - block.Start), count);
             }
         }
         Block& block = m_blocks[m_next];
         m_next = (m_next + 1) % m_blocks.size();
         block.Held = false;
-        block.Bytes.assign(std::max(count, kReadBlock), '\0');
+        block.Bytes.assign(std::max(count, kFillBlock), '\0');
         block.Bytes.resize(m_file.ReadAt(offset, block.Bytes.data(), block.Bytes.size()));
         block.Start = offset;
         block.Held = true;
-        return block.Bytes.substr(0, count);
+        return std::string_view(block.Bytes).substr(0, count);
     }
 
-    bool Holds(std::uint64_t offset, const std::string& marker) {
-        return offset + marker.size() <= m_length && Bytes(offset, marker.size()) == marker;
-    }
-
-private:
     struct Block {
         std::string Bytes;
         std::uint64_t Start = 0;

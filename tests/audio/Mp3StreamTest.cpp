@@ -163,6 +163,27 @@ TEST(Mp3StreamTest, ACutFrameLeavesTheWholeFramesBeforeItToDecode) {
     EXPECT_FALSE(audio::ProbeMp3(whole)->CutFrame);
 }
 
+// Counts the reads a probe makes of its file.
+class CountingSource : public StringSource {
+public:
+    using StringSource::StringSource;
+    std::size_t ReadAt(std::uint64_t offset, char* out, std::size_t count) override {
+        ++reads;
+        return StringSource::ReadAt(offset, out, count);
+    }
+    int reads = 0;
+};
+
+// The walk over every frame of a large file reads it in large pieces: reads of 4 KB made a change
+// of a 100 MB file twice as slow as copying it.
+TEST(Mp3StreamTest, TheWalkOverTheFramesReadsTheFileInLargePieces) {
+    constexpr std::size_t kLength = 4 * 1024 * 1024;
+    CountingSource source(Mp3Audio('w', kLength, fakes::kStereo128Frames));
+    ASSERT_TRUE(audio::ProbeMp3(source).has_value());
+    // Reads of 16 KB or more give at most 256; reads of 4 KB give over 1,000.
+    EXPECT_LE(source.reads, 300);
+}
+
 TEST(Mp3StreamTest, AnUnreadableFileIsNoMp3Data) {
     FailingSource source;
     EXPECT_FALSE(audio::Mp3StreamFormat(source).has_value());
