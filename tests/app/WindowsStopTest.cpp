@@ -119,8 +119,9 @@ TEST_F(WindowsStopTest, CtrlCDuringAChangeOrRestoreRemovesTheCopyAndLeavesTheSlo
         std::function<void()> reset;
         std::uintmax_t newSize;  // of the file the slot holds once the command is done
     } operations[] = {
-        // The large file, untagged, gets the stamped tag.
-        {"change", "change 1 \"" + largeFile + "\"" + folder,
+        // The large file, untagged, gets the stamped tag. Matching is off whatever the settings
+        // store says, which another test of the same prefix may switch meanwhile.
+        {"change", "change 1 \"" + largeFile + "\" --loudness off" + folder,
          [&] {
              std::filesystem::remove(game.Backup(stem));
              TempGameFolder::Put(game.Music(stem), stock);

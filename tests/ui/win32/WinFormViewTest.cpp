@@ -853,7 +853,7 @@ DWORD ChangeFromTheCommandLine(int row, const std::string& file, const std::stri
     std::string program = std::string("Z:") + GRVX3_COMMAND_LINE_PROGRAM;
     std::replace(program.begin(), program.end(), '/', '\\');
     std::string commandLine = "\"" + program + "\" change " + std::to_string(row + 1) + " \"" +
-                              file + "\" --game-folder \"" + game + "\"";
+                              file + "\" --game-folder \"" + game + "\" --loudness off";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
