@@ -30,6 +30,9 @@ public:
     int List(const Arguments& args);
     int Change(const Arguments& args);
     int Restore(const Arguments& args);
+    // A soundtrack as one file (PackCommands.cpp).
+    int Export(const Arguments& args);
+    int Import(const Arguments& args);
     // The stored game folder (GameFolderCommand.cpp).
     int GameFolder(const Arguments& args);
     // Loudness matching's setting and the slots' loudness (LoudnessCommands.cpp).
@@ -45,6 +48,9 @@ private:
     // The stored game folder, empty when none is stored. A store that cannot be read is reported
     // as what it is, naming where it is kept, and answers false.
     bool ReadStoredFolder(std::string& folder);
+
+    // `restore all`: every slot's backup put back under one hold of the folder's lock.
+    int RestoreAll(const Arguments& args);
 
     // Gives the soundtrack the converter, the stock figures of the settings store and the
     // progress line, for a command that may convert or measure.

@@ -7,6 +7,7 @@
 
 #include "audio/Mp3Stream.h"
 #include "core/DisplayText.h"
+#include "core/ImportJournal.h"
 
 namespace core {
 
@@ -232,7 +233,27 @@ std::unique_ptr<host::FolderLock> Soundtrack::LockMusicFolder() {
     // Every run of the tool, the window's and the command-line program's, takes this one lock
     // before it reads a slot's files and keeps it past its last rename, so two operations on the
     // game's music never interleave: each finds the slot as the one before it left it.
-    return m_files.LockFolder(MusicFolder(m_gameFolder), m_lockBound);
+    std::unique_ptr<host::FolderLock> lock =
+        m_files.LockFolder(MusicFolder(m_gameFolder), m_lockBound);
+    // An import cut short comes first: its staged copies must be renamed in or removed before
+    // anything reads the slots or sweeps the copies beside them as stale.
+    RecoverImport(m_files, m_gameFolder);
+    return lock;
+}
+
+void Soundtrack::RecoverInterruptedImport() {
+    // The journal is looked for without the lock, so that a run finding none waits for no one;
+    // one found is dealt with under the lock, which looks again.
+    if (m_files.FileExists(JournalFile(m_gameFolder))) {
+        LockMusicFolder();
+    }
+}
+
+void Soundtrack::ResetReports() {
+    m_lastMatch.reset();
+    m_lastConversion.reset();
+    m_lastCutFrame.reset();
+    m_lastUnmatched.reset();
 }
 
 void Soundtrack::ReachDecision() {
@@ -280,10 +301,7 @@ std::optional<host::StreamFormat> Soundtrack::Mp3FormatOf(const std::string& pat
 }
 
 bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& chosenFile) {
-    m_lastMatch.reset();
-    m_lastConversion.reset();
-    m_lastCutFrame.reset();
-    m_lastUnmatched.reset();
+    ResetReports();
     if (!FileExists(chosenFile)) {
         return false;
     }
@@ -333,8 +351,8 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     std::unique_ptr<host::StagedFile> copy;
     if (audioWork) {
         std::string refusal;
-        copy = StageAudioWork(*slot, chosenFile, isMp3, isMp3 && layout->FreeFormat, matching,
-                              refusal);
+        copy = StageAudioWork(*slot, chosenFile, chosenFile, isMp3, isMp3 && layout->FreeFormat,
+                              matching, refusal);
         if (!copy) {
             return refuse(refusal);
         }
@@ -377,8 +395,41 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     return true;
 }
 
+std::unique_ptr<host::StagedFile> Soundtrack::StageReplacement(int slot,
+                                                               const std::string& chosenFile,
+                                                               const std::string& shownName,
+                                                               std::string& refusal) {
+    ResetReports();
+    const std::optional<audio::Mp3Layout> layout = Mp3LayoutOf(m_files, chosenFile);
+    const bool isMp3 = layout.has_value();
+    if (!isMp3 && !Converts()) {
+        refusal = RefusalMessage(shownName, kOnlyMp3Reason);
+        return nullptr;
+    }
+    const bool matching = m_matchLoudness && Converts();
+    std::unique_ptr<host::StagedFile> copy =
+        !isMp3 || matching ? StageAudioWork(slot, chosenFile, shownName, isMp3,
+                                            isMp3 && layout->FreeFormat, matching, refusal)
+                           : m_files.StageCopy(chosenFile, MusicFile(m_gameFolder, StemOf(slot)));
+    if (!copy) {
+        return nullptr;
+    }
+    if (isMp3 && layout->CutFrame) {
+        m_lastCutFrame = layout->WholeSeconds;
+    }
+    return copy;
+}
+
+void Soundtrack::KeepBackupOf(int slot) {
+    const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
+    if (!FileExists(backupFile)) {
+        KeepAsBackup(MusicFile(m_gameFolder, StemOf(slot)), backupFile);
+    }
+}
+
 std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
                                                              const std::string& chosenFile,
+                                                             const std::string& shownName,
                                                              bool isMp3, bool freeFormat,
                                                              bool matching, std::string& refusal) {
     std::optional<double> targetLufs;
@@ -413,7 +464,7 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
             return copy;
         }
         if (!measured) {
-            refusal = RefusalMessage(chosenFile, reason);
+            refusal = RefusalMessage(shownName, reason);
             return nullptr;
         }
         const int steps = GainSteps(*measured, *targetLufs);
@@ -445,7 +496,7 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
         held = result.PeakLimited;
     }
     if (!result.Ok) {
-        refusal = RefusalMessage(chosenFile, result.Reason);
+        refusal = RefusalMessage(shownName, result.Reason);
         return nullptr;
     }
     if (targetLufs && !result.Unmatched.empty()) {
@@ -565,14 +616,40 @@ bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
         m_dialogs.MsgBox(kNoBackupMessage);
         return false;
     }
+    RestoreUnderLock(SelectedIndex);
+    return true;
+}
+
+void Soundtrack::RestoreUnderLock(int slot) {
+    const std::string musicFile = MusicFile(m_gameFolder, StemOf(slot));
+    const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
     // Restoring needs the music file it replaces; a missing one fails as its deletion would.
     m_files.RequireFile(musicFile);
     m_files.StageCopy(backupFile, musicFile)->Commit();
     m_files.RemoveFile(backupFile);
 
+    TrackRow& row = RowAt(slot);
     row.Caption = GetTrackName(musicFile);
     row.State = SlotState::Stock;
-    return true;
+}
+
+Soundtrack::RestoredSlots Soundtrack::RestoreAll() {
+    RestoredSlots result;
+    const std::unique_ptr<host::FolderLock> lock = LockMusicFolder();
+    const std::unique_ptr<host::ListingScope> shared = m_files.ShareListings();
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const std::string musicFile = MusicFile(m_gameFolder, StemOf(slot));
+        const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
+        m_files.RemoveStaleCopies(musicFile, backupFile);
+        m_files.RemoveStaleCopies(backupFile, backupFile);
+        if (!FileExists(backupFile)) {
+            ++result.WithoutBackup;
+            continue;
+        }
+        RestoreUnderLock(slot);
+        result.Restored.push_back(slot);
+    }
+    return result;
 }
 
 }  // namespace core

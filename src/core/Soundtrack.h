@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Catalogue.h"
 #include "core/LoudnessMatch.h"
@@ -159,20 +160,54 @@ public:
     // lock cannot be had within the bound.
     bool RestoreTrack(std::int16_t SelectedIndex);
 
+    // What RestoreAll did: the slots whose backups went back, and how many had none.
+    struct RestoredSlots {
+        std::vector<int> Restored;
+        int WithoutBackup = 0;
+    };
+    // Puts back every slot's backup, as RestoreTrack does for one, under one hold of the folder's
+    // lock; a slot without a backup is left as it is. Throws host::FileError as RestoreTrack does;
+    // the slots restored before the failure stay restored.
+    RestoredSlots RestoreAll();
+
+    // Finishes or undoes an import that was cut short (RecoverImport) when the music folder holds
+    // its journal, under the folder's lock. Every start-up calls it first. Throws host::FileError.
+    void RecoverInterruptedImport();
+
+    // The folder's lock, for a caller that makes several changes as one, as an import does; an
+    // import cut short is finished or undone first. Throws host::FileError.
+    std::unique_ptr<host::FolderLock> LockMusicFolder();
+
+    // For the holder of the folder's lock: the replacement of `slot` from `chosenFile`, made whole
+    // by Change Track's rules (probe, conversion, matching) in a staged copy beside the music
+    // file, which is not touched. No tag is stamped: the file was a slot's music file already,
+    // named as it was, when a pack took it. `shownName` stands for the file in a refusal.
+    // Answers nullptr with `refusal` set when the file is no file the tool can use. LastMatch and
+    // the other reports tell of it. Throws host::FileError.
+    std::unique_ptr<host::StagedFile> StageReplacement(int slot, const std::string& chosenFile,
+                                                       const std::string& shownName,
+                                                       std::string& refusal);
+
+    // For the holder of the folder's lock: keeps what `slot` holds as its backup when it has none,
+    // as a replacement does. Throws host::FileError.
+    void KeepBackupOf(int slot);
+
 private:
     TrackRow& RowAt(int index) { return m_rows.at(static_cast<std::size_t>(index)); }
     std::string NameSlotFile(int slot, const std::string& path);
     std::string NameOpenFile(int slot, host::ReadableFile& file);
     bool HoldsStockTrack(int slot, const std::string& musicFile);
-    std::unique_ptr<host::FolderLock> LockMusicFolder();
     void ReachDecision();
+    void ResetReports();
+    void RestoreUnderLock(int slot);
     void StampInto(host::StagedFile& copy, const std::string& chosenFile);
     void KeepAsBackup(const std::string& musicFile, const std::string& backupFile);
     void MarkReplaced(TrackRow& row, const std::string& musicFile);
     std::optional<host::StreamFormat> Mp3FormatOf(const std::string& path);
     bool Converts() const { return m_converter != nullptr && m_converter->Available(); }
     std::unique_ptr<host::StagedFile> StageAudioWork(int slot, const std::string& chosenFile,
-                                                     bool isMp3, bool freeFormat, bool matching,
+                                                     const std::string& shownName, bool isMp3,
+                                                     bool freeFormat, bool matching,
                                                      std::string& refusal);
 
     host::FileSystem& m_files;

@@ -45,6 +45,14 @@ public:
     virtual std::unique_ptr<StagedFile> StageCopy(const std::string& source,
                                                   const std::string& target) = 0;
 
+    // A new, empty temporary file beside `target`, named and removed as StageCopy's copies are, for
+    // bytes that come from no file on disk. Throws FileError.
+    virtual std::unique_ptr<StagedFile> StageNew(const std::string& target) = 0;
+
+    // Renames `from` over `to` in one step and flushes the rename to disk; `to` may be missing.
+    // Throws FileError.
+    virtual void MoveOver(const std::string& from, const std::string& to) = 0;
+
     // Removes the temporary copies beside `target` that runs ended before their commit left
     // behind, whichever process made them. It is for the holder of the folder's lock, for whom
     // every copy of such a name is stale. A file that is the same file as `spare`, the one the

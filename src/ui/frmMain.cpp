@@ -87,6 +87,9 @@ void frmMain::GetInstallPath() {
 }
 
 void frmMain::LoadTrackList() {
+    // An import that a killed run cut short is finished or undone before any row is read.
+    core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle,
+                          [&] { m_soundtrack.RecoverInterruptedImport(); });
     m_soundtrack.LoadTrackList();
 }
 
