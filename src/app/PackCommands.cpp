@@ -95,7 +95,8 @@ int Program::Import(const Arguments& args) {
     m_soundtrack.LoadTrackList();
     std::string out;
     for (const pack::ImportResult::Slot& slot : result.Slots) {
-        out += SlotLine(slot.Index, m_soundtrack.Rows()[static_cast<std::size_t>(slot.Index)].Caption);
+        out +=
+            SlotLine(slot.Index, m_soundtrack.Rows()[static_cast<std::size_t>(slot.Index)].Caption);
         for (const std::string& report : slot.Reports) {
             out += "    " + report + "\n";
         }

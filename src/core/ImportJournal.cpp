@@ -43,7 +43,8 @@ bool NamesCopyOf(const std::string& copy, const std::string& target) {
     const std::string name = Folded(copy);
     const std::string prefix = Folded(target) + ".";
     const std::string suffix = host::kStagingSuffix;
-    return name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+    return name.size() > prefix.size() + suffix.size() &&
+           name.compare(0, prefix.size(), prefix) == 0 &&
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
            name.find_first_of("/\\:") == std::string::npos;
 }
@@ -90,8 +91,8 @@ std::optional<std::vector<JournalEntry>> ParseJournal(const std::string& text) {
             return std::nullopt;
         }
         JournalEntry entry;
-        const auto [stop, failed] = std::from_chars(text.data() + at, text.data() + tab1,
-                                                    entry.Length);
+        const auto [stop, failed] =
+            std::from_chars(text.data() + at, text.data() + tab1, entry.Length);
         entry.Copy = text.substr(tab1 + 1, tab2 - tab1 - 1);
         entry.Target = text.substr(tab2 + 1, end - tab2 - 1);
         if (failed != std::errc() || stop != text.data() + tab1 || tab1 == at ||

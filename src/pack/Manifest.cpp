@@ -29,9 +29,8 @@ std::optional<PackSlot> ParseSlot(const Json& record, std::string& reason) {
     const auto size = record.find("size");
     const auto sha = record.find("sha256");
     if (slot == record.end() || !slot->is_number_integer() || stem == record.end() ||
-        !stem->is_string() || file == record.end() || !file->is_string() ||
-        size == record.end() || !size->is_number_unsigned() || sha == record.end() ||
-        !sha->is_string()) {
+        !stem->is_string() || file == record.end() || !file->is_string() || size == record.end() ||
+        !size->is_number_unsigned() || sha == record.end() || !sha->is_string()) {
         reason = "a slot's record lacks its slot, stem, file, size or sha256";
         return std::nullopt;
     }
@@ -116,7 +115,7 @@ std::string UnsafeEntryName(const std::string& name) {
 std::string ManifestJson(const Manifest& manifest) {
     Json slots = Json::array();
     for (const PackSlot& slot : manifest.Slots) {
-        Json record = {{"slot", slot.Slot + 1}, {"stem", slot.Stem},   {"file", slot.Entry},
+        Json record = {{"slot", slot.Slot + 1}, {"stem", slot.Stem},     {"file", slot.Entry},
                        {"size", slot.Size},     {"sha256", slot.Sha256}, {"name", slot.Name}};
         if (slot.Loudness) {
             record["loudness"] = {{"integrated_lufs", slot.Loudness->IntegratedLufs},

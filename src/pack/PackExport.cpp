@@ -41,7 +41,10 @@ std::vector<PackSlot> ExportPack(core::Soundtrack& soundtrack, host::FileSystem&
             continue;
         }
         const std::string musicFile = core::MusicFile(gameFolder, row.Stem);
-        std::unique_ptr<host::ReadableFile> file = files.OpenRead(musicFile);
+        std::unique_ptr<host::ReadableFile> file = files.TryOpenRead(musicFile);
+        if (!file) {
+            continue;  // a slot without its music file has nothing to keep
+        }
         PackSlot entry;
         entry.Slot = slot;
         entry.Stem = row.Stem;

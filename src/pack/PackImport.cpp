@@ -103,8 +103,8 @@ ImportResult ImportPack(core::Soundtrack& soundtrack, host::FileSystem& files,
             refusal = refused.what();
         }
         if (!copy) {
-            result.Refusal = PackRefusal(packPath, "slot " + std::to_string(slot.Slot + 1) +
-                                                       ": " + refusal);
+            result.Refusal =
+                PackRefusal(packPath, "slot " + std::to_string(slot.Slot + 1) + ": " + refusal);
             return result;
         }
         copies.push_back(std::move(copy));

@@ -2,8 +2,8 @@
 
 #include <zip.h>
 
-#include <exception>
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "host/FileError.h"
@@ -26,8 +26,7 @@ public:
     explicit ZipFileSource(std::unique_ptr<host::ReadableFile> file) : m_file(std::move(file)) {
         zip_error_init(&m_error);
     }
-    explicit ZipFileSource(std::unique_ptr<host::StagedFile> staged)
-        : m_staged(std::move(staged)) {
+    explicit ZipFileSource(std::unique_ptr<host::StagedFile> staged) : m_staged(std::move(staged)) {
         zip_error_init(&m_error);
     }
     ~ZipFileSource() { zip_error_fini(&m_error); }
@@ -67,11 +66,10 @@ private:
 
     zip_int64_t Supports() const {
         if (m_file) {
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                                  ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                                                  ZIP_SOURCE_SUPPORTS, -1);
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                ZIP_SOURCE_SUPPORTS, -1);
         }
         return zip_source_make_command_bitmap(
             ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
@@ -111,8 +109,8 @@ private:
             case ZIP_SOURCE_SEEK:
             case ZIP_SOURCE_SEEK_WRITE: {
                 const std::uint64_t end = m_file ? m_file->Length() : m_written;
-                const zip_int64_t to = zip_source_seek_compute_offset(m_at, end, data, length,
-                                                                      &m_error);
+                const zip_int64_t to =
+                    zip_source_seek_compute_offset(m_at, end, data, length, &m_error);
                 if (to < 0) {
                     return -1;
                 }
@@ -177,7 +175,8 @@ std::vector<std::string> PackZip::EntryNames() {
     std::vector<std::string> names;
     const zip_int64_t count = zip_get_num_entries(m_archive, 0);
     for (zip_int64_t index = 0; index < count; ++index) {
-        const char* name = zip_get_name(m_archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
+        const char* name =
+            zip_get_name(m_archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
         names.emplace_back(name == nullptr ? "" : name);
     }
     return names;
@@ -206,8 +205,7 @@ std::uint64_t PackZip::Unpack(const std::string& name, std::uint64_t most,
         zip_fopen(m_archive, name.c_str(), ZIP_FL_ENC_RAW), zip_fclose);
     if (!entry) {
         m_source->RethrowFailure();
-        throw PackRefused("\"" + name + "\" cannot be unpacked (" +
-                          zip_strerror(m_archive) + ")");
+        throw PackRefused("\"" + name + "\" cannot be unpacked (" + zip_strerror(m_archive) + ")");
     }
     constexpr std::size_t kPiece = 1 << 20;
     std::string piece(kPiece, '\0');

@@ -523,8 +523,7 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
     }
     auto staged = MakeStagedFile(nativeTarget, nativeSource, copying);
     std::uint64_t copied = 0;
-    if (const int error = CopyContents(in.Get(), staged->Fd(), copied, m_watch);
-        error != 0) {
+    if (const int error = CopyContents(in.Get(), staged->Fd(), copied, m_watch); error != 0) {
         Fail(error, copying);  // `staged` removes the partial copy.
     }
     // A source that another program shortened or lengthened while it was read gives a copy that

@@ -369,8 +369,7 @@ std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
     const std::uint64_t length = LengthOf(in.Get(), source);
     auto staged = MakeStagedFile(target, source, copying);
     std::uint64_t copied = 0;
-    if (const DWORD error = CopyContents(in.Get(), staged->Raw(), copied, m_watch);
-        error != 0) {
+    if (const DWORD error = CopyContents(in.Get(), staged->Raw(), copied, m_watch); error != 0) {
         Fail(error, copying);  // `staged` removes the partial copy.
     }
     // A source that another program shortened or lengthened while it was read gives a copy that
