@@ -9,6 +9,8 @@
 #include "app/Program.h"
 #include "core/DisplayText.h"
 #include "core/ErrorFrame.h"
+#include "host/NativeHost.h"
+#include "pack/PackCodec.h"
 #include "pack/PackExport.h"
 #include "pack/PackImport.h"
 
@@ -38,6 +40,18 @@ std::function<void(pack::ImportStep)> PauseFromEnvironment() {
     };
 }
 
+// The codec of the pack module, loaded now; nullptr once the failure is told.
+std::unique_ptr<pack::PackCodec> LoadCodec() {
+    std::string failure;
+    const auto make = reinterpret_cast<pack::MakePackCodec>(
+        host::LoadNativeModuleEntry(pack::kPackModuleName, pack::kPackModuleEntry, failure));
+    if (make == nullptr) {
+        Err(std::string(kProgram) + ": " + failure + "\n");
+        return nullptr;
+    }
+    return std::unique_ptr<pack::PackCodec>(make());
+}
+
 std::string SlotLine(int slot, const std::string& caption) {
     return (slot < 9 ? "0" : "") + std::to_string(slot + 1) + "  " +
            core::DecodeForDisplay(caption) + "\n";
@@ -50,11 +64,15 @@ int Program::Export(const Arguments& args) {
     if (!folder) {
         return kExitFailed;
     }
+    const std::unique_ptr<pack::PackCodec> codec = LoadCodec();
+    if (!codec) {
+        return kExitFailed;
+    }
     const std::string& packPath = args.positional[0];
     m_soundtrack.SetGameFolder(*folder);
     std::vector<pack::PackSlot> written;
     const bool completed = core::RunInErrorFrame(m_dialogs, core::kContextErrorTitle, [&] {
-        written = pack::ExportPack(m_soundtrack, m_files, m_converter.get(), packPath,
+        written = pack::ExportPack(*codec, m_soundtrack, m_files, m_converter.get(), packPath,
                                    std::string(kProgram) + " " + kToolVersion);
     });
     if (!completed) {
@@ -74,6 +92,10 @@ int Program::Import(const Arguments& args) {
     if (!folder) {
         return kExitFailed;
     }
+    const std::unique_ptr<pack::PackCodec> codec = LoadCodec();
+    if (!codec) {
+        return kExitFailed;
+    }
     const std::string& packPath = args.positional[0];
     m_soundtrack.SetGameFolder(*folder);
     UseAudio();
@@ -83,7 +105,7 @@ int Program::Import(const Arguments& args) {
     options.AtStep = PauseFromEnvironment();
     pack::ImportResult result;
     const bool completed = core::RunInErrorFrame(m_dialogs, core::kContextErrorTitle, [&] {
-        result = pack::ImportPack(m_soundtrack, m_files, packPath, options);
+        result = pack::ImportPack(*codec, m_soundtrack, m_files, packPath, options);
     });
     if (!completed) {
         return kExitFailed;

@@ -3,36 +3,34 @@
 #include <memory>
 
 #include "core/Catalogue.h"
-#include "pack/PackZip.h"
-#include "pack/Sha256.h"
 
 namespace pack {
 
 namespace {
 
-std::string HashOf(host::ReadableFile& file) {
-    Sha256 hash;
+std::string HashOf(PackCodec& codec, host::ReadableFile& file) {
+    const std::unique_ptr<Sha256> hash = codec.NewSha256();
     std::string piece(1 << 20, '\0');
     for (std::uint64_t at = 0;;) {
         const std::size_t read = file.ReadAt(at, piece.data(), piece.size());
         if (read == 0) {
             break;
         }
-        hash.Update(piece.data(), read);
+        hash->Update(piece.data(), read);
         at += read;
     }
-    return hash.HexDigest();
+    return hash->HexDigest();
 }
 
 }  // namespace
 
-std::vector<PackSlot> ExportPack(core::Soundtrack& soundtrack, host::FileSystem& files,
-                                 host::AudioConverter* converter, const std::string& packPath,
-                                 const std::string& toolVersion) {
+std::vector<PackSlot> ExportPack(PackCodec& codec, core::Soundtrack& soundtrack,
+                                 host::FileSystem& files, host::AudioConverter* converter,
+                                 const std::string& packPath, const std::string& toolVersion) {
     const std::string& gameFolder = soundtrack.GameFolder();
     const std::unique_ptr<host::FolderLock> lock = soundtrack.LockMusicFolder();
     soundtrack.LoadTrackList();
-    PackZipWriter writer(files.StageNew(packPath));
+    const std::unique_ptr<ArchiveWriter> writer = codec.NewArchive(files.StageNew(packPath));
     Manifest manifest;
     manifest.ToolVersion = toolVersion;
     for (int slot = 0; slot < core::kSlotCount; ++slot) {
@@ -52,17 +50,17 @@ std::vector<PackSlot> ExportPack(core::Soundtrack& soundtrack, host::FileSystem&
         // who unpacks the pack by hand.
         entry.Entry = row.Stem + ".mp3";
         entry.Size = file->Length();
-        entry.Sha256 = HashOf(*file);
+        entry.Sha256 = HashOf(codec, *file);
         entry.Name = row.Caption;
         if (converter != nullptr && converter->Available()) {
             std::string reason;
             entry.Loudness = converter->Measure(files.PathOnDisk(musicFile), reason, {});
         }
-        writer.AddFile(entry.Entry, std::move(file));
+        writer->AddFile(entry.Entry, std::move(file));
         manifest.Slots.push_back(std::move(entry));
     }
-    writer.AddBytes(kManifestName, ManifestJson(manifest));
-    writer.Commit();
+    writer->AddBytes(kManifestName, ManifestJson(manifest));
+    writer->Commit();
     return manifest.Slots;
 }
 

@@ -7,6 +7,7 @@
 #include "host/AudioConverter.h"
 #include "host/FileSystem.h"
 #include "pack/Manifest.h"
+#include "pack/PackCodec.h"
 
 namespace pack {
 
@@ -15,8 +16,8 @@ namespace pack {
 // `converter` can measure, its loudness. Stock slots are left out. The pack is written beside its
 // target and renamed over it once flushed, under the folder's lock so that no slot changes while
 // it is read. Answers the slots written. Throws host::FileError.
-std::vector<PackSlot> ExportPack(core::Soundtrack& soundtrack, host::FileSystem& files,
-                                 host::AudioConverter* converter, const std::string& packPath,
-                                 const std::string& toolVersion);
+std::vector<PackSlot> ExportPack(PackCodec& codec, core::Soundtrack& soundtrack,
+                                 host::FileSystem& files, host::AudioConverter* converter,
+                                 const std::string& packPath, const std::string& toolVersion);
 
 }  // namespace pack

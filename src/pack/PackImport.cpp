@@ -7,7 +7,6 @@
 #include "core/ImportJournal.h"
 #include "core/LoudnessMatch.h"
 #include "pack/PackReader.h"
-#include "pack/Sha256.h"
 
 namespace pack {
 
@@ -33,26 +32,21 @@ std::vector<std::string> ReportsOf(const core::Soundtrack& soundtrack) {
 
 // Unpacks the slot's file into a temporary file beside its music file, checked again as it
 // comes, since the pack may have changed since it was verified.
-std::unique_ptr<host::StagedFile> UnpackSlot(OpenedPack& pack, const PackSlot& slot,
-                                             host::FileSystem& files,
+std::unique_ptr<host::StagedFile> UnpackSlot(PackCodec& codec, OpenedPack& pack,
+                                             const PackSlot& slot, host::FileSystem& files,
                                              const std::string& musicFile) {
     std::unique_ptr<host::StagedFile> unpacked = files.StageNew(musicFile);
-    Sha256 hash;
     std::uint64_t at = 0;
-    pack.Zip->Unpack(slot.Entry, kMostEntryBytes, [&](const char* bytes, std::size_t count) {
-        hash.Update(bytes, count);
+    UnpackChecked(codec, pack, slot, [&](const char* bytes, std::size_t count) {
         unpacked->WriteAt(at, std::string(bytes, count));
         at += count;
     });
-    if (hash.HexDigest() != slot.Sha256) {
-        throw PackRefused("the file \"" + slot.Entry + "\" changed while it was unpacked");
-    }
     return unpacked;
 }
 
 }  // namespace
 
-ImportResult ImportPack(core::Soundtrack& soundtrack, host::FileSystem& files,
+ImportResult ImportPack(PackCodec& codec, core::Soundtrack& soundtrack, host::FileSystem& files,
                         const std::string& packPath, const ImportOptions& options) {
     ImportResult result;
     const auto progress = [&](double done) {
@@ -71,8 +65,12 @@ ImportResult ImportPack(core::Soundtrack& soundtrack, host::FileSystem& files,
     };
     OpenedPack pack;
     try {
-        pack = OpenPack(files, packPath);
-        VerifyPack(pack);
+        pack = OpenPack(codec, files, packPath);
+        // Every file is checked whole before anything is staged, so a pack with one bad file
+        // leaves no trace in the game folder.
+        for (const PackSlot& slot : pack.Contents.Slots) {
+            UnpackChecked(codec, pack, slot, [](const char*, std::size_t) {});
+        }
     } catch (const PackRefused& refused) {
         result.Refusal = PackRefusal(packPath, refused.what());
         return result;
@@ -97,7 +95,7 @@ ImportResult ImportPack(core::Soundtrack& soundtrack, host::FileSystem& files,
         std::unique_ptr<host::StagedFile> copy;
         try {
             const std::unique_ptr<host::StagedFile> unpacked =
-                UnpackSlot(pack, slot, files, core::MusicFile(gameFolder, slot.Stem));
+                UnpackSlot(codec, pack, slot, files, core::MusicFile(gameFolder, slot.Stem));
             copy = soundtrack.StageReplacement(slot.Slot, unpacked->Path(), slot.Entry, refusal);
         } catch (const PackRefused& refused) {
             refusal = refused.what();

@@ -7,6 +7,7 @@
 #include "core/Soundtrack.h"
 #include "host/FileSystem.h"
 #include "host/ProgressCallback.h"
+#include "pack/PackCodec.h"
 
 namespace pack {
 
@@ -43,7 +44,7 @@ struct ImportResult {
 // undoes (core::RecoverImport). A pack that fails its checks is refused before anything is
 // staged, the game folder unchanged. Throws host::FileError when a file operation fails; the
 // slots are then all as they were, or all new once the journal is written.
-ImportResult ImportPack(core::Soundtrack& soundtrack, host::FileSystem& files,
+ImportResult ImportPack(PackCodec& codec, core::Soundtrack& soundtrack, host::FileSystem& files,
                         const std::string& packPath, const ImportOptions& options = {});
 
 }  // namespace pack

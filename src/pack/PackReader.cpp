@@ -1,16 +1,30 @@
 #include "pack/PackReader.h"
 
-#include "pack/Sha256.h"
-
 namespace pack {
+
+namespace {
+
+// Unpacks `name` into `sink`, refusing the pack for whatever stops it.
+void Unpack(ArchiveReader& zip, const std::string& name, std::uint64_t most, const ByteSink& sink) {
+    std::uint64_t count = 0;
+    if (const std::string refusal = zip.Unpack(name, most, sink, count); !refusal.empty()) {
+        throw PackRefused(refusal);
+    }
+}
+
+}  // namespace
 
 std::string PackRefusal(const std::string& path, const std::string& reason) {
     return "Cannot apply the pack \"" + path + "\": " + reason + ".";
 }
 
-OpenedPack OpenPack(host::FileSystem& files, const std::string& path) {
+OpenedPack OpenPack(PackCodec& codec, host::FileSystem& files, const std::string& path) {
     OpenedPack pack;
-    pack.Zip = std::make_unique<PackZip>(files.OpenRead(path));
+    std::string reason;
+    pack.Zip = codec.OpenArchive(files.OpenRead(path), reason);
+    if (!pack.Zip) {
+        throw PackRefused(reason);
+    }
     std::uint64_t total = 0;
     for (const std::string& name : pack.Zip->EntryNames()) {
         if (const std::string unsafe = UnsafeEntryName(name); !unsafe.empty()) {
@@ -21,13 +35,12 @@ OpenedPack OpenPack(host::FileSystem& files, const std::string& path) {
             throw PackRefused("its files add up to more than 2 GB unpacked");
         }
     }
-    std::string json;
     if (!pack.Zip->DeclaredSize(kManifestName)) {
         throw PackRefused(std::string("it holds no ") + kManifestName);
     }
-    pack.Zip->Unpack(kManifestName, kMostManifestBytes,
-                     [&](const char* bytes, std::size_t count) { json.append(bytes, count); });
-    std::string reason;
+    std::string json;
+    Unpack(*pack.Zip, kManifestName, kMostManifestBytes,
+           [&](const char* bytes, std::size_t count) { json.append(bytes, count); });
     std::optional<Manifest> manifest = ParseManifest(json, reason);
     if (!manifest) {
         throw PackRefused(reason);
@@ -47,15 +60,15 @@ OpenedPack OpenPack(host::FileSystem& files, const std::string& path) {
     return pack;
 }
 
-void VerifyPack(OpenedPack& pack) {
-    for (const PackSlot& slot : pack.Contents.Slots) {
-        Sha256 hash;
-        pack.Zip->Unpack(slot.Entry, kMostEntryBytes,
-                         [&](const char* bytes, std::size_t count) { hash.Update(bytes, count); });
-        if (hash.HexDigest() != slot.Sha256) {
-            throw PackRefused("the file \"" + slot.Entry + "\" does not have the SHA-256 that " +
-                              "its manifest gives");
-        }
+void UnpackChecked(PackCodec& codec, OpenedPack& pack, const PackSlot& slot, const ByteSink& sink) {
+    const std::unique_ptr<Sha256> hash = codec.NewSha256();
+    Unpack(*pack.Zip, slot.Entry, kMostEntryBytes, [&](const char* bytes, std::size_t count) {
+        hash->Update(bytes, count);
+        sink(bytes, count);
+    });
+    if (hash->HexDigest() != slot.Sha256) {
+        throw PackRefused("the file \"" + slot.Entry + "\" does not have the SHA-256 that its " +
+                          "manifest gives");
     }
 }
 

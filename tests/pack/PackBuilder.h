@@ -9,7 +9,7 @@
 
 #include "core/Catalogue.h"
 #include "pack/Manifest.h"
-#include "pack/Sha256.h"
+#include "pack/zip/ZipPackCodec.h"
 
 namespace packtest {
 
@@ -55,9 +55,9 @@ inline std::string ZipOf(const std::vector<Entry>& entries) {
 }
 
 inline std::string HashOf(const std::string& bytes) {
-    pack::Sha256 hash;
-    hash.Update(bytes.data(), bytes.size());
-    return hash.HexDigest();
+    const std::unique_ptr<pack::Sha256> hash = pack::MakeNettleSha256();
+    hash->Update(bytes.data(), bytes.size());
+    return hash->HexDigest();
 }
 
 // A manifest slot of `bytes` under the entry name `entry`, with the size and hash they have.

@@ -24,7 +24,7 @@
 #include "pack/PackExport.h"
 #include "pack/PackImport.h"
 #include "pack/PackReader.h"
-#include "pack/PackZip.h"
+#include "pack/zip/ZipPackCodec.h"
 #include "tests/pack/PackBuilder.h"
 
 namespace {
@@ -87,11 +87,12 @@ protected:
                               const pack::ImportOptions& options = {}) {
         core::Soundtrack soundtrack(files, dialogs);
         soundtrack.SetGameFolder(game.Path());
-        return pack::ImportPack(soundtrack, files, path, options);
+        return pack::ImportPack(*codec, soundtrack, files, path, options);
     }
 
     TempGameFolder game;
     TempGameFolder picks;
+    std::unique_ptr<pack::PackCodec> codec = pack::MakeZipPackCodec();
     host::NativeFileSystem files;
     fakes::RecordingDialogs dialogs;
 };
@@ -110,7 +111,7 @@ TEST_F(PackImportTest, AnExportedSoundtrackGoesIntoAnotherGameFolderByteForByte)
     source.SetGameFolder(first.Path());
     const std::string path = picks.In("saved.zip");
     const std::vector<pack::PackSlot> written =
-        pack::ExportPack(source, files, nullptr, path, "test 1");
+        pack::ExportPack(*codec, source, files, nullptr, path, "test 1");
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(written[0].Slot, 1);
     EXPECT_EQ(written[2].Slot, 3);

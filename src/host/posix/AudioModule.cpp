@@ -17,6 +17,16 @@ namespace {
 using MakeConverter = AudioConverter* (*)();
 constexpr const char* kEntryPoint = "grvx3_make_audio_converter";
 
+// The first of `candidates` that can be read; empty when none can.
+std::string FirstThere(const std::vector<std::string>& candidates) {
+    for (const std::string& candidate : candidates) {
+        if (access(candidate.c_str(), R_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
 class ModuleAudioConverter final : public AudioConverter {
 public:
     explicit ModuleAudioConverter(std::vector<std::string> candidates)
@@ -50,14 +60,7 @@ public:
     }
 
 private:
-    std::string Found() const {
-        for (const std::string& candidate : m_candidates) {
-            if (access(candidate.c_str(), R_OK) == 0) {
-                return candidate;
-            }
-        }
-        return {};
-    }
+    std::string Found() const { return FirstThere(m_candidates); }
 
     // Loads the module once, whichever of several measuring threads asks first. It is never
     // unloaded: the libraries it brings keep threads and handlers of their own that must not
@@ -67,19 +70,9 @@ private:
         if (m_loaded || !m_failure.empty()) {
             return m_loaded != nullptr;
         }
-        const std::string path = Found();
-        if (path.empty()) {
-            m_failure = std::string("converting audio needs ") + kAudioModuleName +
-                        ", which is not installed";
-            return false;
-        }
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        auto make = module != nullptr ? reinterpret_cast<MakeConverter>(dlsym(module, kEntryPoint))
-                                      : nullptr;
+        const auto make = reinterpret_cast<MakeConverter>(LoadModuleEntry(
+            m_candidates, kEntryPoint, "converting audio", "audio converter", m_failure));
         if (make == nullptr) {
-            const char* error = dlerror();
-            m_failure = "the audio converter " + path + " could not be loaded" +
-                        (error != nullptr ? std::string(": ") + error : std::string());
             return false;
         }
         m_loaded.reset(make());
@@ -100,12 +93,39 @@ private:
 
 }  // namespace
 
-std::vector<std::string> AudioModuleCandidates(const std::string& executable) {
+std::vector<std::string> ModuleCandidates(const std::string& executable,
+                                          const std::string& moduleName) {
     const std::filesystem::path folder = std::filesystem::path(executable).parent_path();
-    // GRVX3_AUDIO_MODULE_DIR is the module's install folder below the prefix, from the build.
+    // GRVX3_AUDIO_MODULE_DIR is the modules' install folder below the prefix, from the build.
     const std::filesystem::path installed =
-        (folder.parent_path() / GRVX3_AUDIO_MODULE_DIR / kAudioModuleName).lexically_normal();
-    return {(folder / kAudioModuleName).string(), installed.string()};
+        (folder.parent_path() / GRVX3_AUDIO_MODULE_DIR / moduleName).lexically_normal();
+    return {(folder / moduleName).string(), installed.string()};
+}
+
+void* LoadModuleEntry(const std::vector<std::string>& candidates, const char* entry,
+                      const std::string& what, const std::string& noun, std::string& failure) {
+    const std::string path = FirstThere(candidates);
+    const std::string name = candidates.empty()
+                                 ? std::string()
+                                 : std::filesystem::path(candidates[0]).filename().string();
+    if (path.empty()) {
+        failure = what + " needs " + name + ", which is not installed";
+        return nullptr;
+    }
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* found = module != nullptr ? dlsym(module, entry) : nullptr;
+    if (found == nullptr) {
+        const char* error = dlerror();
+        failure = "the " + noun + " " + path + " could not be loaded" +
+                  (error != nullptr ? std::string(": ") + error : std::string());
+    }
+    return found;
+}
+
+void* LoadNativeModuleEntry(const std::string& moduleName, const char* entry,
+                            std::string& failure) {
+    return LoadModuleEntry(ModuleCandidates(RunningExecutable(), moduleName), entry, "this command",
+                           "module", failure);
 }
 
 std::unique_ptr<AudioConverter> LoadAudioConverter(std::vector<std::string> candidates) {

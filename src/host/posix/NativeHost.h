@@ -33,6 +33,11 @@ inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgramO
 // (host/posix/AudioModule.h).
 std::unique_ptr<AudioConverter> MakeNativeAudioConverter();
 
+// The entry point `entry` of the module `moduleName`, looked for beside the program and in the
+// installed library folder as the converter's module is, and loaded on this call; nullptr, with
+// `failure` set, when it is not installed or cannot be loaded. A module is never unloaded.
+void* LoadNativeModuleEntry(const std::string& moduleName, const char* entry, std::string& failure);
+
 // The settings database of the user who runs the tool, below their configuration folder
 // (SettingsDatabasePath).
 inline std::string DefaultSettingsDatabase() {

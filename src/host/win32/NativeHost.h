@@ -34,6 +34,13 @@ inline std::unique_ptr<AudioConverter> MakeNativeAudioConverter() {
     return std::make_unique<NoAudioConverter>();
 }
 
+// The Windows programs are linked whole and load no module of their own.
+inline void* LoadNativeModuleEntry(const std::string& moduleName, const char*,
+                                   std::string& failure) {
+    failure = moduleName + " is no part of the Windows programs";
+    return nullptr;
+}
+
 // Windows keeps the settings in its own registry and names no database.
 inline std::string DefaultSettingsDatabase() {
     return {};
