@@ -395,11 +395,11 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     return true;
 }
 
-std::unique_ptr<host::StagedFile> Soundtrack::StageReplacement(int slot,
-                                                               const std::string& chosenFile,
-                                                               const std::string& shownName,
-                                                               std::string& refusal) {
+std::unique_ptr<host::StagedFile> Soundtrack::StageReplacement(
+    int slot, std::unique_ptr<host::StagedFile> chosen, const std::string& shownName,
+    std::string& refusal) {
     ResetReports();
+    const std::string chosenFile = chosen->Path();
     const std::optional<audio::Mp3Layout> layout = Mp3LayoutOf(m_files, chosenFile);
     const bool isMp3 = layout.has_value();
     if (!isMp3 && !Converts()) {
@@ -407,17 +407,14 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageReplacement(int slot,
         return nullptr;
     }
     const bool matching = m_matchLoudness && Converts();
-    std::unique_ptr<host::StagedFile> copy =
-        !isMp3 || matching ? StageAudioWork(slot, chosenFile, shownName, isMp3,
-                                            isMp3 && layout->FreeFormat, matching, refusal)
-                           : m_files.StageCopy(chosenFile, MusicFile(m_gameFolder, StemOf(slot)));
-    if (!copy) {
-        return nullptr;
-    }
     if (isMp3 && layout->CutFrame) {
         m_lastCutFrame = layout->WholeSeconds;
     }
-    return copy;
+    if (isMp3 && !matching) {
+        return chosen;
+    }
+    return StageAudioWork(slot, chosenFile, shownName, isMp3, isMp3 && layout->FreeFormat, matching,
+                          refusal);
 }
 
 void Soundtrack::KeepBackupOf(int slot) {

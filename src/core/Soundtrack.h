@@ -178,13 +178,15 @@ public:
     // import cut short is finished or undone first. Throws host::FileError.
     std::unique_ptr<host::FolderLock> LockMusicFolder();
 
-    // For the holder of the folder's lock: the replacement of `slot` from `chosenFile`, made whole
-    // by Change Track's rules (probe, conversion, matching) in a staged copy beside the music
-    // file, which is not touched. No tag is stamped: the file was a slot's music file already,
-    // named as it was, when a pack took it. `shownName` stands for the file in a refusal.
-    // Answers nullptr with `refusal` set when the file is no file the tool can use. LastMatch and
-    // the other reports tell of it. Throws host::FileError.
-    std::unique_ptr<host::StagedFile> StageReplacement(int slot, const std::string& chosenFile,
+    // For the holder of the folder's lock: the replacement of `slot` from `chosen`, a file staged
+    // beside the slot's music file, made whole by Change Track's rules (probe, conversion,
+    // matching) in a staged copy there; the music file is not touched. MP3 data that goes in as it
+    // is goes in as `chosen` itself, without a copy. No tag is stamped: the file was a slot's music
+    // file already, named as it was, when a pack took it. `shownName` stands for the file in a
+    // refusal. Answers nullptr with `refusal` set when the file is no file the tool can use.
+    // LastMatch and the other reports tell of it. Throws host::FileError.
+    std::unique_ptr<host::StagedFile> StageReplacement(int slot,
+                                                       std::unique_ptr<host::StagedFile> chosen,
                                                        const std::string& shownName,
                                                        std::string& refusal);
 

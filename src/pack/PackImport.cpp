@@ -30,15 +30,19 @@ std::vector<std::string> ReportsOf(const core::Soundtrack& soundtrack) {
     return lines;
 }
 
-// Unpacks the slot's file into a temporary file beside its music file, checked again as it
-// comes, since the pack may have changed since it was verified.
-std::unique_ptr<host::StagedFile> UnpackSlot(PackCodec& codec, OpenedPack& pack,
-                                             const PackSlot& slot, host::FileSystem& files,
+// Unpacks the slot's file into a temporary file beside its music file. The pack was verified
+// whole through the same open file; its bytes are held to their count and CRC-32 again as they
+// come; a second SHA-256 of each would cost as much again as the first.
+std::unique_ptr<host::StagedFile> UnpackSlot(OpenedPack& pack, const PackSlot& slot,
+                                             host::FileSystem& files,
                                              const std::string& musicFile) {
     std::unique_ptr<host::StagedFile> unpacked = files.StageNew(musicFile);
     std::uint64_t at = 0;
-    UnpackChecked(codec, pack, slot, [&](const char* bytes, std::size_t count) {
-        unpacked->WriteAt(at, std::string(bytes, count));
+    // One buffer for every piece, so that no piece costs a fresh allocation of its own.
+    std::string piece;
+    UnpackVerified(pack, slot, [&](const char* bytes, std::size_t count) {
+        piece.assign(bytes, count);
+        unpacked->WriteAt(at, piece);
         at += count;
     });
     return unpacked;
@@ -68,9 +72,7 @@ ImportResult ImportPack(PackCodec& codec, core::Soundtrack& soundtrack, host::Fi
         pack = OpenPack(codec, files, packPath);
         // Every file is checked whole before anything is staged, so a pack with one bad file
         // leaves no trace in the game folder.
-        for (const PackSlot& slot : pack.Contents.Slots) {
-            UnpackChecked(codec, pack, slot, [](const char*, std::size_t) {});
-        }
+        VerifyPack(codec, pack);
     } catch (const PackRefused& refused) {
         result.Refusal = PackRefusal(packPath, refused.what());
         return result;
@@ -94,9 +96,9 @@ ImportResult ImportPack(PackCodec& codec, core::Soundtrack& soundtrack, host::Fi
         std::string refusal;
         std::unique_ptr<host::StagedFile> copy;
         try {
-            const std::unique_ptr<host::StagedFile> unpacked =
-                UnpackSlot(codec, pack, slot, files, core::MusicFile(gameFolder, slot.Stem));
-            copy = soundtrack.StageReplacement(slot.Slot, unpacked->Path(), slot.Entry, refusal);
+            copy = soundtrack.StageReplacement(
+                slot.Slot, UnpackSlot(pack, slot, files, core::MusicFile(gameFolder, slot.Stem)),
+                slot.Entry, refusal);
         } catch (const PackRefused& refused) {
             refusal = refused.what();
         }

@@ -60,16 +60,20 @@ OpenedPack OpenPack(PackCodec& codec, host::FileSystem& files, const std::string
     return pack;
 }
 
-void UnpackChecked(PackCodec& codec, OpenedPack& pack, const PackSlot& slot, const ByteSink& sink) {
-    const std::unique_ptr<Sha256> hash = codec.NewSha256();
-    Unpack(*pack.Zip, slot.Entry, kMostEntryBytes, [&](const char* bytes, std::size_t count) {
-        hash->Update(bytes, count);
-        sink(bytes, count);
-    });
-    if (hash->HexDigest() != slot.Sha256) {
-        throw PackRefused("the file \"" + slot.Entry + "\" does not have the SHA-256 that its " +
-                          "manifest gives");
+void VerifyPack(PackCodec& codec, OpenedPack& pack) {
+    for (const PackSlot& slot : pack.Contents.Slots) {
+        const std::unique_ptr<Sha256> hash = codec.NewSha256();
+        Unpack(*pack.Zip, slot.Entry, kMostEntryBytes,
+               [&](const char* bytes, std::size_t count) { hash->Update(bytes, count); });
+        if (hash->HexDigest() != slot.Sha256) {
+            throw PackRefused("the file \"" + slot.Entry + "\" does not have the SHA-256 that " +
+                              "its manifest gives");
+        }
     }
+}
+
+void UnpackVerified(OpenedPack& pack, const PackSlot& slot, const ByteSink& sink) {
+    Unpack(*pack.Zip, slot.Entry, kMostEntryBytes, sink);
 }
 
 }  // namespace pack

@@ -28,8 +28,12 @@ struct OpenedPack {
 // host::FileError when the file cannot be opened or read.
 OpenedPack OpenPack(PackCodec& codec, host::FileSystem& files, const std::string& path);
 
-// Unpacks the file of `slot` into `sink` and checks its length and SHA-256. Throws PackRefused.
-void UnpackChecked(PackCodec& codec, OpenedPack& pack, const PackSlot& slot, const ByteSink& sink);
+// Unpacks every file the manifest lists and checks its length and SHA-256. Throws PackRefused.
+void VerifyPack(PackCodec& codec, OpenedPack& pack);
+
+// Unpacks the file of `slot` into `sink`, held to its length and its CRC-32 (which the archive
+// gives), for a pack that VerifyPack has checked through the same open file. Throws PackRefused.
+void UnpackVerified(OpenedPack& pack, const PackSlot& slot, const ByteSink& sink);
 
 // The refusal of the pack at `path` for `reason`, as the user is told it.
 std::string PackRefusal(const std::string& path, const std::string& reason);

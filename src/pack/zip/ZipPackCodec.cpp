@@ -92,8 +92,8 @@ private:
                 if (!m_file) {
                     return 0;
                 }
-                const std::size_t read = m_file->ReadAt(m_at, static_cast<char*>(data),
-                                                        static_cast<std::size_t>(length));
+                const std::size_t read =
+                    ReadBuffered(static_cast<char*>(data), static_cast<std::size_t>(length));
                 m_at += read;
                 return static_cast<zip_int64_t>(read);
             }
@@ -140,7 +140,27 @@ private:
         }
     }
 
+    // libzip reads an entry a few kilobytes at a time; the file is read a megabyte at a time and
+    // handed out from the buffer, so that a pack of 60 MB takes some sixty reads, not thousands.
+    std::size_t ReadBuffered(char* out, std::size_t count) {
+        constexpr std::size_t kBlock = std::size_t{1} << 20;
+        if (count >= kBlock) {
+            return m_file->ReadAt(m_at, out, count);
+        }
+        if (m_at < m_bufferAt || m_at >= m_bufferAt + m_buffer.size()) {
+            m_buffer.resize(kBlock);
+            m_buffer.resize(m_file->ReadAt(m_at, m_buffer.data(), kBlock));
+            m_bufferAt = m_at;
+        }
+        const std::size_t from = static_cast<std::size_t>(m_at - m_bufferAt);
+        const std::size_t taken = std::min(count, m_buffer.size() - from);
+        std::copy_n(m_buffer.data() + from, taken, out);
+        return taken;
+    }
+
     std::unique_ptr<host::ReadableFile> m_file;
+    std::string m_buffer;
+    std::uint64_t m_bufferAt = 0;
     std::unique_ptr<host::StagedFile> m_staged;
     std::uint64_t m_at = 0;
     std::uint64_t m_written = 0;
@@ -187,6 +207,7 @@ public:
         if (*declared > most) {
             return quoted + " unpacks to more than " + std::to_string(most >> 20) + " MB";
         }
+        // libzip holds the bytes to the entry's CRC-32 as it reads them.
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(
             zip_fopen(m_archive, name.c_str(), ZIP_FL_ENC_RAW), zip_fclose);
         if (!entry) {
