@@ -17,8 +17,8 @@ namespace pack {
 // programs do not link them: they live in the module grvx3-pack.so, loaded by the first command
 // that reads or writes a pack (pack/zip/ZipPackCodec.h).
 
-// Bytes handed over piece by piece.
-using ByteSink = std::function<void(const char* bytes, std::size_t count)>;
+// Bytes handed over piece by piece, each piece a buffer that the next one reuses.
+using ByteSink = std::function<void(const std::string& piece)>;
 
 // A zip archive read from a file of the file-system layer.
 class ArchiveReader {

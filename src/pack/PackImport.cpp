@@ -38,12 +38,9 @@ std::unique_ptr<host::StagedFile> UnpackSlot(OpenedPack& pack, const PackSlot& s
                                              const std::string& musicFile) {
     std::unique_ptr<host::StagedFile> unpacked = files.StageNew(musicFile);
     std::uint64_t at = 0;
-    // One buffer for every piece, so that no piece costs a fresh allocation of its own.
-    std::string piece;
-    UnpackVerified(pack, slot, [&](const char* bytes, std::size_t count) {
-        piece.assign(bytes, count);
+    UnpackVerified(pack, slot, [&](const std::string& piece) {
         unpacked->WriteAt(at, piece);
-        at += count;
+        at += piece.size();
     });
     return unpacked;
 }

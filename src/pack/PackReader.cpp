@@ -40,7 +40,7 @@ OpenedPack OpenPack(PackCodec& codec, host::FileSystem& files, const std::string
     }
     std::string json;
     Unpack(*pack.Zip, kManifestName, kMostManifestBytes,
-           [&](const char* bytes, std::size_t count) { json.append(bytes, count); });
+           [&](const std::string& piece) { json += piece; });
     std::optional<Manifest> manifest = ParseManifest(json, reason);
     if (!manifest) {
         throw PackRefused(reason);
@@ -64,7 +64,7 @@ void VerifyPack(PackCodec& codec, OpenedPack& pack) {
     for (const PackSlot& slot : pack.Contents.Slots) {
         const std::unique_ptr<Sha256> hash = codec.NewSha256();
         Unpack(*pack.Zip, slot.Entry, kMostEntryBytes,
-               [&](const char* bytes, std::size_t count) { hash->Update(bytes, count); });
+               [&](const std::string& piece) { hash->Update(piece.data(), piece.size()); });
         if (hash->HexDigest() != slot.Sha256) {
             throw PackRefused("the file \"" + slot.Entry + "\" does not have the SHA-256 that " +
                               "its manifest gives");

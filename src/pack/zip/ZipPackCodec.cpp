@@ -214,9 +214,10 @@ public:
             m_source->RethrowFailure();
             return quoted + " cannot be unpacked (" + zip_strerror(m_archive) + ")";
         }
-        std::string piece(std::size_t{1} << 20, '\0');
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
         for (;;) {
-            const zip_int64_t read = zip_fread(entry.get(), piece.data(), piece.size());
+            m_piece.resize(kPiece);
+            const zip_int64_t read = zip_fread(entry.get(), m_piece.data(), m_piece.size());
             if (read < 0) {
                 m_source->RethrowFailure();
                 return quoted + " cannot be unpacked (" + zip_file_strerror(entry.get()) + ")";
@@ -230,7 +231,8 @@ public:
             if (count > *declared || count > most) {
                 return quoted + " unpacks to more bytes than it declares";
             }
-            sink(piece.data(), static_cast<std::size_t>(read));
+            m_piece.resize(static_cast<std::size_t>(read));
+            sink(m_piece);
         }
         if (count != *declared) {
             return quoted + " unpacks to fewer bytes than it declares";
@@ -241,6 +243,7 @@ public:
 private:
     std::unique_ptr<ZipFileSource> m_source;
     zip* m_archive;
+    std::string m_piece;  // one buffer for every piece unpacked, which the sink may not keep
 };
 
 void AddSource(zip* archive, const std::string& name, zip_source_t* source, bool store) {
