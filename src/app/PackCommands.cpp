@@ -59,17 +59,21 @@ std::string SlotLine(int slot, const std::string& caption) {
 
 }  // namespace
 
-int Program::Export(const Arguments& args) {
+std::unique_ptr<pack::PackCodec> Program::OpenForPack(const Arguments& args) {
     const std::optional<std::string> folder = ResolveGameFolder(args);
     if (!folder) {
-        return kExitFailed;
+        return nullptr;
     }
-    const std::unique_ptr<pack::PackCodec> codec = LoadCodec();
+    m_soundtrack.SetGameFolder(*folder);
+    return LoadCodec();
+}
+
+int Program::Export(const Arguments& args) {
+    const std::unique_ptr<pack::PackCodec> codec = OpenForPack(args);
     if (!codec) {
         return kExitFailed;
     }
     const std::string& packPath = args.positional[0];
-    m_soundtrack.SetGameFolder(*folder);
     std::vector<pack::PackSlot> written;
     const bool completed = core::RunInErrorFrame(m_dialogs, core::kContextErrorTitle, [&] {
         written = pack::ExportPack(*codec, m_soundtrack, m_files, m_converter.get(), packPath,
@@ -88,16 +92,11 @@ int Program::Export(const Arguments& args) {
 }
 
 int Program::Import(const Arguments& args) {
-    const std::optional<std::string> folder = ResolveGameFolder(args);
-    if (!folder) {
-        return kExitFailed;
-    }
-    const std::unique_ptr<pack::PackCodec> codec = LoadCodec();
+    const std::unique_ptr<pack::PackCodec> codec = OpenForPack(args);
     if (!codec) {
         return kExitFailed;
     }
     const std::string& packPath = args.positional[0];
-    m_soundtrack.SetGameFolder(*folder);
     UseAudio();
     m_soundtrack.SetLoudnessMatching(args.loudness ? *args.loudness
                                                    : host::ReadLoudnessMatching(Store()));

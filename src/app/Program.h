@@ -12,6 +12,10 @@
 #include "host/NativeHost.h"
 #include "host/ToolSettings.h"
 
+namespace pack {
+class PackCodec;
+}  // namespace pack
+
 namespace app {
 
 // The commands over one settings store, one game folder's soundtrack and the converter. Each
@@ -51,6 +55,10 @@ private:
 
     // `restore all`: every slot's backup put back under one hold of the folder's lock.
     int RestoreAll(const Arguments& args);
+
+    // The game folder of the arguments given to the soundtrack, and the pack module's codec; none
+    // once the reason is told (PackCommands.cpp).
+    std::unique_ptr<pack::PackCodec> OpenForPack(const Arguments& args);
 
     // Gives the soundtrack the converter, the stock figures of the settings store and the
     // progress line, for a command that may convert or measure.

@@ -15,6 +15,7 @@
 #include "fakes/ID3Builder.h"
 #include "fakes/Mp3Frames.h"
 #include "fakes/TempGameFolder.h"
+#include "fakes/TwoSoundtracks.h"
 
 namespace {
 
@@ -24,13 +25,11 @@ using Result = fakes::ProgramResult;
 constexpr int kPackSlots = 3;
 
 std::string Old(int slot) {
-    return fakes::Mp3Audio('o', 3000 + static_cast<std::size_t>(slot)) +
-           fakes::ID3v1Tag("Old " + std::to_string(slot), "Band");
+    return fakes::OldTrack(slot);
 }
 
 std::string New(int slot) {
-    return fakes::Mp3Audio('n', 5000 + static_cast<std::size_t>(slot)) +
-           fakes::ID3v1Tag("New " + std::to_string(slot), "Band");
+    return fakes::NewTrack(slot);
 }
 
 class PackCommandsTest : public ::testing::Test {

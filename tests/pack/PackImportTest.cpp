@@ -20,6 +20,7 @@
 #include "fakes/Mp3Frames.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
+#include "fakes/TwoSoundtracks.h"
 #include "host/NativeHost.h"
 #include "pack/PackExport.h"
 #include "pack/PackImport.h"
@@ -35,13 +36,11 @@ using packtest::Entry;
 constexpr int kSlots[] = {0, 1, 2};
 
 std::string Old(int slot) {
-    return fakes::Mp3Audio('o', 3000 + static_cast<std::size_t>(slot)) +
-           fakes::ID3v1Tag("Old " + std::to_string(slot), "Band");
+    return fakes::OldTrack(slot);
 }
 
 std::string New(int slot) {
-    return fakes::Mp3Audio('n', 5000 + static_cast<std::size_t>(slot)) +
-           fakes::ID3v1Tag("New " + std::to_string(slot), "Band");
+    return fakes::NewTrack(slot);
 }
 
 // The pack of the three new files with their manifest, as export writes it.
