@@ -155,6 +155,35 @@ void frmMain::DropFile(std::int16_t Index, const std::string& FilePath) {
     });
 }
 
+bool frmMain::IsPack(const std::string& FilePath) const {
+    return m_packs != nullptr && m_packs->TrackCount(FilePath).has_value();
+}
+
+void frmMain::DropPack(const std::string& FilePath) {
+    const std::optional<int> tracks =
+        m_packs != nullptr ? m_packs->TrackCount(FilePath) : std::nullopt;
+    if (!tracks) {
+        return;
+    }
+    if (m_services.Dialogs.MsgBox(ApplyPackQuestion(core::FileNameOf(FilePath), *tracks),
+                                  host::MsgButtons::YesNo) != host::MsgAnswer::Yes) {
+        return;
+    }
+    // A track previewed from a slot the pack replaces would keep playing the old file; the
+    // preview stops first, as it does when the window closes.
+    if (m_playingIndex != -1) {
+        m_services.Player.ClosePreview();
+        m_playingIndex = -1;
+    }
+    core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle, [&] {
+        FollowLoudnessSetting();
+        if (const std::string refusal = m_packs->Apply(m_soundtrack, FilePath); !refusal.empty()) {
+            m_services.Dialogs.MsgBox(refusal);
+        }
+    });
+    m_soundtrack.LoadTrackList();
+}
+
 void frmMain::ReportMatch() {
     // Only whole gain steps are possible for an MP3 file, so the user is told where it ended.
     // A conversion is told there too, and nowhere else: a plain change opens no box.

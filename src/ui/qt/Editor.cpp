@@ -26,6 +26,7 @@
 #include "ui/qt/FirstFrame.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/QtDialogs.h"
+#include "ui/qt/WindowPacks.h"
 
 namespace ui {
 
@@ -107,6 +108,8 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
     BusyCursor busy;
     form.SetAudio(*converter, &busy);
+    WindowPacks packs(files);
+    form.SetPacks(&packs);
 
     // The toolkit takes longest to start, connecting to the display; meanwhile another core reads
     // the font configuration, which the first text laid out would otherwise wait for (the
