@@ -15,7 +15,10 @@ void Unpack(ArchiveReader& zip, const std::string& name, std::uint64_t most, con
 }  // namespace
 
 std::string PackRefusal(const std::string& path, const std::string& reason) {
-    return "Cannot apply the pack \"" + path + "\": " + reason + ".";
+    // A reason that ends a sentence of its own, as a refusal of Change Track does, gets no
+    // second full stop.
+    const bool ended = !reason.empty() && reason.back() == '.';
+    return "Cannot apply the pack \"" + path + "\": " + reason + (ended ? "" : ".");
 }
 
 OpenedPack OpenPack(PackCodec& codec, host::FileSystem& files, const std::string& path) {
