@@ -120,6 +120,9 @@ void FinishJournal(host::FileSystem& files, const std::string& gameFolder,
             files.MoveOver(musicFolder + entry.Copy, musicFolder + entry.Target);
         }
     }
+    // The renames are on disk before the journal goes, which would otherwise leave a crash of the
+    // machine with neither.
+    files.FlushFolder(musicFolder);
     files.RemoveFile(JournalFile(gameFolder));
 }
 

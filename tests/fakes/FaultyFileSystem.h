@@ -84,6 +84,8 @@ public:
         m_real.MoveOver(from, to);
     }
 
+    void FlushFolder(const std::string& folder) override { m_real.FlushFolder(folder); }
+
     void RemoveStaleCopies(const std::string& target, const std::string& spare) override {
         m_real.RemoveStaleCopies(target, spare);
     }

@@ -317,7 +317,6 @@ public:
         }
         m_committed = true;
         ForgetStagedCopy(m_entry);
-        FlushFolderOf(m_tempPath);
     }
 
 private:
@@ -503,7 +502,14 @@ void PosixFileSystem::MoveOver(const std::string& from, const std::string& to) {
     if (::rename(nativeFrom.c_str(), nativeTo.c_str()) != 0) {
         Fail(errno, CannotReplace(nativeTo));
     }
-    FlushFolderOf(nativeTo);
+}
+
+void PosixFileSystem::FlushFolder(const std::string& folder) {
+    RefuseNulByte(folder);
+    Descriptor flushed(::open(Native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (flushed.Valid()) {
+        ::fsync(flushed.Get());
+    }
 }
 
 std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source,

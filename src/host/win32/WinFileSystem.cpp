@@ -356,6 +356,11 @@ void WinFileSystem::MoveOver(const std::string& from, const std::string& to) {
     }
 }
 
+void WinFileSystem::FlushFolder(const std::string& folder) {
+    // Every move is written through to the disk before it returns; there is nothing left to flush.
+    RefuseNulByte(folder);
+}
+
 std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
                                                      const std::string& target) {
     RefuseNulByte(source);

@@ -27,6 +27,7 @@ public:
                                           const std::string& target) override;
     std::unique_ptr<StagedFile> StageNew(const std::string& target) override;
     void MoveOver(const std::string& from, const std::string& to) override;
+    void FlushFolder(const std::string& folder) override;
     void RemoveStaleCopies(const std::string& target, const std::string& spare) override;
     std::unique_ptr<FolderLock> LockFolder(const std::string& folder,
                                            std::chrono::milliseconds bound) override;
