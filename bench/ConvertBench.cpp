@@ -34,16 +34,16 @@ int main(int argc, char** argv) {
         reason = result.Reason;
         figure = result.Reached;
     } else if (what == "shift" && argc == 5) {
-        const auto measured = converter.Measure(argv[2], reason, {});
+        const auto measured = converter.Measure(argv[2], reason, {}, nullptr);
         if (measured) {
             const host::AudioResult result =
-                converter.ShiftGain(argv[2], *measured, argv[3], std::atoi(argv[4]), {});
+                converter.ShiftGain(argv[2], *measured, argv[3], std::atoi(argv[4]), {}, nullptr);
             ok = result.Ok;
             reason = result.Reason;
             figure = result.Reached;
         }
     } else if (what == "measure" && argc == 3) {
-        const auto measured = converter.Measure(argv[2], reason, {});
+        const auto measured = converter.Measure(argv[2], reason, {}, nullptr);
         ok = measured.has_value();
         figure = measured.value_or(figure);
     } else {

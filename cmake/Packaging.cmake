@@ -43,7 +43,9 @@ set(CPACK_PACKAGE_NAME grvx3-soundtrack-editor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Soundtrack Editor team")
 set(CPACK_PACKAGE_CONTACT "${GRVX3_DEB_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "swap the in-game music of Gravix 3 for MP3 files of your own")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "swap the in-game music of Gravix 3 for audio files of your own")
+# The project's licence (data/debian/copyright names it and those of what the programs carry).
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/packages)
@@ -62,8 +64,13 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Gravix 3 plays 20 music tracks, each stored as MP3 data in one file of the
 game's music folder. The Soundtrack Editor lists them, names each one from
-its file, and lets you replace any of them with an MP3 file of your own,
+its file, and lets you replace any of them with an audio file of your own,
 keeping the stock track as a backup that you can put back at any time.
+An MP3 file goes in as it is; FLAC, Ogg Vorbis, Opus, WAV, AAC and the other
+formats FFmpeg decodes are converted to MP3 in the stock track's form.
+Loudness matching (EBU R128) brings a replacement to the stock track's
+loudness, and a slot can be previewed before the game is started in the
+Wine prefix it was found in.
 
 The package holds the desktop window grvx3-soundtrack-editor and the
 command-line program grvx3-soundtrack over the same core.")

@@ -367,7 +367,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     std::string reason;
     const std::optional<audio::ShiftOutcome> outcome =
-        audio::ShiftStreamGains(source, target, steps, in.size(), progress, reason);
+        audio::ShiftStreamGains(source, target, steps, in.size(), progress, nullptr, reason);
     if (!outcome) {
         // Nothing can fail to be read or written in memory.
         FUZZ_CHECK(reason == "it holds no MPEG Layer III audio");

@@ -14,8 +14,11 @@ packages=(
     googletest libgtest-dev libgmock-dev
     clang-format
     qt6-base-dev libfontconfig-dev fonts-dejavu-core
+    qt6-wayland # the portable build carries the window's Wayland platform plugin
+    patchelf # the portable build's libraries find one another beside themselves
     fonts-liberation2 # the window's labels: the family closest to the design font's widths
     xvfb xauth
+    weston # a Wayland compositor without a screen, for the portable build's Wayland plugin
     # the screen reader's view of the window: a session bus, the accessibility bus and registry,
     # an AT-SPI client, and keys pressed through the X server
     dbus-daemon at-spi2-core python3-pyatspi xdotool

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: a Release build and an address and
 # undefined-behaviour sanitizer build, with warnings as errors, and a check of the formatting; the
-# native Windows programs built with mingw-w64 and tested under Wine; the .deb and the Windows zip
-# built and checked as installed; then runs each fuzz target for a minute. Switches leave out the
-# Windows and the fuzzing stages for a quicker run; CI gives none, so it runs everything.
+# native Windows programs built with mingw-w64 and tested under Wine; the .deb, the portable Linux
+# tarball and the Windows zip built and checked as installed; then runs each fuzz target for a
+# minute. Switches leave out the Windows and the fuzzing stages for a quicker run; CI gives none,
+# so it runs everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Wine and xdotool carry a file name outside ASCII only in a UTF-8 locale, and a fresh machine sets
@@ -56,7 +57,8 @@ else
 fi
 
 # The packages a player installs, built from the sources as they are and checked as installed:
-# the .deb unpacked and run, with lintian over it, and the Windows zip run in a fresh Wine prefix.
+# the .deb unpacked and run, with lintian over it, the portable Linux tarball run in a minimal
+# system, and the Windows zip run in a fresh Wine prefix.
 echo "== the packages"
 begun=$(date +%s)
 if [ "$windows" = yes ]; then
@@ -65,6 +67,9 @@ else
     scripts/package.sh --jobs "$jobs" --no-windows
 fi
 tests/app/DebPackageTest.sh dist/grvx3-soundtrack-editor_*.deb .
+# The portable build in a minimal system of the base libraries alone (as root; left out otherwise).
+tests/app/PortableTarballTest.sh dist/grvx3-soundtrack-editor-*-linux-x86_64.tar.gz . \
+    build-pkg/portable-screenshot.png
 if [ "$windows" = yes ]; then
     xvfb-run -a -s '-screen 0 1024x768x24' \
         bash tests/app/WindowsZipTest.sh dist/grvx3-soundtrack-editor-*-windows-x64.zip .

@@ -75,14 +75,17 @@ constexpr Command kCommands[] = {
      .acceptsGameFolder = true,
      .run = &Program::Export},
     {.name = "game-folder",
-     .synopsis = "game-folder [DIR]",
+     .synopsis = "game-folder [DIR] [--json]",
      .detail =
-         "Prints the game folder kept in the settings store; with DIR, checks that the game's\n"
-         "executable lies there and stores DIR.",
+         "Prints the game folder kept in the settings store, else the one found in a Wine prefix\n"
+         "or a Steam library, and on standard error where it came from (\"stored\", \"Steam\n"
+         "library ..., app 4100\", \"Lutris game ...\", \"Wine prefix ...\") and every other\n"
+         "install found; --json prints all of it as one object. With DIR, checks that the\n"
+         "game's executable lies there and stores DIR.",
      .arguments = "DIR",
      .required = 0,
      .most = 1,
-     .acceptsJson = false,
+     .acceptsJson = true,
      .acceptsGameFolder = false,
      .run = &Program::GameFolder},
     {.name = "import",
@@ -102,6 +105,18 @@ constexpr Command kCommands[] = {
      .acceptsGameFolder = true,
      .run = &Program::Import,
      .acceptsLoudness = true},
+    {.name = "launch",
+     .synopsis = "launch [--game-folder DIR]",
+     .detail =
+         "Starts the game as the editor's \"Launch the Game\" does: through the launcher that\n"
+         "keeps the game folder (Steam, Lutris, Bottles), else with the wine of its prefix, in\n"
+         "the game's folder; returns once it runs. Exits 1, saying why, when it cannot start.",
+     .arguments = "",
+     .required = 0,
+     .most = 0,
+     .acceptsJson = false,
+     .acceptsGameFolder = true,
+     .run = &Program::Launch},
     {.name = "list",
      .synopsis = "list [--game-folder DIR] [--json]",
      .detail =

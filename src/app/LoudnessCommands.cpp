@@ -38,7 +38,8 @@ int Program::Settings(const Arguments& args) {
     // where the build has no converter the choice is refused and the store left as it is.
     if (*on && !m_converter->Available()) {
         Err(std::string(kProgram) +
-            ": loudness matching is not available on this system yet, so it cannot be turned on\n");
+            ": loudness matching needs the audio converter, which is not installed, so it cannot "
+            "be turned on\n");
         return kExitFailed;
     }
     if (const std::int32_t code = host::SaveLoudnessMatching(Store(), *on); code != 0) {
@@ -70,15 +71,18 @@ void MeasureAll(host::AudioConverter& converter, std::vector<Measurement>& all,
     std::vector<double> done(all.size(), 0.0);
     auto work = [&] {
         for (std::size_t at = next++; at < all.size(); at = next++) {
-            all[at].Figure = converter.Measure(all[at].Path, all[at].Reason, [&, at](double part) {
-                const std::lock_guard<std::mutex> hold(reporting);
-                done[at] = part;
-                double sum = 0;
-                for (const double share : done) {
-                    sum += share;
-                }
-                progress.Advance(sum / static_cast<double>(done.size()));
-            });
+            all[at].Figure = converter.Measure(
+                all[at].Path, all[at].Reason,
+                [&, at](double part) {
+                    const std::lock_guard<std::mutex> hold(reporting);
+                    done[at] = part;
+                    double sum = 0;
+                    for (const double share : done) {
+                        sum += share;
+                    }
+                    progress.Advance(sum / static_cast<double>(done.size()));
+                },
+                nullptr);
         }
     };
     progress.Begin();

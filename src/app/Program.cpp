@@ -73,7 +73,7 @@ bool Program::ReadStoredFolder(std::string& folder) {
 void Program::UseAudio() {
     m_figures = std::make_unique<host::StoredStockFigures>(Store());
     m_soundtrack.SetAudio(m_converter.get(), m_figures.get());
-    m_soundtrack.SetBusyIndicator(&m_progress);
+    m_soundtrack.SetJobRunner(&m_jobs);
 }
 
 std::optional<std::string> Program::ResolveGameFolder(const Arguments& args) {
@@ -85,10 +85,8 @@ std::optional<std::string> Program::ResolveGameFolder(const Arguments& args) {
             return std::nullopt;
         }
         if (folder.empty()) {
-            Err(std::string(kProgram) +
-                ": no game folder is stored or found in a Wine prefix; pass --game-folder DIR or "
-                "store one with '" +
-                kProgram + " game-folder DIR'\n");
+            Err(std::string(kProgram) + ": " + host::kNoGameFolderKnown +
+                "; pass --game-folder DIR or store one with '" + kProgram + " game-folder DIR'\n");
             return std::nullopt;
         }
     }

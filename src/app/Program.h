@@ -9,6 +9,7 @@
 #include "app/TerminalDialogs.h"
 #include "core/Soundtrack.h"
 #include "host/AudioConverter.h"
+#include "host/InPlaceJobRunner.h"
 #include "host/NativeHost.h"
 #include "host/ToolSettings.h"
 
@@ -37,8 +38,10 @@ public:
     // A soundtrack as one file (PackCommands.cpp).
     int Export(const Arguments& args);
     int Import(const Arguments& args);
-    // The stored game folder (GameFolderCommand.cpp).
+    // The stored or found game folder (GameFolderCommand.cpp) and the start of its game
+    // (LaunchCommand.cpp).
     int GameFolder(const Arguments& args);
+    int Launch(const Arguments& args);
     // Loudness matching's setting and the slots' loudness (LoudnessCommands.cpp).
     int Settings(const Arguments& args);
     int Loudness(const Arguments& args);
@@ -72,6 +75,9 @@ private:
     std::unique_ptr<host::AudioConverter> m_converter = host::MakeNativeAudioConverter();
     std::unique_ptr<host::StoredStockFigures> m_figures;
     ProgressLine m_progress{2};  // on standard error, which a script's output leaves alone
+    // A terminal's command runs its long work in place, showing it on the progress line; a stop
+    // request ends the program instead of cancelling the work.
+    host::InPlaceJobRunner m_jobs{&m_progress};
 };
 
 }  // namespace app

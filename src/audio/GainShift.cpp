@@ -187,6 +187,7 @@ int ShiftGlobalGains(unsigned char* frame, const MpegFrameHeader& header, int st
 std::optional<ShiftOutcome> ShiftStreamGains(std::istream& in, std::ostream& out, int steps,
                                              std::uint64_t totalBytes,
                                              const host::ProgressCallback& progress,
+                                             const host::Cancellation* cancel,
                                              std::string& reason) {
     Window window(in);
     ShiftOutcome outcome;
@@ -211,6 +212,10 @@ std::optional<ShiftOutcome> ShiftStreamGains(std::istream& in, std::ostream& out
     std::optional<MpegFrameHeader> stream;
     double reported = 0;
     while (window.Have(kHeaderBytes) == kHeaderBytes) {
+        if (host::IsCancelled(cancel)) {
+            reason = host::kCancelledReason;
+            return std::nullopt;
+        }
         std::optional<MpegFrameHeader> header = Layer3HeaderAt(window.At());
         if (header && stream && !SameStream(*stream, *header)) {
             header.reset();

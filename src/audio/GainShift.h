@@ -8,6 +8,7 @@
 #include <string>
 
 #include "audio/MpegFrame.h"
+#include "host/Cancellation.h"
 #include "host/ProgressCallback.h"
 
 // The bit-level rules of MPEG audio Layer III frames that the lossless gain change needs: finding
@@ -44,10 +45,11 @@ struct ShiftOutcome {
 // `steps`; a leading ID3v2 tag, the encoder's info frame and whatever is not a Layer III frame of
 // the stream (an ID3v1 tag, stray bytes) are copied byte for byte. Works through the stream a
 // frame at a time. `totalBytes`, when known, drives `progress`. Answers none with `reason` set
-// when no Layer III frame is found or a read or write fails.
+// when no Layer III frame is found or a read or write fails, and with kCancelledReason once
+// `cancel` (which may be null) is asked.
 std::optional<ShiftOutcome> ShiftStreamGains(std::istream& in, std::ostream& out, int steps,
                                              std::uint64_t totalBytes,
                                              const host::ProgressCallback& progress,
-                                             std::string& reason);
+                                             const host::Cancellation* cancel, std::string& reason);
 
 }  // namespace audio

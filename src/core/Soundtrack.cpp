@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "audio/Mp3Stream.h"
 #include "core/DisplayText.h"
@@ -78,33 +79,6 @@ std::string OpenDialogFilter(std::string convertible) {
     }
     return filter + "All files" + '\0' + kAllFilesPattern + '\0';
 }
-
-// Shows the busy indicator, if there is one, for as long as it lives.
-class BusyScope {
-public:
-    explicit BusyScope(host::BusyIndicator* busy) : m_busy(busy) {
-        if (m_busy != nullptr) {
-            m_busy->Begin();
-        }
-    }
-    ~BusyScope() {
-        if (m_busy != nullptr) {
-            m_busy->End();
-        }
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-    host::ProgressCallback Progress() const {
-        if (m_busy == nullptr) {
-            return {};
-        }
-        return [busy = m_busy](double done) { busy->Advance(done); };
-    }
-
-private:
-    host::BusyIndicator* m_busy;
-};
 
 // GRVX3_UTF8_NAMES comes from the build: 1 where file names are UTF-8 (Linux), 0 where they are
 // single bytes of the system code page (Windows), so that any byte is a whole character.
@@ -254,6 +228,7 @@ void Soundtrack::ResetReports() {
     m_lastConversion.reset();
     m_lastCutFrame.reset();
     m_lastUnmatched.reset();
+    m_lastCancelled = false;
 }
 
 void Soundtrack::ReachDecision() {
@@ -268,6 +243,28 @@ void Soundtrack::LoadTrackList() {
     const std::unique_ptr<host::ListingScope> shared = m_files.ShareListings();
     for (int slot = 0; slot < kSlotCount; ++slot) {
         LoadTrack(slot);
+    }
+}
+
+void Soundtrack::RefreshTrackList() noexcept {
+    // A failure here is told to nobody: whoever changed the folder sees their own, and the row is
+    // named again at the next change.
+    try {
+        const std::unique_ptr<host::ListingScope> shared = m_files.ShareListings();
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            try {
+                const std::unique_ptr<host::ReadableFile> file =
+                    m_files.TryOpenRead(MusicFile(m_gameFolder, StemOf(slot)));
+                if (file) {
+                    std::string caption = NameOpenFile(slot, *file);
+                    TrackRow& row = RowAt(slot);
+                    row.State = StateOfName(slot, caption);
+                    row.Caption = std::move(caption);
+                }
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const std::exception&) {
     }
 }
 
@@ -344,29 +341,58 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     const bool backedUp = FileExists(backupFile);
     ReachDecision();
 
-    // A converted or level-matched replacement is made whole in its staged copy before anything
-    // else is written, so a file that cannot be decoded leaves the slot, backup included, as it
-    // was.
+    // A converted or level-matched replacement needs the stock track's loudness, measured once
+    // and kept, before anything is written.
     const bool audioWork = slot && (!isMp3 || matching);
-    std::unique_ptr<host::StagedFile> copy;
-    if (audioWork) {
-        std::string refusal;
-        copy = StageAudioWork(*slot, chosenFile, chosenFile, isMp3, isMp3 && layout->FreeFormat,
-                              matching, refusal);
-        if (!copy) {
-            return refuse(refusal);
+    std::optional<double> targetLufs;
+    if (audioWork && matching) {
+        std::string reason;
+        const std::optional<host::LoudnessFigure> stockFigure = StockFigure(*slot, reason);
+        if (m_lastCancelled) {
+            return false;
         }
+        if (!stockFigure) {
+            return refuse("The stock track of this slot cannot be measured: " + reason);
+        }
+        targetLufs = stockFigure->IntegratedLufs;
     }
-    if (!backedUp) {
-        KeepAsBackup(musicFile, backupFile);
+
+    // The work that takes time runs as one job: the chosen file's copy, its conversion or gain
+    // shift, then the backup. The replacement is made whole in its staged copy before the backup
+    // is kept, so a file that cannot be decoded, or a cancel at any point up to the backup's
+    // rename, leaves the slot, backup included, as it was, and the copy made goes with it.
+    std::unique_ptr<host::StagedFile> copy;
+    std::string refusal;
+    const bool ran = RunJob([&](const host::JobControl& job) {
+        std::unique_ptr<host::StagedFile> staged = m_files.StageCopy(chosenFile, musicFile);
+        if (audioWork && !StageAudioWork(*staged, *slot, chosenFile, chosenFile, isMp3,
+                                         isMp3 && layout->FreeFormat, targetLufs, job, refusal)) {
+            return false;
+        }
+        if (!refusal.empty()) {
+            return true;
+        }
+        if (job.Cancel->Cancelled() ||
+            (!backedUp && !KeepAsBackup(musicFile, backupFile, *job.Cancel))) {
+            return false;
+        }
+        copy = std::move(staged);
+        return true;
+    });
+    if (!ran) {
+        // What the work found out is of a change that did not happen: none of it is told.
+        m_lastMatch.reset();
+        m_lastConversion.reset();
+        m_lastUnmatched.reset();
+        return false;
+    }
+    if (!copy) {
+        return refuse(refusal);
     }
 
     // The copy replaces the music file in one rename, so the slot is never without its file, and
     // choosing the slot's own music file loses nothing. A name that cannot be read from the copy
     // is stamped into it before the rename, so the music file is never seen without its tag.
-    if (!copy) {
-        copy = m_files.StageCopy(chosenFile, musicFile);
-    }
     if (slot && NameSlotFile(*slot, copy->Path()) == kUnknownName) {
         try {
             StampInto(*copy, chosenFile);
@@ -395,9 +421,22 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     return true;
 }
 
+std::optional<double> Soundtrack::MatchTarget(int slot, std::string& refusal) {
+    m_lastCancelled = false;
+    if (!m_matchLoudness || !Converts()) {
+        return std::nullopt;
+    }
+    std::string reason;
+    const std::optional<host::LoudnessFigure> stockFigure = StockFigure(slot, reason);
+    if (!stockFigure && !m_lastCancelled) {
+        refusal = "The stock track of this slot cannot be measured: " + reason;
+    }
+    return stockFigure ? std::optional<double>(stockFigure->IntegratedLufs) : std::nullopt;
+}
+
 std::unique_ptr<host::StagedFile> Soundtrack::StageReplacement(
     int slot, std::unique_ptr<host::StagedFile> chosen, const std::string& shownName,
-    std::string& refusal) {
+    std::optional<double> targetLufs, const host::JobControl& job, std::string& refusal) {
     ResetReports();
     const std::string chosenFile = chosen->Path();
     const std::optional<audio::Mp3Layout> layout = Mp3LayoutOf(m_files, chosenFile);
@@ -406,42 +445,42 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageReplacement(
         refusal = RefusalMessage(shownName, kOnlyMp3Reason);
         return nullptr;
     }
-    const bool matching = m_matchLoudness && Converts();
     if (isMp3 && layout->CutFrame) {
         m_lastCutFrame = layout->WholeSeconds;
     }
-    if (isMp3 && !matching) {
+    if (isMp3 && !targetLufs) {
         return chosen;
     }
-    return StageAudioWork(slot, chosenFile, shownName, isMp3, isMp3 && layout->FreeFormat, matching,
-                          refusal);
+    std::unique_ptr<host::StagedFile> copy =
+        m_files.StageCopy(chosenFile, MusicFile(m_gameFolder, StemOf(slot)));
+    if (!StageAudioWork(*copy, slot, chosenFile, shownName, isMp3, isMp3 && layout->FreeFormat,
+                        targetLufs, job, refusal)) {
+        return nullptr;
+    }
+    return refusal.empty() ? std::move(copy) : nullptr;
 }
 
 void Soundtrack::KeepBackupOf(int slot) {
     const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
     if (!FileExists(backupFile)) {
-        KeepAsBackup(MusicFile(m_gameFolder, StemOf(slot)), backupFile);
+        const host::Cancellation never;
+        KeepAsBackup(MusicFile(m_gameFolder, StemOf(slot)), backupFile, never);
     }
 }
 
-std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
-                                                             const std::string& chosenFile,
-                                                             const std::string& shownName,
-                                                             bool isMp3, bool freeFormat,
-                                                             bool matching, std::string& refusal) {
-    std::optional<double> targetLufs;
-    if (matching) {
-        std::string reason;
-        const std::optional<host::LoudnessFigure> stockFigure = StockFigure(slot, reason);
-        if (!stockFigure) {
-            refusal = "The stock track of this slot cannot be measured: " + reason;
-            return nullptr;
-        }
-        targetLufs = stockFigure->IntegratedLufs;
+bool Soundtrack::RunJob(const host::Job& job) {
+    const host::Cancellation never;
+    const bool ran = m_jobs != nullptr ? m_jobs->Run(job) : job({.Progress = {}, .Cancel = &never});
+    if (!ran) {
+        m_lastCancelled = true;
     }
-    const std::string musicFile = MusicFile(m_gameFolder, StemOf(slot));
-    std::unique_ptr<host::StagedFile> copy = m_files.StageCopy(chosenFile, musicFile);
-    const BusyScope busy(m_busy);
+    return ran;
+}
+
+bool Soundtrack::StageAudioWork(host::StagedFile& copy, int slot, const std::string& chosenFile,
+                                const std::string& shownName, bool isMp3, bool freeFormat,
+                                std::optional<double> targetLufs, const host::JobControl& job,
+                                std::string& refusal) {
     host::AudioResult result;
     bool held = false;
     if (isMp3 && freeFormat) {
@@ -449,20 +488,25 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
         // can walk them, and decoding and encoding them again would lose what plays: the file goes
         // in as it is, unmatched, and the user is told why.
         m_lastUnmatched = host::kFreeFormatReason;
-        return copy;
+        return true;
     }
+    // A cancel is looked at after each pass as well as within it, so one that comes as a pass
+    // ends still stops the change.
     if (isMp3) {
         std::string reason;
         const std::optional<host::LoudnessFigure> measured =
-            m_converter->Measure(chosenFile, reason, busy.Progress());
+            m_converter->Measure(chosenFile, reason, job.Progress, job.Cancel);
+        if (job.Cancel->Cancelled()) {
+            return false;
+        }
         if (!measured && host::NoLoudnessToMatch(reason)) {
             // Silence, or a sound too short to measure, goes in as it is.
             m_lastUnmatched = reason;
-            return copy;
+            return true;
         }
         if (!measured) {
             refusal = RefusalMessage(shownName, reason);
-            return nullptr;
+            return true;
         }
         const int steps = GainSteps(*measured, *targetLufs);
         held = PeakHoldsBack(*measured, *targetLufs);
@@ -470,31 +514,36 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
             // Already as loud as it may be: the copy stays byte for byte the chosen file.
             m_lastMatch = MatchedLoudness{
                 .StockLufs = *targetLufs, .Reached = *measured, .PeakLimited = held};
-            return copy;
+            return true;
         }
-        result =
-            m_converter->ShiftGain(chosenFile, *measured, copy->Path(), steps, busy.Progress());
+        result = m_converter->ShiftGain(chosenFile, *measured, copy.Path(), steps, job.Progress,
+                                        job.Cancel);
     } else {
         // The stock file gives the form the game plays: the backup when the slot is replaced
         // already, else the music file, which is then the stock file itself.
+        const std::string musicFile = MusicFile(m_gameFolder, StemOf(slot));
         const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
         const std::optional<host::StreamFormat> stockFormat =
             Mp3FormatOf(FileExists(backupFile) ? backupFile : musicFile);
         host::ConvertRequest request;
         request.Source = chosenFile;
-        request.Target = copy->Path();
+        request.Target = copy.Path();
         request.Format = stockFormat.value_or(kUsualStreamFormat);
         request.TargetLufs = targetLufs;
-        request.Progress = busy.Progress();
+        request.Progress = job.Progress;
+        request.Cancel = job.Cancel;
         result = m_converter->Convert(request);
         if (result.Ok) {
             m_lastConversion = result.Converted;
         }
         held = result.PeakLimited;
     }
+    if (job.Cancel->Cancelled()) {
+        return false;
+    }
     if (!result.Ok) {
         refusal = RefusalMessage(shownName, result.Reason);
-        return nullptr;
+        return true;
     }
     if (targetLufs && !result.Unmatched.empty()) {
         m_lastUnmatched = result.Unmatched;
@@ -502,7 +551,7 @@ std::unique_ptr<host::StagedFile> Soundtrack::StageAudioWork(int slot,
         m_lastMatch = MatchedLoudness{
             .StockLufs = *targetLufs, .Reached = result.Reached, .PeakLimited = held};
     }
-    return copy;
+    return true;
 }
 
 std::optional<host::LoudnessFigure> Soundtrack::StockFigure(int slot, std::string& reason) {
@@ -510,9 +559,15 @@ std::optional<host::LoudnessFigure> Soundtrack::StockFigure(int slot, std::strin
     if (!source || source->Kept) {
         return source ? source->Kept : std::nullopt;
     }
-    const BusyScope busy(m_busy);
-    const std::optional<host::LoudnessFigure> measured =
-        m_converter->Measure(source->Path, reason, busy.Progress());
+    std::optional<host::LoudnessFigure> measured;
+    const bool ran = RunJob([&](const host::JobControl& job) {
+        measured = m_converter->Measure(source->Path, reason, job.Progress, job.Cancel);
+        return !job.Cancel->Cancelled();
+    });
+    if (!ran) {
+        reason = host::kCancelledReason;
+        return std::nullopt;
+    }
     if (measured) {
         KeepStockFigure(slot, *source, *measured);
     }
@@ -556,7 +611,8 @@ void Soundtrack::KeepStockFigure(int slot, const StockSource& source,
     }
 }
 
-void Soundtrack::KeepAsBackup(const std::string& musicFile, const std::string& backupFile) {
+bool Soundtrack::KeepAsBackup(const std::string& musicFile, const std::string& backupFile,
+                              const host::Cancellation& cancel) {
     std::unique_ptr<host::StagedFile> copy;
     try {
         copy = m_files.StageCopy(musicFile, backupFile);
@@ -564,13 +620,19 @@ void Soundtrack::KeepAsBackup(const std::string& musicFile, const std::string& b
         // A slot without a music file has nothing to keep. Any other failure to read it, say of a
         // file the user may not read, stops the change, which would otherwise lose that file.
         if (failure.code() == std::errc::no_such_file_or_directory) {
-            return;
+            return true;
         }
         throw;
+    }
+    // A cancel that comes while the backup is copied still stops the change, before the backup
+    // is in place: no backup is kept for a change that did not happen.
+    if (cancel.Cancelled()) {
+        return false;
     }
     // Whatever took the backup's name meanwhile, or holds it without being a file the tool can
     // read, is never replaced: the change fails instead and the slot keeps its file.
     copy->CommitNew();
+    return true;
 }
 
 void Soundtrack::MarkReplaced(TrackRow& row, const std::string& musicFile) {
@@ -595,6 +657,7 @@ void Soundtrack::StampInto(host::StagedFile& copy, const std::string& chosenFile
 }
 
 bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
+    m_lastCancelled = false;
     TrackRow& row = RowAt(SelectedIndex);
     const std::string musicFile = MusicFile(m_gameFolder, row.Stem);
     const std::string backupFile = BackupFile(m_gameFolder, row.Stem);
@@ -613,21 +676,33 @@ bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
         m_dialogs.MsgBox(kNoBackupMessage);
         return false;
     }
-    RestoreUnderLock(SelectedIndex);
-    return true;
+    return RestoreUnderLock(SelectedIndex);
 }
 
-void Soundtrack::RestoreUnderLock(int slot) {
+bool Soundtrack::RestoreUnderLock(int slot) {
     const std::string musicFile = MusicFile(m_gameFolder, StemOf(slot));
     const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
     // Restoring needs the music file it replaces; a missing one fails as its deletion would.
     m_files.RequireFile(musicFile);
-    m_files.StageCopy(backupFile, musicFile)->Commit();
+    // The copy is made as a job; a cancel before its rename leaves the slot as it was.
+    std::unique_ptr<host::StagedFile> copy;
+    if (!RunJob([&](const host::JobControl& job) {
+            copy = m_files.StageCopy(backupFile, musicFile);
+            if (job.Cancel->Cancelled()) {
+                copy.reset();
+                return false;
+            }
+            return true;
+        })) {
+        return false;
+    }
+    copy->Commit();
     m_files.RemoveFile(backupFile);
 
     TrackRow& row = RowAt(slot);
     row.Caption = GetTrackName(musicFile);
     row.State = SlotState::Stock;
+    return true;
 }
 
 Soundtrack::RestoredSlots Soundtrack::RestoreAll() {
@@ -643,7 +718,10 @@ Soundtrack::RestoredSlots Soundtrack::RestoreAll() {
             ++result.WithoutBackup;
             continue;
         }
-        RestoreUnderLock(slot);
+        if (!RestoreUnderLock(slot)) {
+            result.Cancelled = true;
+            break;
+        }
         result.Restored.push_back(slot);
     }
     return result;

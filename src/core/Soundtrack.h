@@ -13,9 +13,9 @@
 #include "core/LoudnessMatch.h"
 #include "core/TrackRow.h"
 #include "host/AudioConverter.h"
-#include "host/BusyIndicator.h"
 #include "host/Dialogs.h"
 #include "host/FileSystem.h"
+#include "host/JobRunner.h"
 #include "host/StockFigures.h"
 #include "id3/ID3v1v2.h"
 #include "id3/TagInfo.h"
@@ -27,13 +27,15 @@ inline constexpr const char* kMissingFilesMessage =
     "Your soundtrack is missing some files.  You may run into problems.";
 inline constexpr const char* kNoBackupMessage = "Original file not found.";
 inline constexpr const char* kMatchingUnavailableMessage =
-    "Loudness matching is not available on Windows yet. The file goes in as it is.";
+    "Loudness matching needs the audio converter, which is not installed. The file goes in as it "
+    "is.";
 inline constexpr const char* kMeasuringUnavailableReason =
-    "loudness cannot be measured on Windows yet.";
+    "loudness cannot be measured without the audio converter, which is not installed.";
 inline constexpr const char* kNoStockTrackReason =
     "the slot holds a replacement and no backup of its stock track.";
 inline constexpr const char* kOnlyMp3Reason =
-    "it is no MP3 file, and other audio files cannot be converted on Windows yet.";
+    "it is no MP3 file, and other audio files cannot be converted without the audio converter, "
+    "which is not installed.";
 
 // The box that refuses a chosen file, naming it and the reason.
 std::string RefusalMessage(const std::string& chosenFile, const std::string& reason);
@@ -99,6 +101,10 @@ public:
     // Names every row and gives it its state, as start-up does.
     void LoadTrackList();
 
+    // Names every row again without a word, for a change that someone else made: a slot whose
+    // music file cannot be read just now (moved away, held by another program) keeps its row.
+    void RefreshTrackList() noexcept;
+
     // The audio work beyond a byte copy: converting other formats and matching loudness, with the
     // stock figures kept in `figures`. Without a converter, or with one that is not available,
     // only MP3 files go in, byte for byte.
@@ -108,8 +114,9 @@ public:
     }
     // Whether replacements are brought to the loudness of the slot's stock track; off at first.
     void SetLoudnessMatching(bool on) { m_matchLoudness = on; }
-    // Shown while a conversion or a measurement runs; may be null.
-    void SetBusyIndicator(host::BusyIndicator* busy) { m_busy = busy; }
+    // Runs the long work of a change or restore: copies, conversions, measurements. Null, as at
+    // first, runs it in place on the caller's thread.
+    void SetJobRunner(host::JobRunner* jobs) { m_jobs = jobs; }
 
     // Puts a file chosen in the open-file dialog in the slot's place, as ChangeTrackTo does.
     bool ChangeTrack(std::int16_t SelectedIndex);
@@ -119,8 +126,13 @@ public:
     // for byte unless loudness matching is on; another audio file is converted to the stock
     // track's form. Answers false when the choice is no readable file, and after telling the user
     // when it is no file the tool can use. Throws host::FileError when a file operation fails or
-    // the lock cannot be had within the bound; the slot's music file is then as it was.
+    // the lock cannot be had within the bound; the slot's music file is then as it was. A change
+    // that the user cancels while its long work runs answers false, telling nothing, with the slot
+    // and its backup as they were.
     bool ChangeTrackTo(std::int16_t SelectedIndex, const std::string& chosenFile);
+
+    // Whether the last change or restore was cancelled by the user, and so changed nothing.
+    bool LastCancelled() const { return m_lastCancelled; }
 
     // What loudness matching reached in the last replacement, if it ran.
     const std::optional<MatchedLoudness>& LastMatch() const { return m_lastMatch; }
@@ -138,7 +150,7 @@ public:
 
     // The stock track's loudness of `slot`: the figure kept for its stock file, else measured from
     // the backup or, where there is none, the music file while it is the stock track, and kept.
-    // None, with `reason` set, when it cannot be measured.
+    // None, with `reason` set, when it cannot be measured or its measuring was cancelled.
     std::optional<host::LoudnessFigure> StockFigure(int slot, std::string& reason);
 
     // Where StockFigure takes a slot's figure from: the figure kept already, or else the stock
@@ -157,17 +169,20 @@ public:
 
     // Puts the backup back in the slot's place. Answers false, after telling the user, when the
     // folder's lock finds no backup. Throws host::FileError when a file operation fails or the
-    // lock cannot be had within the bound.
+    // lock cannot be had within the bound. A restore cancelled while its copy is made answers
+    // false, telling nothing, with the slot as it was.
     bool RestoreTrack(std::int16_t SelectedIndex);
 
-    // What RestoreAll did: the slots whose backups went back, and how many had none.
+    // What RestoreAll did: the slots whose backups went back, how many had none, and whether a
+    // restore was cancelled, which ends it.
     struct RestoredSlots {
         std::vector<int> Restored;
         int WithoutBackup = 0;
+        bool Cancelled = false;
     };
     // Puts back every slot's backup, as RestoreTrack does for one, under one hold of the folder's
     // lock; a slot without a backup is left as it is. Throws host::FileError as RestoreTrack does;
-    // the slots restored before the failure stay restored.
+    // the slots restored before a failure or a cancel stay restored.
     RestoredSlots RestoreAll();
 
     // Finishes or undoes an import that was cut short (RecoverImport) when the music folder holds
@@ -178,20 +193,30 @@ public:
     // import cut short is finished or undone first. Throws host::FileError.
     std::unique_ptr<host::FolderLock> LockMusicFolder();
 
-    // For the holder of the folder's lock: the replacement of `slot` from `chosen`, a file staged
-    // beside the slot's music file, made whole by Change Track's rules (probe, conversion,
-    // matching) in a staged copy there; the music file is not touched. MP3 data that goes in as it
-    // is goes in as `chosen` itself, without a copy. No tag is stamped: the file was a slot's music
-    // file already, named as it was, when a pack took it. `shownName` stands for the file in a
-    // refusal. Answers nullptr with `refusal` set when the file is no file the tool can use.
-    // LastMatch and the other reports tell of it. Throws host::FileError.
-    std::unique_ptr<host::StagedFile> StageReplacement(int slot,
-                                                       std::unique_ptr<host::StagedFile> chosen,
-                                                       const std::string& shownName,
-                                                       std::string& refusal);
+    // Runs `job` through the job runner, in place when none is set; answers false, and
+    // LastCancelled() true, when it was cancelled. What it throws is thrown here.
+    bool RunJob(const host::Job& job);
+
+    // For the holder of the folder's lock, before a replacement of `slot` is staged: the loudness
+    // it is matched to, the stock track's, measured as a job of its own when it is not kept; none
+    // when matching is off or cannot be done, or with `refusal` set when the stock track cannot
+    // be measured, or with LastCancelled() true when the measurement was cancelled.
+    std::optional<double> MatchTarget(int slot, std::string& refusal);
+
+    // For the holder of the folder's lock, within a job: the replacement of `slot` from `chosen`,
+    // a file staged beside the slot's music file, made whole by Change Track's rules (probe,
+    // conversion, matching to `targetLufs` when given) in a staged copy there; the music file is
+    // not touched. MP3 data that goes in as it is goes in as `chosen` itself, without a copy. No
+    // tag is stamped: the file was a slot's music file already, named as it was, when a pack took
+    // it. `shownName` stands for the file in a refusal. Answers nullptr with `refusal` set when
+    // the file is no file the tool can use, and nullptr with `refusal` empty when `job` was
+    // cancelled. LastMatch and the other reports tell of it. Throws host::FileError.
+    std::unique_ptr<host::StagedFile> StageReplacement(
+        int slot, std::unique_ptr<host::StagedFile> chosen, const std::string& shownName,
+        std::optional<double> targetLufs, const host::JobControl& job, std::string& refusal);
 
     // For the holder of the folder's lock: keeps what `slot` holds as its backup when it has none,
-    // as a replacement does. Throws host::FileError.
+    // as a replacement does, to its end whatever is cancelled meanwhile. Throws host::FileError.
     void KeepBackupOf(int slot);
 
 private:
@@ -201,16 +226,17 @@ private:
     bool HoldsStockTrack(int slot, const std::string& musicFile);
     void ReachDecision();
     void ResetReports();
-    void RestoreUnderLock(int slot);
+    bool RestoreUnderLock(int slot);
     void StampInto(host::StagedFile& copy, const std::string& chosenFile);
-    void KeepAsBackup(const std::string& musicFile, const std::string& backupFile);
+    bool KeepAsBackup(const std::string& musicFile, const std::string& backupFile,
+                      const host::Cancellation& cancel);
     void MarkReplaced(TrackRow& row, const std::string& musicFile);
     std::optional<host::StreamFormat> Mp3FormatOf(const std::string& path);
     bool Converts() const { return m_converter != nullptr && m_converter->Available(); }
-    std::unique_ptr<host::StagedFile> StageAudioWork(int slot, const std::string& chosenFile,
-                                                     const std::string& shownName, bool isMp3,
-                                                     bool freeFormat, bool matching,
-                                                     std::string& refusal);
+    bool StageAudioWork(host::StagedFile& copy, int slot, const std::string& chosenFile,
+                        const std::string& shownName, bool isMp3, bool freeFormat,
+                        std::optional<double> targetLufs, const host::JobControl& job,
+                        std::string& refusal);
 
     host::FileSystem& m_files;
     host::Dialogs& m_dialogs;
@@ -221,12 +247,13 @@ private:
     std::function<void()> m_decisionHook;
     host::AudioConverter* m_converter = nullptr;
     host::StockFigures* m_figures = nullptr;
-    host::BusyIndicator* m_busy = nullptr;
+    host::JobRunner* m_jobs = nullptr;
     bool m_matchLoudness = false;
     std::optional<MatchedLoudness> m_lastMatch;
     std::optional<host::ConvertedForm> m_lastConversion;
     std::optional<double> m_lastCutFrame;
     std::optional<std::string> m_lastUnmatched;
+    bool m_lastCancelled = false;
 };
 
 }  // namespace core

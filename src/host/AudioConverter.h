@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "host/Cancellation.h"
 #include "host/LoudnessFigure.h"
 #include "host/ProgressCallback.h"
 #include "host/StreamFormat.h"
@@ -29,6 +30,7 @@ struct ConvertRequest {
         Format;  // the stock track's: sample rate and channels to resample to, least bitrate
     std::optional<double> TargetLufs;  // the loudness to bring the samples to, or none for as is
     ProgressCallback Progress;
+    const Cancellation* Cancel = nullptr;  // asked to stop the conversion; null: never
 };
 
 // What a conversion decoded and what it wrote, for the user to be told.
@@ -70,22 +72,27 @@ public:
     // Decodes `Source`, resamples it to the request's format, applies the gain that brings it to
     // `TargetLufs` (keeping the true peak at or under -1 dBTP) when one is asked for, and writes an
     // MP3 file with an exact-length header and an ID3v2.3 tag of the source's artist and title to
-    // `Target`. On failure `Target` may hold a partial file that the caller removes.
+    // `Target`. On failure `Target` may hold a partial file that the caller removes; a conversion
+    // cancelled through the request's `Cancel` stops within a block of audio and fails with
+    // kCancelledReason.
     virtual AudioResult Convert(const ConvertRequest& request) = 0;
 
     // The loudness of the audio file at `path`, or none with `reason` set when it cannot be
-    // decoded. Several threads may measure separate files at once.
+    // decoded or `cancel` (which may be null) was asked. Several threads may measure separate
+    // files at once.
     virtual std::optional<LoudnessFigure> Measure(const std::string& path, std::string& reason,
-                                                  const ProgressCallback& progress) = 0;
+                                                  const ProgressCallback& progress,
+                                                  const Cancellation* cancel) = 0;
 
     // Copies the MP3 file `source`, whose measured figure is `sourceFigure`, to `target` with every
     // granule's global gain raised by `steps` (negative: lowered) steps of 1.5 dB, its audio data
     // otherwise unchanged; `Reached` holds the written file's figure. A step is a fourth root of
     // two in amplitude, 1.505 dB exactly: steps counted at 1.5 dB miss by another 0.05 dB every
-    // ten. The names are not read: the shift leaves the source's tags as they were.
+    // ten. The names are not read: the shift leaves the source's tags as they were. A shift
+    // cancelled through `cancel` (which may be null) fails with kCancelledReason.
     virtual AudioResult ShiftGain(const std::string& source, const LoudnessFigure& sourceFigure,
                                   const std::string& target, int steps,
-                                  const ProgressCallback& progress) = 0;
+                                  const ProgressCallback& progress, const Cancellation* cancel) = 0;
 };
 
 }  // namespace host

@@ -2,8 +2,9 @@
 
 namespace host {
 
-// Shows the user that a long piece of work is under way: the window's busy cursor, a progress
-// line on a terminal. Begin and End come in pairs on the thread of the work.
+// Shows the user that a long piece of work is under way, as the progress line on a terminal does;
+// the windows show it through their job runners instead. Begin and End come in pairs on the
+// thread of the work.
 class BusyIndicator {
 public:
     virtual ~BusyIndicator() = default;

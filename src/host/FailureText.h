@@ -19,6 +19,11 @@ std::string CannotLock(const std::string& path);
 // Names a path that holds a NUL byte by the part before it, which is all a person can be shown.
 std::string CannotUsePath(const std::string& path);
 
+// The reason given for a file that another program holds open so that it cannot be read,
+// replaced or removed, where the system's own words would not say which file or why.
+inline constexpr const char* kFileInUseReason =
+    "The file is in use by another program (for example the game or a preview)";
+
 // The whole text of a StartError: `Cannot start "program": ` and the system's reason.
 std::string CannotStart(const std::string& program, const std::string& reason);
 // A start that failed at its working folder: `Cannot start "program" in "folder": ` and the

@@ -24,6 +24,15 @@ std::string ReadInstallPath(SettingsStore& store);
 // then empty. A failure of the machine's entry is answered as it is, without the user's entry.
 std::int32_t ReadInstallPath(SettingsStore& store, std::string& folder);
 
+// A game folder that was found, and where, in words: "stored" for the settings store's own entry,
+// else what holds it ("Wine prefix ~/.wine", "Steam library ~/.steam/steam, app 4100").
+struct FoundGameFolder {
+    std::string Folder;
+    std::string Source;
+
+    bool operator==(const FoundGameFolder&) const = default;
+};
+
 // Whether `folder` holds the game, as the caller's file system sees it.
 using GameFolderTest = std::function<bool(const std::string& folder)>;
 

@@ -54,7 +54,7 @@ std::vector<PackSlot> ExportPack(PackCodec& codec, core::Soundtrack& soundtrack,
         entry.Name = row.Caption;
         if (converter != nullptr && converter->Available()) {
             std::string reason;
-            entry.Loudness = converter->Measure(files.PathOnDisk(musicFile), reason, {});
+            entry.Loudness = converter->Measure(files.PathOnDisk(musicFile), reason, {}, nullptr);
         }
         writer->AddFile(entry.Entry, std::move(file));
         manifest.Slots.push_back(std::move(entry));

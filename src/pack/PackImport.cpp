@@ -50,15 +50,6 @@ std::unique_ptr<host::StagedFile> UnpackSlot(OpenedPack& pack, const PackSlot& s
 ImportResult ImportPack(PackCodec& codec, core::Soundtrack& soundtrack, host::FileSystem& files,
                         const std::string& packPath, const ImportOptions& options) {
     ImportResult result;
-    const auto progress = [&](double done) {
-        if (options.Progress) {
-            options.Progress(done);
-        }
-    };
-    const auto cancelled = [&] {
-        result.Cancelled = options.Cancelled && options.Cancelled();
-        return result.Cancelled;
-    };
     const auto step = [&](ImportStep reached) {
         if (options.AtStep) {
             options.AtStep(reached);
@@ -67,15 +58,27 @@ ImportResult ImportPack(PackCodec& codec, core::Soundtrack& soundtrack, host::Fi
     OpenedPack pack;
     try {
         pack = OpenPack(codec, files, packPath);
-        // Every file is checked whole before anything is staged, so a pack with one bad file
-        // leaves no trace in the game folder.
-        VerifyPack(codec, pack);
+        // Every file is checked whole, as a job of its own whose refusal the runner throws here,
+        // before the game folder is touched, its lock included, so that a pack with one bad file
+        // leaves no trace there.
+        if (!soundtrack.RunJob([&](const host::JobControl& job) {
+                VerifyPack(codec, pack);
+                return !job.Cancel->Cancelled();
+            })) {
+            result.Cancelled = true;
+            return result;
+        }
     } catch (const PackRefused& refused) {
         result.Refusal = PackRefusal(packPath, refused.what());
         return result;
     }
     const std::vector<PackSlot>& slots = pack.Contents.Slots;
     const std::string& gameFolder = soundtrack.GameFolder();
+    const auto refuseSlot = [&](const PackSlot& slot, const std::string& refusal) {
+        result.Refusal =
+            PackRefusal(packPath, "slot " + std::to_string(slot.Slot + 1) + ": " + refusal);
+        return result;
+    };
 
     const std::unique_ptr<host::FolderLock> lock = soundtrack.LockMusicFolder();
     for (const PackSlot& slot : slots) {
@@ -84,41 +87,83 @@ ImportResult ImportPack(PackCodec& codec, core::Soundtrack& soundtrack, host::Fi
         files.RemoveStaleCopies(musicFile, "");
         files.RemoveStaleCopies(backupFile, "");
     }
-    std::vector<std::unique_ptr<host::StagedFile>> copies;
-    for (std::size_t index = 0; index < slots.size(); ++index) {
-        if (cancelled()) {
-            return result;
-        }
-        const PackSlot& slot = slots[index];
+    // The stock tracks' loudness, where matching needs it, is measured first, each measurement a
+    // job of its own that a cancel stops with nothing staged.
+    std::vector<std::optional<double>> targets;
+    for (const PackSlot& slot : slots) {
         std::string refusal;
-        std::unique_ptr<host::StagedFile> copy;
-        try {
-            copy = soundtrack.StageReplacement(
-                slot.Slot, UnpackSlot(pack, slot, files, core::MusicFile(gameFolder, slot.Stem)),
-                slot.Entry, refusal);
-        } catch (const PackRefused& refused) {
-            refusal = refused.what();
-        }
-        if (!copy) {
-            result.Refusal =
-                PackRefusal(packPath, "slot " + std::to_string(slot.Slot + 1) + ": " + refusal);
+        targets.push_back(soundtrack.MatchTarget(slot.Slot, refusal));
+        if (soundtrack.LastCancelled()) {
+            result.Cancelled = true;
             return result;
         }
-        copies.push_back(std::move(copy));
-        result.Slots.push_back({.Index = slot.Slot, .Reports = ReportsOf(soundtrack)});
-        progress(0.9 * static_cast<double>(index + 1) / static_cast<double>(slots.size()));
-    }
-    step(ImportStep::Staged);
-    if (cancelled()) {
-        return result;
+        if (!refusal.empty()) {
+            return refuseSlot(slot, refusal);
+        }
     }
 
-    // The backups come before the journal, so that once it is written nothing but renames is
-    // left to do.
-    for (const PackSlot& slot : slots) {
-        soundtrack.KeepBackupOf(slot.Slot);
+    // The work that takes time runs as one job: each slot's unpacking and conversion or gain
+    // shift, then the backups. A cancel before the backups leaves every slot as it was, and the
+    // copies staged so far go with `copies`; the backups, once begun, are all made, so that no
+    // slot is left with a backup of an import that stopped halfway through them.
+    std::vector<std::unique_ptr<host::StagedFile>> copies;
+    std::string refusal;
+    const PackSlot* refused = nullptr;
+    const bool ran = soundtrack.RunJob([&](const host::JobControl& job) {
+        for (std::size_t index = 0; index < slots.size(); ++index) {
+            if (job.Cancel->Cancelled()) {
+                return false;
+            }
+            const PackSlot& slot = slots[index];
+            // Each slot's own work reports its share of the whole.
+            const double share = 1.0 / static_cast<double>(slots.size());
+            const host::JobControl slotJob{
+                .Progress =
+                    [&job, share, index](double done) {
+                        if (job.Progress) {
+                            job.Progress(share * (static_cast<double>(index) + done));
+                        }
+                    },
+                .Cancel = job.Cancel};
+            std::unique_ptr<host::StagedFile> copy;
+            try {
+                copy = soundtrack.StageReplacement(
+                    slot.Slot,
+                    UnpackSlot(pack, slot, files, core::MusicFile(gameFolder, slot.Stem)),
+                    slot.Entry, targets[index], slotJob, refusal);
+            } catch (const PackRefused& failure) {
+                refusal = failure.what();
+            }
+            if (!copy) {
+                refused = &slot;
+                return !refusal.empty();
+            }
+            copies.push_back(std::move(copy));
+            result.Slots.push_back({.Index = slot.Slot, .Reports = ReportsOf(soundtrack)});
+            slotJob.Progress(1.0);
+        }
+        step(ImportStep::Staged);
+        if (job.Cancel->Cancelled()) {
+            return false;
+        }
+        // The backups come before the journal, so that once it is written nothing but renames
+        // is left to do.
+        for (const PackSlot& slot : slots) {
+            soundtrack.KeepBackupOf(slot.Slot);
+        }
+        step(ImportStep::BackedUp);
+        return true;
+    });
+    if (!ran) {
+        result.Slots.clear();
+        result.Cancelled = true;
+        return result;
     }
-    step(ImportStep::BackedUp);
+    if (refused != nullptr) {
+        result.Slots.clear();
+        return refuseSlot(*refused, refusal);
+    }
+
     std::vector<core::JournalEntry> entries;
     for (std::size_t index = 0; index < slots.size(); ++index) {
         host::StagedFile& copy = *copies[index];
@@ -130,7 +175,6 @@ ImportResult ImportPack(PackCodec& codec, core::Soundtrack& soundtrack, host::Fi
     core::WriteJournal(files, gameFolder, entries);
     step(ImportStep::Journaled);
     core::FinishJournal(files, gameFolder, entries);
-    progress(1.0);
     result.Applied = true;
     return result;
 }

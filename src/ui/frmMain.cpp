@@ -43,6 +43,37 @@ void frmMain::Form_Load() {
     m_playingIndex = -1;
     GetInstallPath();
     LoadTrackList();
+    WatchMusicFolder();
+}
+
+frmMain::OwnCommand::OwnCommand(frmMain& form) : m_form(form) {
+    ++m_form.m_commandDepth;
+}
+
+frmMain::OwnCommand::~OwnCommand() {
+    if (--m_form.m_commandDepth == 0 && m_form.m_changedMeanwhile) {
+        m_form.m_changedMeanwhile = false;
+        m_form.m_soundtrack.RefreshTrackList();
+    }
+}
+
+void frmMain::SetFolderWatch(FolderWatch* watch) {
+    m_watch = watch;
+    WatchMusicFolder();
+}
+
+void frmMain::WatchMusicFolder() {
+    if (m_watch != nullptr && !GameFolder().empty()) {
+        m_watch->Watch(core::MusicFolder(GameFolder()));
+    }
+}
+
+void frmMain::MusicFolderChanged() {
+    if (CommandRunning()) {
+        m_changedMeanwhile = true;
+        return;
+    }
+    m_soundtrack.RefreshTrackList();
 }
 
 void frmMain::Form_Unload() {
@@ -103,6 +134,8 @@ void frmMain::lblSong_MouseDown(std::int16_t Index, std::int16_t Button, std::in
     if (Button != kRightButton || Index < 0 || Index >= core::kSlotCount) {
         return;
     }
+    // The menu's states are the rows' as they stand when it opens, until its command has ended.
+    const OwnCommand command(*this);
     m_selectedIndex = Index;
     const bool playing = m_playingIndex == Index;
     m_context[kRestoreItem].Enabled = Rows()[Index].State != core::SlotState::Stock;
@@ -125,6 +158,7 @@ void frmMain::OpenRowMenu(std::int16_t Index) {
 }
 
 void frmMain::mnuContext_Click(std::int16_t Index) {
+    const OwnCommand command(*this);
     core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle, [&] {
         switch (Index) {
             case kChangeItem:
@@ -148,6 +182,7 @@ void frmMain::DropFile(std::int16_t Index, const std::string& FilePath) {
     if (!AcceptsDrop(Index)) {
         return;
     }
+    const OwnCommand command(*this);
     core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle, [&] {
         FollowLoudnessSetting();
         m_soundtrack.ChangeTrackTo(Index, FilePath);
@@ -165,6 +200,9 @@ void frmMain::DropPack(const std::string& FilePath) {
     if (!tracks) {
         return;
     }
+    // The question, the import's job and its box are the window's own command: the rows are read
+    // again once it has ended, not while the import renames.
+    const OwnCommand command(*this);
     if (m_services.Dialogs.MsgBox(ApplyPackQuestion(core::FileNameOf(FilePath), *tracks),
                                   host::MsgButtons::YesNo) != host::MsgAnswer::Yes) {
         return;
@@ -276,28 +314,27 @@ void frmMain::PlayInWinamp(const std::string& FilePath) {
                              {FilePath});
 }
 
-void frmMain::StartProgram(const std::string& commandLine, int windowStyle,
-                           const std::vector<std::string>& toolPaths,
-                           const std::string& workingFolder) {
+void frmMain::ReportingStartFailure(const std::function<void()>& start) {
     // A program that cannot be started is reported, and the tool goes on.
     try {
-        m_services.Starter.Start(commandLine, windowStyle, toolPaths, workingFolder);
+        start();
     } catch (const host::StartError& failure) {
         m_services.Dialogs.MsgBox(failure.what());
     }
 }
 
 void frmMain::mnuFile_Click(std::int16_t Index) {
+    const OwnCommand command(*this);
     if (Index == 0) {
-        const std::string game = m_services.Files.PathOnDisk(core::GameExecutable(GameFolder()));
-        // The game finds its own files from its current folder, so it runs in its folder.
-        StartProgram(host::Quoted(game), host::kNormalFocus, {game}, GameFolder());
+        ReportingStartFailure(
+            [this] { core::StartGame(m_services.Files, m_services.Starter, GameFolder()); });
     } else if (Index == 2 && m_view != nullptr) {
         m_view->Unload();
     }
 }
 
 void frmMain::mnuHelp_Click(std::int16_t Index) {
+    const OwnCommand command(*this);
     if (Index == 0) {
         // Notepad, or the desktop's viewer, is handed the readme as the disk spells its name.
         const std::string readme = m_services.Files.PathOnDisk(
@@ -305,7 +342,10 @@ void frmMain::mnuHelp_Click(std::int16_t Index) {
         if (!m_soundtrack.FileExists(readme)) {
             return;
         }
-        StartProgram("notepad.exe " + host::Quoted(readme), host::kNormalFocus, {readme});
+        ReportingStartFailure([&] {
+            m_services.Starter.Start("notepad.exe " + host::Quoted(readme), host::kNormalFocus,
+                                     {readme});
+        });
     } else if (Index == 2) {
         m_services.Dialogs.MsgBox(kAboutText);
     }

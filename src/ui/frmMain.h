@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,16 +11,17 @@
 #include "core/Soundtrack.h"
 #include "core/TrackRow.h"
 #include "host/AudioConverter.h"
-#include "host/BusyIndicator.h"
 #include "host/DesktopPlayer.h"
 #include "host/Dialogs.h"
 #include "host/FileSystem.h"
 #include "host/GameLocation.h"
+#include "host/JobRunner.h"
 #include "host/PreviewPlayer.h"
 #include "host/ProgramStarter.h"
 #include "host/SettingsStore.h"
 #include "host/ToolSettings.h"
 #include "id3/ID3v1v2.h"
+#include "ui/FolderWatch.h"
 #include "ui/ProgramControl.h"
 #include "ui/SoundtrackPacks.h"
 #include "ui/WindowDesign.h"
@@ -78,12 +80,26 @@ public:
 
     void SetView(WindowView* view) { m_view = view; }
 
-    // The converter behind Change Track and the indicator shown while it works; without them only
-    // MP3 files go in. `busy` may be null.
-    void SetAudio(host::AudioConverter& converter, host::BusyIndicator* busy) {
+    // The converter behind Change Track; without one only MP3 files go in.
+    void SetAudio(host::AudioConverter& converter) {
         m_soundtrack.SetAudio(&converter, &m_stockFigures);
-        m_soundtrack.SetBusyIndicator(busy);
     }
+    // What runs the long work of Change Track and Restore Track (copies, conversions,
+    // measurements): the view's runner keeps the window painting meanwhile and lets the user
+    // cancel. Without one the work runs in place.
+    void SetJobRunner(host::JobRunner* jobs) { m_soundtrack.SetJobRunner(jobs); }
+
+    // The watch on the music folder that tells MusicFolderChanged of changes made by anyone else;
+    // it watches the game's music folder from now on (or once start-up has found the game).
+    // Without one, the rows are read at start-up and after the window's own commands only.
+    void SetFolderWatch(FolderWatch* watch);
+    // Something in the music folder changed: the rows are named again, without a word, at once
+    // when no command of the window's own is running, else as soon as the last one has ended, so
+    // that no command finds its rows changing under it. The view draws the rows afterwards.
+    void MusicFolderChanged();
+    // Whether one of the window's own commands is running: a row's menu or what it runs, a drop,
+    // or a menu-bar item, with every box and dialog they show.
+    bool CommandRunning() const { return m_commandDepth > 0; }
 
     // The packs a dropped file may be; without them a dropped file is always a track.
     void SetPacks(SoundtrackPacks* packs) { m_packs = packs; }
@@ -140,12 +156,25 @@ public:
     void PlayInWinamp(const std::string& FilePath);
 
 private:
+    // Marks one of the window's own commands as running for as long as it lives; the last one
+    // to end applies a change of the music folder that came meanwhile.
+    class OwnCommand {
+    public:
+        explicit OwnCommand(frmMain& form);
+        ~OwnCommand();
+        OwnCommand(const OwnCommand&) = delete;
+        OwnCommand& operator=(const OwnCommand&) = delete;
+
+    private:
+        frmMain& m_form;
+    };
+
+    void WatchMusicFolder();
     std::string SelectedMusicFile() const;
     void FollowLoudnessSetting();
     void ReportMatch();
-    void StartProgram(const std::string& commandLine, int windowStyle,
-                      const std::vector<std::string>& toolPaths,
-                      const std::string& workingFolder = {});
+    // Runs `start`, showing the reason in a box when the program it starts cannot start.
+    void ReportingStartFailure(const std::function<void()>& start);
 
     WindowServices m_services;
     core::Soundtrack m_soundtrack;
@@ -155,6 +184,9 @@ private:
     std::int16_t m_selectedIndex = 0;
     std::int16_t m_playingIndex = -1;
     std::array<MenuItem, kContextItemCount> m_context;
+    FolderWatch* m_watch = nullptr;
+    int m_commandDepth = 0;
+    bool m_changedMeanwhile = false;  // the music folder changed while a command ran
 };
 
 }  // namespace ui

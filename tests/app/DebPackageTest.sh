@@ -60,6 +60,19 @@ for program in grvx3-soundtrack grvx3-soundtrack-editor; do
     zcat "$root/share/man/man1/$program.1.gz" | grep -q "^\.TH .*$version" ||
         fail "the manual page of $program does not name version $version"
 done
+# Every file the loader reads has read-only relocations bound at start, the converter's module
+# as much as the programs.
+for elf in "$root"/bin/grvx3-soundtrack "$root"/bin/grvx3-soundtrack-editor \
+    "$root"/lib/*/grvx3-soundtrack-editor/grvx3-audio.so; do
+    readelf -l "$elf" | grep -q GNU_RELRO || fail "${elf#"$root"/} has no read-only relocations"
+    readelf -d "$elf" | grep -Eq 'BIND_NOW|FLAGS_1.* NOW' || fail "${elf#"$root"/} is not bound at start"
+done
+# The copyright file is in Debian's machine-readable format and names the project's licence.
+copyright=$root/share/doc/grvx3-soundtrack-editor/copyright
+head -n 1 "$copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: GPL-3+' "$copyright" || fail "the copyright file names no GPL-3+ licence"
 cmp -s "$root/share/grvx3-soundtrack-editor/readme.txt" "$source/data/readme.txt" ||
     fail "the readme is not data/readme.txt"
 # The newest changelog entry is of this version: a release without its entry fails here.

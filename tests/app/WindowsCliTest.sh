@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows command-line program under Wine, end to end on a game folder reached through Wine's
 # Z: drive: it names the 20 slots, replaces one keeping the stock file as its backup, restores it,
-# refuses a change while another holds the music folder's lock, refuses to store loudness matching
-# as on, and keeps the game folder in the system's registry, where a Windows tool reads it back.
+# refuses a change while another holds the music folder's lock, converts and matches another
+# audio file with the converter beside it, and keeps the game folder in the system's registry,
+# where a Windows tool reads it back.
 # Usage: WindowsCliTest.sh WINE CLI.exe SOURCE-FOLDER WORK-FOLDER   (exit 77: skipped)
 set -uo pipefail
 wine=$1 cli=$2 source=$3 work=$4
@@ -28,13 +29,30 @@ mp3_frames() {
 }
 { printf 'ID3\x03\x00\x00\x00\x00\x00\x00'; mp3_frames 3024 A; } >"$work/new song.mp3"
 
-# No converter is part of the Windows build, so loudness matching cannot be stored as on.
-out=$(timeout 60 "$wine" "$cli" settings loudness on 2>&1 | tr -d '\r')
-refusedOn=${PIPESTATUS[0]}
-[ "$refusedOn" -eq 1 ] || fail "settings loudness on exited $refusedOn: $out"
-grep -q 'loudness matching is not available on this system yet' <<<"$out" ||
-    fail "settings loudness on did not say why: $out"
-[ "$(run settings loudness)" = "off" ] || fail "a refused 'on' was stored"
+# The converter ships beside the program, so loudness matching can be stored as on, and off.
+[ "$(run settings loudness on)" = "on" ] || fail "settings loudness on was refused"
+[ "$(run settings loudness)" = "on" ] || fail "an 'on' was not stored"
+[ "$(run settings loudness off)" = "off" ] || fail "settings loudness off was refused"
+
+# Another audio file is converted and matched to the stock track of a game folder of real MP3
+# audio, a text file named .mp3 is refused as no audio, and the slots' loudness is measured.
+audio="$work/audio game"
+"$source/scripts/make-game-folder.sh" "$audio" --size 5000 --audio "$source/tests/data/tone.mp3" \
+    >/dev/null || fail "no game folder of audio"
+ffmpeg -nostdin -v error -f lavfi -i 'sine=frequency=440:sample_rate=48000:duration=3' -ac 1 \
+    -c:a flac -metadata artist='Flac Band' -metadata title='Lossless Song' "$work/song.flac" ||
+    fail "no FLAC file"
+out=$(run change 6 "$(windows "$work/song.flac")" --game-folder "$(windows "$audio")" \
+    --loudness on) || fail "change of a FLAC file: $out"
+[ "$(head -n 1 <<<"$out")" = "Flac Band - Lossless Song" ] || fail "change printed '$out'"
+grep -q '^converted from FLAC (48 kHz mono) to MP3 ' <<<"$out" || fail "no conversion line: $out"
+printf 'Not music at all.\n' >"$work/notes.mp3"
+out=$(timeout 60 "$wine" "$cli" change 7 "$(windows "$work/notes.mp3")" \
+    --game-folder "$(windows "$audio")" 2>&1 | tr -d '\r')
+[ "${PIPESTATUS[0]}" -eq 1 ] || fail "a text file named .mp3 was taken: $out"
+grep -q 'is not an audio file that can be read' <<<"$out" || fail "the text file's refusal: $out"
+out=$(run loudness 6 --game-folder "$(windows "$audio")" --json) || fail "loudness: $out"
+grep -q 'LUFS\|lufs' <<<"$out" || fail "loudness printed '$out'"
 
 rows=$(run list --game-folder "$(windows "$game")") || fail "list: $rows"
 [ "$(head -n 1 <<<"$rows")" = "#   st name" ] || fail "list gave no header line: $rows"
@@ -81,6 +99,21 @@ wait $held || fail "the held change failed: $(tr -d '\r' <"$work/held.out")"
 [ "$(md5sum <"$otherMusic/$stem.orig.mus")" = "$otherStock" ] || fail "the backup is not the stock file"
 head -c 3034 "$otherMusic/$stem.mus" | cmp -s - "$work/new song.mp3" ||
     fail "the slot is not the held change's file"
+
+# With no folder stored in either entry, the program says so in the words of Windows, where no
+# Wine prefix is looked in.
+for entry in 'HKLM\Software\Norvane\GRVX3PC' 'HKCU\Software\Norvane\GRVX3PC'; do
+    timeout 60 "$wine" reg.exe delete "$entry" /v InstallPath /f /reg:32 >/dev/null 2>&1
+done
+out=$(timeout 60 "$wine" "$cli" game-folder 2>&1 | tr -d '\r')
+noneStatus=$?
+[ "$noneStatus" -eq 1 ] || fail "game-folder with none stored exited $noneStatus: $out"
+[ "$out" = "grvx3-soundtrack: no game folder is stored in the registry" ] ||
+    fail "game-folder with none stored said '$out'"
+out=$(timeout 60 "$wine" "$cli" list 2>&1 | tr -d '\r')
+grep -q 'no game folder is stored in the registry; pass --game-folder DIR' <<<"$out" ||
+    fail "list with none stored said '$out'"
+grep -qi 'wine' <<<"$out" && fail "list with none stored spoke of Wine: $out"
 
 run game-folder "$(windows "$game")" >/dev/null || fail "game-folder could not store the folder"
 # The folder is stored in the 32-bit view, where the game reads it.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The Windows zip as a player gets it: one folder holding both programs and readme.txt with CR LF
-# line ends, each program's version resource naming the version, the product and the company;
-# unpacked onto drive C: of a fresh Wine prefix, the command-line program stores and lists a game
-# folder there, and the window program started from the same folder shows its main window.
+# The Windows zip as a player gets it: one folder holding both programs, the audio converter's
+# DLLs, the licence texts of its libraries and readme.txt with CR LF line ends, each program's
+# version resource naming the version, the product and the company; unpacked onto drive C: of a
+# fresh Wine prefix, the command-line program stores and lists a game folder there, converts a
+# FLAC file and matches an MP3 file's loudness, and the window program started from the same
+# folder shows its main window.
 # Needs an X display for the window (scripts/test.sh runs it under xvfb-run).
 # Usage: WindowsZipTest.sh ZIP SOURCE-DIR   (exit 77: skipped, without Wine or a display)
 set -euo pipefail
@@ -25,18 +27,31 @@ version=$(sed -n 's/^project(grvx3-soundtrack-editor VERSION \([0-9.]*\).*/\1/p'
 name=grvx3-soundtrack-editor-$version-windows-x64
 [ "$(basename "$zip")" = "$name.zip" ] || fail "the zip is named $(basename "$zip")"
 
-# One folder, and in it exactly the two programs and the readme.
+# One folder, and in it exactly the two programs, the converter with its libraries' DLLs, their
+# licences and the readme.
 mkdir -p "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 found=$(cd "$work/unpacked" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
-expected="$name
-$name/grvx3-soundtrack-editor.exe
-$name/grvx3-soundtrack.exe
-$name/readme.txt"
+expected=$(for file in "" /avcodec-59.dll /avformat-59.dll /avutil-57.dll /grvx3-audio.dll \
+    /grvx3-soundtrack-editor.exe /grvx3-soundtrack.exe /libebur128.dll /libmp3lame-0.dll \
+    /libzip.dll /licenses /licenses/ffmpeg.txt /licenses/lame.txt /licenses/libebur128.txt \
+    /licenses/libzip.txt /licenses/zlib.txt /readme.txt /swresample-4.dll /zlib1.dll; do
+    echo "$name$file"
+done | LC_ALL=C sort)
 [ "$found" = "$expected" ] || fail "the zip holds:
 $found"
 folder=$work/unpacked/$name
+# Each licence is its library's own text.
+license() { tr -d '\r' <"$folder/licenses/$1" | grep -qF "$2" || fail "licenses/$1 lacks '$2'"; }
+license ffmpeg.txt "GNU LESSER GENERAL PUBLIC LICENSE"
+license ffmpeg.txt "Version 2.1, February 1999"
+license lame.txt "GNU LIBRARY GENERAL PUBLIC LICENSE"
+license lame.txt "Version 2, June 1991"
+license libebur128.txt "Permission is hereby granted, free of charge"
+license zlib.txt "This software is provided 'as-is'"
+license libzip.txt "Redistribution and use in source and binary forms"
 readme=$folder/readme.txt
+grep -q '^Converting and loudness on Windows' "$readme" || fail "the readme says nothing of converting"
 # Every line ends in CR LF, and the text is the readme's.
 [ "$(tr -d '\r' <"$readme" | wc -l)" -eq "$(grep -c $'\r$' "$readme")" ] ||
     fail "readme.txt has lines without CR LF"
@@ -70,6 +85,21 @@ run grvx3-soundtrack.exe game-folder 'C:\Games\GRVX3' >/dev/null || fail "game-f
 rows=$(run grvx3-soundtrack.exe list) || fail "list failed: $rows"
 [ "$(tail -n +2 <<<"$rows" | grep -c .)" -eq 20 ] || fail "list named not 20 slots: $rows"
 
+# The converter, loaded from the programs' folder: a FLAC file is converted into a slot of real MP3
+# audio, and an MP3 file goes in matched to its slot's stock track.
+audio="$WINEPREFIX/drive_c/Games/GRVX3 Audio"
+"$source/scripts/make-game-folder.sh" "$audio" --size 3000 --audio "$source/tests/data/tone.mp3" \
+    >/dev/null
+ffmpeg -nostdin -v error -f lavfi -i 'sine=frequency=440:duration=3' -ac 2 -c:a flac \
+    "$WINEPREFIX/drive_c/song.flac" || fail "no FLAC file"
+cp "$source/tests/data/tone.mp3" "$WINEPREFIX/drive_c/tone.mp3"
+out=$(run grvx3-soundtrack.exe change 3 'C:\song.flac' --game-folder 'C:\Games\GRVX3 Audio') ||
+    fail "the FLAC file was not converted: $out"
+grep -q '^converted from FLAC (44.1 kHz stereo) to MP3 ' <<<"$out" || fail "change printed '$out'"
+out=$(run grvx3-soundtrack.exe change 4 'C:\tone.mp3' --game-folder 'C:\Games\GRVX3 Audio' \
+    --loudness on) || fail "the MP3 file was not matched: $out"
+grep -q 'plays at .* LUFS, the stock track at .* LUFS' <<<"$out" || fail "change printed '$out'"
+
 # The window program finds the stored game and shows its main window, not a question.
 "$wine64" "C:\\Games\\GRVX3 Soundtrack Editor\\grvx3-soundtrack-editor.exe" >/dev/null 2>&1 &
 editor=$!
@@ -86,4 +116,5 @@ xdotool search --name '^Gravix 3 Soundtrack Editor$' >/dev/null 2>&1 &&
     fail "the window program showed a message box"
 [ "$shown" = yes ] || fail "the window program showed no main window"
 kill "$editor" 2>/dev/null || true
-echo "the zip $(basename "$zip") unpacked into a fresh prefix; both programs ran from it"
+echo "the zip $(basename "$zip") unpacked into a fresh prefix; both programs ran from it, and the"
+echo "command-line program converted and matched audio there"

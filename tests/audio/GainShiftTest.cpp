@@ -281,7 +281,8 @@ std::optional<audio::ShiftOutcome> Shift(const std::string& input, int steps, st
     std::ostringstream out;
     std::vector<double> progress;
     auto outcome = audio::ShiftStreamGains(
-        in, out, steps, input.size(), [&](double done) { progress.push_back(done); }, reason);
+        in, out, steps, input.size(), [&](double done) { progress.push_back(done); }, nullptr,
+        reason);
     output = out.str();
     for (std::size_t i = 1; i < progress.size(); ++i) {
         EXPECT_LE(progress[i - 1], progress[i]);

@@ -13,6 +13,7 @@
 #include "core/Soundtrack.h"
 #include "fakes/FakeAudioConverter.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/MemoryFigures.h"
 #include "fakes/Mp3Frames.h"
 #include "fakes/PlatformFacts.h"
 #include "fakes/RecordingDialogs.h"
@@ -30,19 +31,6 @@ const std::string kStockFile = fakes::Mp3Audio('S', 5000, fakes::kStereo128Frame
                                fakes::ID3v1TagNaming(core::TitleOf(kSlot));
 const std::string kChosenMp3 = fakes::Mp3Audio('M', 3000) + fakes::ID3v1Tag("Song", "Band");
 const std::string kFlac = "fLaC" + std::string(3000, '\x42');
-
-// Stock figures kept in memory, as the settings store keeps them.
-class MemoryFigures : public host::StockFigures {
-public:
-    std::optional<host::LoudnessFigure> Find(int slot, std::uint64_t size) override {
-        const auto found = kept.find({slot, size});
-        return found == kept.end() ? std::nullopt : std::optional(found->second);
-    }
-    void Keep(int slot, std::uint64_t size, const host::LoudnessFigure& figure) override {
-        kept[{slot, size}] = figure;
-    }
-    std::map<std::pair<int, std::uint64_t>, host::LoudnessFigure> kept;
-};
 
 class AudioChoiceTest : public ::testing::Test {
 protected:
@@ -75,7 +63,7 @@ protected:
     host::NativeFileSystem files;
     fakes::RecordingDialogs dialogs;
     FakeAudioConverter converter;
-    MemoryFigures figures;
+    fakes::MemoryFigures figures;
     core::Soundtrack soundtrack{files, dialogs};
 };
 

@@ -181,12 +181,13 @@ TEST(FileSystemFaultTest, AFullDiskFailsEachStepCleanly) {
         CheckScenarios(
             checks, mountPoint,
             {
-                {.name = "change: the backup fits, the replacement does not",
+                // The replacement is copied before the backup, so none is kept for it.
+                {.name = "change: the backup would fit, the replacement does not",
                  .restore = false,
                  .music = 300000,
                  .backup = 0,
                  .chosen = 2000000,
-                 .left = Left::Backup},
+                 .left = Left::Nothing},
                 {.name = "change: the backup of a 600 kB stock file does not fit",
                  .restore = false,
                  .music = 600000,

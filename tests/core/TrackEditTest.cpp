@@ -503,11 +503,13 @@ TEST_F(TrackEditTest, AFailingStepLeavesTheSlotWhole) {
          .backupAfter = false,
          .music = MusicAfter::Stock,
          .rowUnknown = false},
+        // The replacement is made whole before the backup is kept, so no backup is left for a
+        // change that did not happen.
         {.name = "change: copy of the chosen file",
          .restore = false,
          .step = Step::StageCopy,
          .onMusicFile = true,
-         .backupAfter = true,
+         .backupAfter = false,
          .music = MusicAfter::Stock,
          .rowUnknown = false},
         // The replacement still goes in whole, without its tag, as the row then says.

@@ -231,6 +231,36 @@ TEST_F(TrackNamingTest, LoadTrackListGivesEachRowItsState) {
               "Your soundtrack is missing some files.  You may run into problems.");
 }
 
+TEST_F(TrackNamingTest, RefreshTrackListNamesTheRowsAgainWithoutAWord) {
+    for (int slot = 0; slot < core::kSlotCount; ++slot) {
+        fakes::TempGameFolder::Put(game.Music(core::StemOf(slot)),
+                                   kAudio + ID3v1Tag("Song", "Band"));
+    }
+    soundtrack.SetGameFolder(game.Path());
+    soundtrack.LoadTrackList();
+    // Changed elsewhere: one slot back to its stock size, one to another tag, one moved away and
+    // one replaced by a folder, which no file can be read from.
+    const std::string stock = game.Music(core::StemOf(0));
+    std::filesystem::resize_file(stock, core::StockSizeOf(0));
+    fakes::TempGameFolder::Put(game.Music(core::StemOf(1)), kAudio + ID3v1Tag("Other", "Act"));
+    std::filesystem::remove(game.Music(core::StemOf(2)));
+    std::filesystem::remove(game.Music(core::StemOf(3)));
+    std::filesystem::create_directory(game.Music(core::StemOf(3)));
+
+    soundtrack.RefreshTrackList();
+    const auto& rows = soundtrack.Rows();
+    EXPECT_EQ(rows[0].Caption, core::TitleOf(0));
+    EXPECT_EQ(rows[0].State, core::SlotState::Stock);
+    EXPECT_EQ(rows[1].Caption, "Act - Other");
+    EXPECT_EQ(rows[1].State, core::SlotState::Replaced);
+    for (int slot : {2, 3, 4}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(rows[static_cast<std::size_t>(slot)].Caption, "Band - Song") << "kept as it was";
+        EXPECT_EQ(rows[static_cast<std::size_t>(slot)].State, core::SlotState::Replaced);
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text;
+}
+
 // The rows as the common tag forms name them, in the programs' name bytes: UTF-8 on Linux, the ANSI
 // code page on Windows (1252 where the tests run), which has "é" but neither "Ω" nor "🎵".
 TEST_F(TrackNamingTest, RowsAreNamedFromEveryCommonTagFormInTheNameBytes) {

@@ -63,7 +63,8 @@ public:
     }
 
     std::optional<host::LoudnessFigure> Measure(const std::string& path, std::string& reason,
-                                                const host::ProgressCallback&) override {
+                                                const host::ProgressCallback&,
+                                                const host::Cancellation*) override {
         measured.push_back(path);
         if (const auto silent = noLoudness.find(path); silent != noLoudness.end()) {
             reason = silent->second;
@@ -78,8 +79,8 @@ public:
     }
 
     host::AudioResult ShiftGain(const std::string& source, const host::LoudnessFigure& sourceFigure,
-                                const std::string& target, int steps,
-                                const host::ProgressCallback&) override {
+                                const std::string& target, int steps, const host::ProgressCallback&,
+                                const host::Cancellation*) override {
         shifts.push_back({source, target, steps, sourceFigure});
         host::AudioResult result;
         if (!Write(target, kShifted)) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -100,6 +101,9 @@ public:
 
     int PopupContextMenu() override {
         shownMenus.push_back(m_form.ContextMenu());
+        if (whileShown) {
+            whileShown();
+        }
         return choice;
     }
     void Unload() override {
@@ -107,7 +111,8 @@ public:
         m_form.Form_Unload();
     }
 
-    int choice = -1;  // the item the user picks from the menu; -1 dismisses it
+    int choice = -1;                   // the item the user picks from the menu; -1 dismisses it
+    std::function<void()> whileShown;  // runs while the menu is open, as other events would
     std::vector<std::array<ui::MenuItem, ui::kContextItemCount>> shownMenus;
     int unloads = 0;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ public:
     host::MsgAnswer MsgBox(const std::string& text, host::MsgButtons buttons,
                            const std::string& title) override {
         messages.push_back({text, buttons, title});
+        WhileShown();
         if (buttons == host::MsgButtons::OK) {
             return host::MsgAnswer::OK;
         }
@@ -42,6 +44,7 @@ public:
                                const std::string& DefaultExt) override {
         openRequests.push_back(
             {DialogMode, DialogTitle, InitialName, Filter, InitialDir, DefaultExt});
+        WhileShown();
         return DialogMode == 1 ? chosenFile : std::string();
     }
 
@@ -55,12 +58,22 @@ public:
         return folder;
     }
 
+    // Runs while a box or the open-file dialog is shown, as the events that its loop handles
+    // would.
+    std::function<void()> whileShown;
     std::string chosenFile;                 // what the open-file dialog answers
     std::deque<host::MsgAnswer> answers;    // answers to Yes/No boxes, in order
     std::deque<std::string> chosenFolders;  // what the folder picker answers, in order; then cancel
     std::vector<std::string> folderPrompts;
     std::vector<Message> messages;
     std::vector<OpenRequest> openRequests;
+
+private:
+    void WhileShown() {
+        if (whileShown) {
+            whileShown();
+        }
+    }
 };
 
 }  // namespace fakes

@@ -15,12 +15,15 @@
 #include "core/Catalogue.h"
 #include "core/ImportJournal.h"
 #include "core/Soundtrack.h"
+#include "fakes/BlockingConverter.h"
 #include "fakes/FaultyFileSystem.h"
 #include "fakes/ID3Builder.h"
+#include "fakes/MemoryFigures.h"
 #include "fakes/Mp3Frames.h"
 #include "fakes/RecordingDialogs.h"
 #include "fakes/TempGameFolder.h"
 #include "fakes/TwoSoundtracks.h"
+#include "host/JobRunner.h"
 #include "host/NativeHost.h"
 #include "pack/PackExport.h"
 #include "pack/PackImport.h"
@@ -83,9 +86,14 @@ protected:
     }
 
     pack::ImportResult Import(host::FileSystem& files, const std::string& path,
-                              const pack::ImportOptions& options = {}) {
+                              const pack::ImportOptions& options = {},
+                              host::JobRunner* jobs = nullptr,
+                              host::AudioConverter* converter = nullptr) {
         core::Soundtrack soundtrack(files, dialogs);
         soundtrack.SetGameFolder(game.Path());
+        soundtrack.SetJobRunner(jobs);
+        fakes::MemoryFigures figures;
+        soundtrack.SetAudio(converter, &figures);
         return pack::ImportPack(*codec, soundtrack, files, path, options);
     }
 
@@ -154,13 +162,80 @@ TEST_F(PackImportTest, APackOfAFileTheToolCannotUseChangesNoSlot) {
     EXPECT_EQ(after, before);
 }
 
-TEST_F(PackImportTest, ACancelBeforeTheRenamesLeavesEverySlotAsItWas) {
-    int asked = 0;
-    pack::ImportOptions options;
-    options.Cancelled = [&] { return ++asked == 2; };
+// Runs each job in place and cancels it once it reports `cancelAt` of its work done (at once when
+// zero), as the progress window's Cancel does.
+class CancellingJobs : public host::JobRunner {
+public:
+    explicit CancellingJobs(double cancelAt) : m_cancelAt(cancelAt) {}
+
+    bool Run(const host::Job& job) override {
+        host::Cancellation cancel;
+        if (m_cancelAt == 0.0) {
+            cancel.Cancel();
+        }
+        return job({.Progress =
+                        [&](double done) {
+                            if (done >= m_cancelAt) {
+                                cancel.Cancel();
+                            }
+                        },
+                    .Cancel = &cancel});
+    }
+
+private:
+    double m_cancelAt;
+};
+
+TEST_F(PackImportTest, ACancelBeforeTheJournalLeavesEverySlotAsItWasAndNoStagedCopy) {
+    struct Case {
+        const char* when;
+        double cancelAt;
+    };
+    constexpr Case kCases[] = {
+        {.when = "before the pack is checked", .cancelAt = 0.0},
+        {.when = "once the first slot is staged", .cancelAt = 0.3},
+        {.when = "once the last slot is staged", .cancelAt = 1.0},
+    };
+    const std::string path = PutPack(packtest::ZipOf(GoodEntries()));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.when);
+        CancellingJobs jobs(c.cancelAt);
+        const Snapshot before = Take();
+        const pack::ImportResult result = Import(files, path, {}, &jobs);
+        EXPECT_TRUE(result.Cancelled);
+        EXPECT_FALSE(result.Applied);
+        EXPECT_TRUE(result.Refusal.empty()) << "a cancel is told nothing";
+        EXPECT_TRUE(result.Slots.empty());
+        Snapshot after = Take();
+        after.erase(host::kLockFileName);
+        Snapshot expected = before;
+        expected.erase(host::kLockFileName);
+        EXPECT_EQ(after, expected);
+    }
+    // The same runner, never cancelling, applies it.
+    CancellingJobs jobs(2.0);
+    EXPECT_TRUE(Import(files, path, {}, &jobs).Applied);
+}
+
+TEST_F(PackImportTest, ACancelWhileASlotConvertsRemovesItsPartOfACopyAndChangesNothing) {
+    // The second slot's file is FLAC data, which the import converts.
+    pack::Manifest manifest;
+    std::vector<Entry> entries;
+    for (const int slot : kSlots) {
+        const std::string name = core::StemOf(slot) + ".mp3";
+        const std::string bytes = slot == 1 ? "fLaC" + std::string(3000, '\x42') : New(slot);
+        manifest.Slots.push_back(packtest::SlotOf(slot, name, bytes));
+        entries.push_back({.name = name, .bytes = bytes});
+    }
+    entries.push_back({.name = pack::kManifestName, .bytes = pack::ManifestJson(manifest)});
+    const std::string path = PutPack(packtest::ZipOf(entries));
+    fakes::BlockingConverter converter;
+    converter.blockOn = "Convert";
+    // Half of the second slot's conversion lies past a third of the whole.
+    CancellingJobs jobs(0.4);
     const Snapshot before = Take();
-    const pack::ImportResult result =
-        Import(files, PutPack(packtest::ZipOf(GoodEntries())), options);
+    const pack::ImportResult result = Import(files, path, {}, &jobs, &converter);
+    EXPECT_TRUE(converter.cancelled) << "the conversion saw the cancel";
     EXPECT_TRUE(result.Cancelled);
     EXPECT_FALSE(result.Applied);
     Snapshot after = Take();

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/Catalogue.h"
 #include "core/GameFolder.h"
@@ -571,6 +574,7 @@ public:
     }
     std::string Apply(core::Soundtrack& soundtrack, const std::string& path) override {
         applied.push_back(path);
+        ranAsOwnCommand = form != nullptr && form->CommandRunning();
         if (refusal.empty()) {
             fakes::TempGameFolder::Put(
                 core::MusicFile(soundtrack.GameFolder(), core::StemOf(target)),
@@ -578,15 +582,18 @@ public:
         }
         return refusal;
     }
+    const ui::frmMain* form = nullptr;
     int target = 0;
     std::string refusal;
     std::vector<std::string> applied;
+    bool ranAsOwnCommand = false;
 };
 
 TEST_F(FormTest, ADroppedPackIsAppliedOnceTheUserSaysYes) {
     LoadSoundtrack();
     FakePacks packs;
     packs.target = kStockRow;
+    packs.form = &form;
     form.SetPacks(&packs);
     const std::string pack = config.In("three.zip");
     EXPECT_TRUE(form.IsPack(pack));
@@ -603,6 +610,8 @@ TEST_F(FormTest, ADroppedPackIsAppliedOnceTheUserSaysYes) {
     dialogs.answers.push_back(MsgAnswer::Yes);
     form.DropPack(pack);
     EXPECT_EQ(packs.applied, std::vector<std::string>{pack});
+    EXPECT_TRUE(packs.ranAsOwnCommand) << "the folder watch waits for the import";
+    EXPECT_FALSE(form.CommandRunning());
     EXPECT_EQ(Row(kStockRow).Caption, "Band - Packed");
     EXPECT_EQ(Row(kStockRow).State, core::SlotState::Replaced);
 
@@ -627,21 +636,120 @@ TEST_F(FormTest, WithoutPacksNoDroppedFileIsOne) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-// Counts the busy indicator's begins and ends.
-class CountingBusy : public host::BusyIndicator {
-public:
-    void Begin() override { ++begun; }
-    void Advance(double) override {}
-    void End() override { ++ended; }
-    int begun = 0;
-    int ended = 0;
+// A watch that records the folders it was asked to watch.
+struct RecordingWatch : ui::FolderWatch {
+    void Watch(const std::string& folder) override { folders.push_back(folder); }
+    std::vector<std::string> folders;
 };
 
-TEST_F(FormTest, TheStoredLoudnessChoiceDecidesEachChangeWithTheBusyCursorShown) {
+TEST_F(FormTest, TheMusicFolderIsWatchedOnceTheGameIsFound) {
+    RecordingWatch early;
+    form.SetFolderWatch(&early);
+    EXPECT_TRUE(early.folders.empty()) << "no game folder yet";
+    LoadSoundtrack();
+    EXPECT_EQ(early.folders, std::vector<std::string>{core::MusicFolder(game.Path())});
+
+    // A watch set once the window is up watches at once.
+    RecordingWatch late;
+    form.SetFolderWatch(&late);
+    EXPECT_EQ(late.folders, std::vector<std::string>{core::MusicFolder(game.Path())});
+}
+
+TEST_F(FormTest, AChangeOfTheMusicFolderRenamesTheRowsAtOnceOutsideTheWindowsOwnCommands) {
+    LoadSoundtrack();
+    constexpr std::int16_t kOtherRow = 3;
+    fakes::TempGameFolder::Put(game.Music(core::StemOf(kOtherRow)),
+                               fakes::Mp3Audio('E', 2000) + fakes::ID3v1Tag("Else", "Someone"));
+    form.MusicFolderChanged();
+    EXPECT_EQ(Row(kOtherRow).Caption, "Someone - Else");
+    EXPECT_EQ(Row(kOtherRow).State, core::SlotState::Replaced);
+    // The restore elsewhere that puts the stock file back shows as well.
+    fakes::TempGameFolder::Put(game.Music(core::StemOf(kReplacedRow)), "");
+    std::filesystem::resize_file(game.Music(core::StemOf(kReplacedRow)),
+                                 core::StockSizeOf(kReplacedRow));
+    form.MusicFolderChanged();
+    EXPECT_EQ(Row(kReplacedRow).State, core::SlotState::Stock);
+    EXPECT_TRUE(dialogs.messages.empty()) << "re-reading the rows opens no box";
+}
+
+TEST_F(FormTest, AChangeOfTheMusicFolderDuringTheWindowsOwnCommandIsAppliedWhenItEnds) {
+    LoadSoundtrack();
+    constexpr std::int16_t kOtherRow = 3;
+    constexpr std::int16_t kChangedRow = 5;
+    const std::string chosen = config.In("chosen.mp3");
+    fakes::TempGameFolder::Put(chosen, fakes::Mp3Audio('C', 2000) + fakes::ID3v1Tag("Own", "Me"));
+    const std::string words = config.In("notes.mp3");
+    fakes::TempGameFolder::Put(words, "just words\n");
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+        bool fromMenu;  // the change comes while the context menu is open, else while a box is
+    };
+    const Case cases[] = {
+        {.command = "the row's menu, dismissed",
+         .run = [&] { RightClick(kOtherRow); },
+         .fromMenu = true},
+        {.command = "Change Track's open-file dialog",
+         .run =
+             [&] {
+                 dialogs.chosenFile = chosen;
+                 RightClick(kChangedRow, ui::kChangeItem);
+             },
+         .fromMenu = false},
+        {.command = "a dropped file that is refused with a box",
+         .run = [&] { form.DropFile(kChangedRow, words); },
+         .fromMenu = false},
+        {.command = "the About box", .run = [&] { form.mnuHelp_Click(2); }, .fromMenu = false},
+    };
+    char fill = 'a';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string name = std::string("Tune ") + fill;
+        int changesSeen = 0;
+        auto changeElsewhere = [&] {
+            if (changesSeen++ > 0) {
+                return;
+            }
+            EXPECT_TRUE(form.CommandRunning());
+            fakes::TempGameFolder::Put(game.Music(core::StemOf(kOtherRow)),
+                                       fakes::Mp3Audio(fill, 2000) + fakes::ID3v1Tag(name, "Band"));
+            form.MusicFolderChanged();
+            EXPECT_NE(Row(kOtherRow).Caption, "Band - " + name) << "renamed during the command";
+        };
+        (c.fromMenu ? view.whileShown : dialogs.whileShown) = changeElsewhere;
+        c.run();
+        view.whileShown = nullptr;
+        dialogs.whileShown = nullptr;
+        EXPECT_GT(changesSeen, 0) << "the change came during the command";
+        EXPECT_FALSE(form.CommandRunning());
+        EXPECT_EQ(Row(kOtherRow).Caption, "Band - " + name) << "renamed once it ended";
+        dialogs.messages.clear();
+        ++fill;
+    }
+    EXPECT_EQ(Row(kChangedRow).Caption, "Me - Own") << "the window's own change went in";
+}
+
+// Runs each job in place, counting them and the ones that reported progress.
+class CountingJobs : public host::JobRunner {
+public:
+    bool Run(const host::Job& job) override {
+        ++run;
+        bool reported = false;
+        const host::Cancellation never;
+        const bool answer = job({.Progress = [&](double) { reported = true; }, .Cancel = &never});
+        reporting += reported ? 1 : 0;
+        return answer;
+    }
+    int run = 0;
+    int reporting = 0;
+};
+
+TEST_F(FormTest, TheStoredLoudnessChoiceDecidesEachChangeWithItsWorkRunAsJobs) {
     LoadSoundtrack();
     fakes::FakeAudioConverter converter;
-    CountingBusy busy;
-    form.SetAudio(converter, &busy);
+    CountingJobs jobs;
+    form.SetAudio(converter);
+    form.SetJobRunner(&jobs);
     const std::string chosen = config.In("quiet.mp3");
     const std::string bytes = fakes::Mp3Audio('Q', 2000) + fakes::ID3v1Tag("Quiet", "Band");
     fakes::TempGameFolder::Put(chosen, bytes);
@@ -655,7 +763,9 @@ TEST_F(FormTest, TheStoredLoudnessChoiceDecidesEachChangeWithTheBusyCursorShown)
     RightClick(kStockRow, ui::kChangeItem);
     EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(core::StemOf(kStockRow))), bytes);
     EXPECT_TRUE(converter.measured.empty());
-    EXPECT_EQ(busy.begun, 0);
+    // The copy and the backup run as one job, which reports no progress.
+    EXPECT_EQ(jobs.run, 1);
+    EXPECT_EQ(jobs.reporting, 0);
 
     if (!fakes::FakeAudioConverter::kWritesStagedCopy) {
         GTEST_SKIP() << "no converter can write a staged copy here";
@@ -666,8 +776,10 @@ TEST_F(FormTest, TheStoredLoudnessChoiceDecidesEachChangeWithTheBusyCursorShown)
     EXPECT_EQ(converter.shifts[0].steps, 4);
     EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(core::StemOf(kOtherStockRow))),
               fakes::FakeAudioConverter::kShifted + core::StampedTag("quiet"));
-    EXPECT_GT(busy.begun, 0);
-    EXPECT_EQ(busy.begun, busy.ended);
+    // Two more jobs: the stock track's measuring is one of its own, so its figure is kept even
+    // when the change is then cancelled; the measuring and the shift of the chosen file are the
+    // other.
+    EXPECT_EQ(jobs.run, 3);
     // Whole steps reach -14.0 LUFS from -20.0; the box says where it ended.
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,

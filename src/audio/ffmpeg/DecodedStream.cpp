@@ -156,7 +156,8 @@ std::string DecodedStream::Tag(std::initializer_list<const char*> keys) const {
 }
 
 bool DecodedStream::Run(OutputForm form, const SampleSink& sink,
-                        const host::ProgressCallback& progress, std::string& reason) {
+                        const host::ProgressCallback& progress, const host::Cancellation* cancel,
+                        std::string& reason) {
     m_sink = &sink;
     m_outputRate = form.SampleRate != 0 ? form.SampleRate : m_codec->sample_rate;
     if (form.Channels != 0) {
@@ -174,6 +175,13 @@ bool DecodedStream::Run(OutputForm form, const SampleSink& sink,
     double reported = 0;
     int status = 0;
     while ((status = av_read_frame(m_format.get(), packet.get())) >= 0) {
+        // Looked at for each packet, a few milliseconds of audio, so a cancel stops the work at
+        // once whether or not the file's size lets it report progress.
+        if (host::IsCancelled(cancel)) {
+            av_packet_unref(packet.get());
+            reason = host::kCancelledReason;
+            return false;
+        }
         if (packet->stream_index == m_stream) {
             // A packet the decoder refuses is passed over: one damaged frame in a long file
             // should not cost the whole file, and a file that is mostly damaged decodes too

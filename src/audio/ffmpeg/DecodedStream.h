@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SampleBlock.h"
+#include "host/Cancellation.h"
 #include "host/ProgressCallback.h"
 
 extern "C" {
@@ -49,9 +50,9 @@ public:
     // Decodes the whole stream, handing `sink` each block resampled to `form`; `sink` answering
     // false stops the work. Answers false with `reason` set when no audio, or less than the file
     // declares, could be decoded, and when the audio runs on beyond 6 hours or changes to a form
-    // that Open would refuse.
+    // that Open would refuse, and with kCancelledReason once `cancel` (which may be null) is asked.
     bool Run(OutputForm form, const SampleSink& sink, const host::ProgressCallback& progress,
-             std::string& reason);
+             const host::Cancellation* cancel, std::string& reason);
 
 private:
     struct FormatCloser {

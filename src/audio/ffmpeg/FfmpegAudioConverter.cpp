@@ -62,10 +62,14 @@ int ConvertedBitrateKbps(const host::StreamFormat& stock) {
     return at == allowed.end() ? allowed.back() : *at;
 }
 
-FfmpegAudioConverter::FfmpegAudioConverter() {
+FfmpegAudioConverter::FfmpegAudioConverter(host::MediaNameForm mediaName) : m_mediaName(mediaName) {
     // The libraries' own messages would reach the terminal or nowhere; what went wrong reaches
     // the user as the result's reason instead.
     av_log_set_level(AV_LOG_QUIET);
+}
+
+std::string FfmpegAudioConverter::MediaName(const std::string& name) const {
+    return m_mediaName != nullptr ? m_mediaName(name) : name;
 }
 
 bool FfmpegAudioConverter::Available() const {
@@ -114,8 +118,8 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
     double gainDb = 0;
     std::optional<host::LoudnessFigure> source;
     if (matching) {
-        source =
-            MeasureFile(request.Source, output, result.Reason, Stretch(request.Progress, 0, 0.4));
+        source = MeasureFile(MediaName(request.Source), output, result.Reason,
+                             Stretch(request.Progress, 0, 0.4), request.Cancel);
         if (!source && !host::NoLoudnessToMatch(result.Reason)) {
             return result;
         }
@@ -146,7 +150,8 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
         // encoder moves it a little from that of the samples it was given; one more pass with the
         // gain corrected by the difference lands it, as far as the ceiling allows.
         std::optional<host::LoudnessFigure> reached =
-            MeasureFile(request.Target, {}, result.Reason, Stretch(request.Progress, 0.8, 0.85));
+            MeasureFile(MediaName(request.Target), {}, result.Reason,
+                        Stretch(request.Progress, 0.8, 0.85), request.Cancel);
         if (!reached) {
             return result;
         }
@@ -162,8 +167,8 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
                         Stretch(request.Progress, 0.85, 0.95))) {
                 return result;
             }
-            reached =
-                MeasureFile(request.Target, {}, result.Reason, Stretch(request.Progress, 0.95, 1));
+            reached = MeasureFile(MediaName(request.Target), {}, result.Reason,
+                                  Stretch(request.Progress, 0.95, 1), request.Cancel);
             if (!reached) {
                 return result;
             }
@@ -181,9 +186,9 @@ host::AudioResult FfmpegAudioConverter::Convert(const host::ConvertRequest& requ
 }
 
 bool FfmpegAudioConverter::Encode(const host::ConvertRequest& request, host::AudioResult& result,
-                                  double gainDb, const host::ProgressCallback& progress) {
+                                  double gainDb, const host::ProgressCallback& progress) const {
     DecodedStream stream;
-    if (!stream.Open(request.Source, result.Reason)) {
+    if (!stream.Open(MediaName(request.Source), result.Reason)) {
         return false;
     }
     result.Artist = Latin1Text(stream.Artist());
@@ -202,12 +207,15 @@ bool FfmpegAudioConverter::Encode(const host::ConvertRequest& request, host::Aud
     };
     const OutputForm output{.SampleRate = request.Format.SampleRate,
                             .Channels = request.Format.Channels};
-    return stream.Run(output, sink, progress, result.Reason) && writer.Finish(result.Reason);
+    return stream.Run(output, sink, progress, request.Cancel, result.Reason) &&
+           writer.Finish(result.Reason);
 }
 
 std::optional<host::LoudnessFigure> FfmpegAudioConverter::Measure(
-    const std::string& path, std::string& reason, const host::ProgressCallback& progress) {
-    std::optional<host::LoudnessFigure> figure = MeasureFile(path, {}, reason, progress);
+    const std::string& path, std::string& reason, const host::ProgressCallback& progress,
+    const host::Cancellation* cancel) {
+    std::optional<host::LoudnessFigure> figure =
+        MeasureFile(MediaName(path), {}, reason, progress, cancel);
     if (figure && progress) {
         progress(1);
     }
@@ -217,7 +225,8 @@ std::optional<host::LoudnessFigure> FfmpegAudioConverter::Measure(
 host::AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source,
                                                   const host::LoudnessFigure& sourceFigure,
                                                   const std::string& target, int steps,
-                                                  const host::ProgressCallback& progress) {
+                                                  const host::ProgressCallback& progress,
+                                                  const host::Cancellation* cancel) {
     host::AudioResult result;
     std::ifstream in(source, std::ios::binary | std::ios::ate);
     if (!in) {
@@ -232,7 +241,7 @@ host::AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source,
         return result;
     }
     const std::optional<ShiftOutcome> shifted =
-        ShiftStreamGains(in, out, steps, size, progress, result.Reason);
+        ShiftStreamGains(in, out, steps, size, progress, cancel, result.Reason);
     if (!shifted) {
         return result;
     }
@@ -248,7 +257,7 @@ host::AudioResult FfmpegAudioConverter::ShiftGain(const std::string& source,
         reached = ShiftedFigure(sourceFigure, steps);
     }
     if (!reached) {
-        reached = MeasureFile(target, {}, result.Reason, {});
+        reached = MeasureFile(MediaName(target), {}, result.Reason, {}, cancel);
     }
     if (!reached) {
         return result;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/AudioConverter.h"
+#include "host/AudioModuleEntry.h"
 
 namespace audio {
 
@@ -13,22 +14,31 @@ namespace audio {
 // conversion takes does not grow with the file's length.
 class FfmpegAudioConverter final : public host::AudioConverter {
 public:
-    FfmpegAudioConverter();
+    // Every name handed to FFmpeg goes through `mediaName` first; none: as it is.
+    explicit FfmpegAudioConverter(host::MediaNameForm mediaName = nullptr);
 
     bool Available() const override;
     std::string ConvertiblePatterns() const override;
     host::AudioResult Convert(const host::ConvertRequest& request) override;
     std::optional<host::LoudnessFigure> Measure(const std::string& path, std::string& reason,
-                                                const host::ProgressCallback& progress) override;
+                                                const host::ProgressCallback& progress,
+                                                const host::Cancellation* cancel) override;
     host::AudioResult ShiftGain(const std::string& source, const host::LoudnessFigure& sourceFigure,
                                 const std::string& target, int steps,
-                                const host::ProgressCallback& progress) override;
+                                const host::ProgressCallback& progress,
+                                const host::Cancellation* cancel) override;
 
 private:
     // One pass of a conversion: decodes the source, brings it by `gainDb` and writes the target
     // whole. Fills in the result's tags and source form; false with its reason set on failure.
-    static bool Encode(const host::ConvertRequest& request, host::AudioResult& result,
-                       double gainDb, const host::ProgressCallback& progress);
+    bool Encode(const host::ConvertRequest& request, host::AudioResult& result, double gainDb,
+                const host::ProgressCallback& progress) const;
+
+    // The name FFmpeg opens for the program's `name`; the streams of the encoder and of the gain
+    // shift open the program's own.
+    std::string MediaName(const std::string& name) const;
+
+    host::MediaNameForm m_mediaName;
 };
 
 // The highest true peak a converted file's samples are brought to: the ceiling of -1 dBTP, less

@@ -96,7 +96,8 @@ std::optional<host::LoudnessFigure> Figures(ebur128_state* meter, int channels) 
 
 std::optional<host::LoudnessFigure> MeasureFile(const std::string& path, OutputForm form,
                                                 std::string& reason,
-                                                const host::ProgressCallback& progress) {
+                                                const host::ProgressCallback& progress,
+                                                const host::Cancellation* cancel) {
     DecodedStream stream;
     if (!stream.Open(path, reason)) {
         return std::nullopt;
@@ -122,7 +123,7 @@ std::optional<host::LoudnessFigure> MeasureFile(const std::string& path, OutputF
         return true;
     };
     const bool ran = stream.Run(OutputForm{.SampleRate = rate, .Channels = form.Channels}, sink,
-                                progress, reason);
+                                progress, cancel, reason);
     av_channel_layout_uninit(&layout);
     if (!ran) {
         return std::nullopt;

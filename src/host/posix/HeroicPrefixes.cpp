@@ -28,12 +28,12 @@ void AddHeroicPrefixes(const std::string& home, std::vector<WinePrefix>& found) 
             } else if (IsExecutable(game->Bin)) {
                 wine = game->Bin;
             }
-            found.push_back({FromHome(game->Prefix, home), "", wine});
+            found.push_back({FromHome(game->Prefix, home), "", wine, PrefixKeeper::Heroic});
         }
     }
     const std::string heroic = home + "/Games/Heroic/Prefixes";
     for (const std::string& name : FoldersIn(heroic)) {
-        found.push_back({heroic + "/" + name, "", ""});
+        found.push_back({heroic + "/" + name, "", "", PrefixKeeper::Heroic});
     }
 }
 

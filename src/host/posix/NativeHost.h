@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/AudioConverter.h"
 #include "host/GameLocation.h"
@@ -17,6 +18,7 @@
 #include "host/posix/IniProfile.h"
 #include "host/posix/PosixFileSearch.h"
 #include "host/posix/PosixFileSystem.h"
+#include "host/posix/PosixProgramStarter.h"
 #include "host/posix/PrefixFallbackRegistry.h"
 #include "host/posix/SettingsLocation.h"
 #include "host/posix/SqliteRegistry.h"
@@ -37,6 +39,11 @@ std::unique_ptr<AudioConverter> MakeNativeAudioConverter();
 // installed library folder as the converter's module is, and loaded on this call; nullptr, with
 // `failure` set, when it is not installed or cannot be loaded. A module is never unloaded.
 void* LoadNativeModuleEntry(const std::string& moduleName, const char* entry, std::string& failure);
+
+// What the command-line program says when no entry of the settings store names a game folder: on
+// Linux the store is the tool's own, with the registries of the user's Wine prefixes behind it.
+inline constexpr const char* kNoGameFolderKnown =
+    "no game folder is stored or found in a Wine prefix";
 
 // The settings database of the user who runs the tool, below their configuration folder
 // (SettingsDatabasePath).
@@ -64,7 +71,8 @@ inline std::string NameBytesFromUtf8(const std::string& utf8) {
 class NativeSettings {
 public:
     explicit NativeSettings(const std::string& database, const GameFolderTest& holdsGame = {})
-        : m_own(database),
+        : m_holdsGame(holdsGame),
+          m_own(database),
           m_prefixes(WinePrefixes::FromEnvironment([holdsGame](const std::string& key,
                                                                const std::string& name,
                                                                const std::string& value) {
@@ -83,7 +91,14 @@ public:
     // What a failing answer `code` of the store means, in words that name where it is kept.
     std::string Describe(std::int32_t code) const { return m_own.Describe(code); }
 
+    // Every game folder the store could give, each once, in the order it tries them: the one
+    // stored in the tool's own settings, then each that the prefixes and Steam's libraries give
+    // (WinePrefixes::ReadAll), named by what holds it (HomeWords). The first is the one the store
+    // gives. Only folders that hold the game count.
+    std::vector<FoundGameFolder> FoundGameFolders();
+
 private:
+    GameFolderTest m_holdsGame;
     SqliteRegistry m_own;
     WinePrefixes m_prefixes;
     PrefixFallbackRegistry m_registry;
@@ -91,5 +106,9 @@ private:
     PosixFileSearch m_search;
     SettingsStore m_store;
 };
+
+// The starter of the programs, on the search path of the environment's PATH, that starts the game
+// in the prefix and through the launcher that `settings` found it in (PosixProgramStarter).
+std::unique_ptr<ProgramStarter> MakeNativeStarter(NativeSettings& settings);
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "host/StartError.h"
 #include "host/WindowsCommandLine.h"
 #include "host/posix/ChildProcess.h"
+#include "host/posix/GameHome.h"
 #include "host/posix/NativePath.h"
 #include "host/posix/PrefixDiscovery.h"
 #include "host/posix/WinePrefixes.h"
@@ -26,6 +28,12 @@ namespace host {
 namespace {
 
 constexpr const char* kBlanks = " \t";
+constexpr const char* kFlatpakSteam = "com.valvesoftware.Steam";
+constexpr const char* kFlatpakBottles = "com.usebottles.bottles";
+constexpr const char* kSteamNeeded =
+    "; a game of Steam's library starts through Steam, which is not installed: install steam (or "
+    "the Flatpak com.valvesoftware.Steam); a wine other than its Proton build's would change the "
+    "prefix Steam keeps for it";
 
 [[noreturn]] void Fail(const std::string& program, int error, const std::string& more = "") {
     throw StartError(CannotStart(program, std::generic_category().message(error) + more));
@@ -242,38 +250,91 @@ void PosixProgramStarter::StartThroughWine(const std::string& program,
                                            const std::vector<std::string>& arguments,
                                            const std::vector<std::string>& toolPaths,
                                            const std::string& workingFolder) const {
-    // The prefix of the folder the program runs in, else of the program's own folder.
-    const std::string home = workingFolder.empty()
-                                 ? std::filesystem::path(program).parent_path().string()
-                                 : workingFolder;
-    WinePrefix prefix;
-    if (m_prefixes != nullptr) {
-        prefix = m_prefixes->PrefixOf(home);
-    } else if (const std::optional<std::string> holding = PrefixHolding(home)) {
-        prefix = PrefixAt(*holding);
-    }
-    // Steam starts a game of its own library in the prefix and with the Proton build it keeps for
-    // that game; the program itself is then Steam's to find.
-    if (!prefix.SteamAppId.empty() && arguments.empty()) {
-        if (const std::string steam = Find("steam", true); !steam.empty()) {
-            Spawn(steam, {"steam", "steam://rungameid/" + prefix.SteamAppId}, steam, workingFolder);
+    // The home of the folder the program runs in, else of the program's own folder.
+    const GameHome home =
+        HomeOf(workingFolder.empty() ? std::filesystem::path(program).parent_path().string()
+                                     : workingFolder,
+               m_prefixes);
+    const WinePrefix& prefix = home.Prefix;
+    // A game started on its own is started by the launcher that keeps it, with the settings it
+    // keeps for it; the launcher finds the program itself.
+    if (arguments.empty()) {
+        if (const std::optional<LauncherCommand> launcher =
+                Launcher(home, FixedPath(program, workingFolder))) {
+            Spawn(launcher->path, launcher->argv, launcher->path, workingFolder);
             return;
         }
     }
+    // Steam's prefix is made and upgraded by the Proton build it keeps for the game: a wine of
+    // another build would change it, so only that build's own runs there.
+    const bool protonPrefix = prefix.Keeper == PrefixKeeper::Steam;
     std::string wine = prefix.Wine;
     if (wine.empty() || !IsExecutableFile(wine)) {
-        wine = Find("wine", true);
+        wine = protonPrefix ? std::string() : Find("wine", true);
     }
     if (wine.empty()) {
         Fail(program, ::access(program.c_str(), X_OK) == 0 ? ENOEXEC : EACCES,
-             prefix.SteamAppId.empty()
-                 ? "; a Windows program needs wine, which is not on the search path"
-                 : "; a game of Steam's library needs steam or wine, and neither is on the "
-                   "search path");
+             protonPrefix ? kSteamNeeded
+                          : "; a Windows program needs wine, which is not on the search path");
     }
     std::vector<std::string> argv = InWineForm(arguments, toolPaths);
     argv.insert(argv.begin(), {"wine", FixedPath(program, workingFolder)});
     Spawn(wine, argv, wine, workingFolder, prefix.Folder);
+}
+
+std::optional<PosixProgramStarter::LauncherCommand> PosixProgramStarter::Launcher(
+    const GameHome& home, const std::string& program) const {
+    const WinePrefix& prefix = home.Prefix;
+    const bool flatpakHome = IsFlatpakHome(home);
+    const std::string flatpak = Find("flatpak", true);
+    switch (prefix.Keeper) {
+        case PrefixKeeper::Steam: {
+            const std::string url = "steam://rungameid/" + prefix.SteamAppId;
+            const std::string steam = Find("steam", true);
+            // Flatpak Steam keeps its libraries in its own home, which a Steam outside does not
+            // know; a Steam on the search path is the one the player runs.
+            if (!flatpak.empty() && (flatpakHome || steam.empty())) {
+                return LauncherCommand{flatpak, {"flatpak", "run", kFlatpakSteam, url}};
+            }
+            if (!steam.empty()) {
+                return LauncherCommand{steam, {"steam", url}};
+            }
+            // The desktop hands the link to whatever Steam it knows.
+            if (const std::string opener = Find("xdg-open", true); !opener.empty()) {
+                return LauncherCommand{opener, {"xdg-open", url}};
+            }
+            return std::nullopt;
+        }
+        case PrefixKeeper::Lutris: {
+            const std::string lutris = Find("lutris", true);
+            if (lutris.empty() || prefix.KeeperName.empty()) {
+                return std::nullopt;
+            }
+            return LauncherCommand{lutris, {"lutris", "lutris:rungame/" + prefix.KeeperName}};
+        }
+        case PrefixKeeper::Bottles: {
+            const std::vector<std::string> run = {"run", "-b", prefix.KeeperName, "-e", program};
+            std::vector<std::string> argv;
+            std::string path;
+            // Each Bottles sees only the bottles of its own data folder.
+            if (flatpakHome && !flatpak.empty()) {
+                path = flatpak;
+                argv = {"flatpak", "run", "--command=bottles-cli", kFlatpakBottles};
+            } else if (const std::string cli = Find("bottles-cli", true);
+                       !flatpakHome && !cli.empty()) {
+                path = cli;
+                argv = {"bottles-cli"};
+            } else {
+                return std::nullopt;
+            }
+            argv.insert(argv.end(), run.begin(), run.end());
+            return LauncherCommand{path, argv};
+        }
+        case PrefixKeeper::Heroic:
+        case PrefixKeeper::None:
+            break;
+    }
+    return std::nullopt;
 }
 
 void PosixProgramStarter::OpenEach(const std::string& program,

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/ProgramStarter.h"
+#include "host/posix/GameHome.h"
 #include "host/posix/WinePrefixes.h"
 
 namespace host {
@@ -23,10 +25,21 @@ namespace host {
 //   `wine PROGRAM ARGUMENTS...`; the tool's paths among its arguments then become the Windows
 //   form of the same file, "Z:" and the absolute path with "\" between folders. It runs in the
 //   Wine prefix of its working folder (of its own folder without one), WINEPREFIX naming it:
-//   the prefix the game was found in, else the one that holds the folder. A game in a prefix that
-//   Steam keeps for it, started without arguments, is started by Steam, `steam
-//   steam://rungameid/ID`; without steam on the search path, or for another prefix, the wine of
-//   the Wine or Proton build that the prefix's launcher names runs it, else the search path's.
+//   the prefix the game was found in, else the one that holds the folder (GameHome.h).
+// - Started without arguments, such a program is started by the launcher that keeps its folder,
+//   as that launcher starts its games, when the launcher is there to start it (each word one
+//   argument, the program's path as it is):
+//   - a Steam app's (a folder in a library's steamapps/common/DIR, or a prefix
+//     steamapps/compatdata/ID/pfx): `flatpak run com.valvesoftware.Steam steam://rungameid/ID`
+//     for a library in Flatpak Steam's home, or when flatpak is on the search path but steam is
+//     not; `steam steam://rungameid/ID` when steam is; else `xdg-open steam://rungameid/ID`;
+//   - a Lutris game's: `lutris lutris:rungame/SLUG`;
+//   - a bottle's: `bottles-cli run -b BOTTLE -e PROGRAM`, or for Flatpak Bottles's bottle
+//     `flatpak run --command=bottles-cli com.usebottles.bottles run -b BOTTLE -e PROGRAM`.
+//   Otherwise (a Heroic or plain prefix, a launcher that is not there, or arguments given) the
+//   wine of the Wine or Proton build that the prefix's launcher names runs it, else the search
+//   path's; but in a prefix of Steam's only its Proton build's own wine, and without it the start
+//   fails, saying what to install.
 // - "notepad.exe" without a folder, when the search path has no such program, becomes one
 //   `xdg-open FILE` per argument, so the desktop's own viewer shows each file.
 // - Any other program gets its arguments as they stand, the tool's paths among them unchanged.
@@ -53,6 +66,16 @@ public:
                const std::string& workingFolder = {}) override;
 
 private:
+    // A launcher's start: the program file to run and its words, its name first.
+    struct LauncherCommand {
+        std::string path;
+        std::vector<std::string> argv;
+    };
+
+    // The start of `program` by the launcher that keeps `home`, as the class's comment lists
+    // them; nothing when no launcher keeps it or the launcher is not on the search path.
+    std::optional<LauncherCommand> Launcher(const GameHome& home, const std::string& program) const;
+
     // The first file of that name in the search path's folders that is a regular file and, when
     // `executable`, has execute permission; "" when there is none.
     std::string Find(const std::string& name, bool executable) const;

@@ -1,7 +1,7 @@
 #include "host/posix/PrefixDiscovery.h"
 
 #include <filesystem>
-#include <set>
+#include <map>
 #include <utility>
 
 #include "LauncherPrefixes.h"
@@ -26,16 +26,29 @@ std::vector<WinePrefix> FindWinePrefixes(const std::string& home,
         wine::AddBottles(home, candidates);
     }
     std::vector<WinePrefix> prefixes;
-    std::set<std::string> seen;
+    std::map<std::string, std::size_t> seen;  // each prefix's place in `prefixes`, by its path
     for (WinePrefix& candidate : candidates) {
         while (candidate.Folder.size() > 1 && candidate.Folder.back() == '/') {
             candidate.Folder.pop_back();
         }
-        if (!wine::IsFile(candidate.Folder + "/system.reg") ||
-            !seen.insert(wine::Canonical(candidate.Folder)).second) {
+        if (!wine::IsFile(candidate.Folder + "/system.reg")) {
             continue;
         }
-        prefixes.push_back(std::move(candidate));
+        const auto [at, added] = seen.emplace(wine::Canonical(candidate.Folder), prefixes.size());
+        if (added) {
+            prefixes.push_back(std::move(candidate));
+            continue;
+        }
+        // $WINEPREFIX may well name a launcher's prefix, which its launcher still starts.
+        WinePrefix& kept = prefixes[at->second];
+        if (kept.Keeper == PrefixKeeper::None && candidate.Keeper != PrefixKeeper::None) {
+            kept.Keeper = candidate.Keeper;
+            kept.KeeperName = std::move(candidate.KeeperName);
+            kept.SteamAppId = std::move(candidate.SteamAppId);
+        }
+        if (kept.Wine.empty()) {
+            kept.Wine = std::move(candidate.Wine);
+        }
     }
     return prefixes;
 }
@@ -46,7 +59,14 @@ WinePrefix PrefixAt(const std::string& folder) {
     const std::string id = compat.filename().string();
     if (path.filename() == "pfx" && compat.parent_path().filename() == "compatdata" &&
         !id.empty() && id.find_first_not_of("0123456789") == std::string::npos) {
-        return {folder, id, wine::SteamPrefixWine(compat.string())};
+        return {folder, id, wine::SteamPrefixWine(compat.string()), PrefixKeeper::Steam};
+    }
+    if (path.parent_path().filename() == "bottles") {
+        const std::string data = compat.parent_path().string();
+        if (data.ends_with("/.local/share/bottles") ||
+            data.ends_with("/.var/app/com.usebottles.bottles/data/bottles")) {
+            return wine::BottleAt(data, path.filename().string());
+        }
     }
     return {folder, "", ""};
 }

@@ -22,6 +22,8 @@ bool IsExecutable(const std::string& path);
 constexpr std::size_t kLauncherFileLimit = std::size_t{16} << 20;
 // Steam's config_info holds a version and a few paths, each costing a look at the disk.
 constexpr std::size_t kConfigInfoLimit = std::size_t{64} << 10;
+// An appmanifest_*.acf holds a few kilobytes; a library may hold hundreds of them.
+constexpr std::size_t kAppManifestLimit = std::size_t{1} << 20;
 // A system.reg is mapped, not read, and holds some megabytes.
 constexpr std::size_t kRegistryFileLimit = std::size_t{256} << 20;
 

@@ -142,4 +142,36 @@ std::vector<std::string_view> ProtonFoldersNamed(std::string_view configInfo) {
     return folders;
 }
 
+std::optional<SteamAppManifest> ParseAppManifest(std::string_view acf) {
+    SteamAppManifest manifest;
+    VdfTokens tokens(acf);
+    // Depth 1 is the AppState block, whose plain entries describe the install.
+    std::size_t depth = 0;
+    std::optional<std::string> key;
+    for (Token token = tokens.Next(); token.kind != TokenKind::End; token = tokens.Next()) {
+        if (token.kind == TokenKind::Text && !key) {
+            key = std::move(token.text);
+            continue;
+        }
+        if (token.kind == TokenKind::Text && depth == 1) {
+            if (EqualsIgnoringAsciiCase(*key, "appid")) {
+                manifest.AppId = std::move(token.text);
+            } else if (EqualsIgnoringAsciiCase(*key, "installdir")) {
+                manifest.InstallDir = std::move(token.text);
+            }
+        } else if (token.kind == TokenKind::Open) {
+            ++depth;
+        } else if (token.kind == TokenKind::Close && depth > 0) {
+            --depth;
+        }
+        key.reset();
+    }
+    const std::string& dir = manifest.InstallDir;
+    if (!IsNumbered(manifest.AppId) || dir.empty() || dir == "." || dir == ".." ||
+        dir.find('/') != std::string::npos || dir.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return manifest;
+}
+
 }  // namespace host::wine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +26,18 @@ std::vector<std::string> SteamLibraryFolders(std::string_view vdf);
 // each "/files/" or "/dist/" in it, the longest first. Steam names files below the build's `files`
 // (older builds: `dist`) folder, and a folder above the build may bear either name too.
 std::vector<std::string_view> ProtonFoldersNamed(std::string_view configInfo);
+
+// What an app's `appmanifest_<id>.acf` tells of its install: the app id and the folder below the
+// library's `steamapps/common` that holds the app's files.
+struct SteamAppManifest {
+    std::string AppId;
+    std::string InstallDir;
+};
+
+// The "appid" and "installdir" of the text of an `appmanifest_*.acf`, the top-level entries of
+// its "AppState" block (its keys in any case). Nothing when either is missing, the app id is not a
+// number, or the folder is no single name (empty, ".", "..", or with a "/" in it), since it is
+// joined to the library's folder.
+std::optional<SteamAppManifest> ParseAppManifest(std::string_view acf);
 
 }  // namespace host::wine

@@ -1,6 +1,7 @@
 // Steam's prefixes: one per game, `steamapps/compatdata/ID/pfx`, in each of Steam's libraries, run
 // with the Proton build Steam last chose for the game.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,10 +13,6 @@
 
 namespace host::wine {
 
-namespace {
-
-// The Steam libraries, each once: the installs' own folders and the further libraries each
-// install's libraryfolders.vdf names.
 std::vector<std::string> SteamLibraries(const std::string& home) {
     const std::string roots[] = {
         home + "/.steam/steam",
@@ -43,7 +40,22 @@ std::vector<std::string> SteamLibraries(const std::string& home) {
     return libraries;
 }
 
-}  // namespace
+std::vector<SteamAppManifest> SteamAppsIn(const std::string& library) {
+    std::vector<SteamAppManifest> apps;
+    for (const std::string& file : FilesIn(library + "/steamapps", ".acf")) {
+        if (apps.size() == kMaxSteamApps) {
+            break;
+        }
+        if (!std::string_view(file).substr(file.rfind('/') + 1).starts_with("appmanifest_")) {
+            continue;
+        }
+        const std::optional<std::string> text = ReadOrdinaryFile(file, kAppManifestLimit);
+        if (const auto manifest = text ? ParseAppManifest(*text) : std::nullopt) {
+            apps.push_back(*manifest);
+        }
+    }
+    return apps;
+}
 
 std::string ProtonWine(const std::string& protonFolder) {
     for (const char* layout : {"/files/bin/wine", "/dist/bin/wine"}) {
@@ -79,7 +91,8 @@ void AddSteamPrefixes(const std::string& home, std::vector<WinePrefix>& found) {
             return a.size() != b.size() ? a.size() < b.size() : a < b;
         });
         for (const std::string& id : ids) {
-            found.push_back({compat + "/" + id + "/pfx", id, SteamPrefixWine(compat + "/" + id)});
+            found.push_back({compat + "/" + id + "/pfx", id, SteamPrefixWine(compat + "/" + id),
+                             PrefixKeeper::Steam});
         }
     }
 }

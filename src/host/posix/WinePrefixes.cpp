@@ -11,7 +11,10 @@
 #include <string_view>
 #include <utility>
 
+#include "LauncherPrefixes.h"
 #include "host/AsciiCase.h"
+#include "host/GameLocation.h"
+#include "host/posix/AnyCasePath.h"
 #include "host/posix/PrefixFiles.h"
 
 namespace host {
@@ -24,6 +27,7 @@ using wine::IsFolder;
 
 constexpr std::uint32_t kClassesRoot = 0x80000000;
 constexpr std::uint32_t kLocalMachine = 0x80000002;
+constexpr std::size_t kEvery = static_cast<std::size_t>(-1);
 
 // Whether the registry's key names a path below HKEY_LOCAL_MACHINE's software: those keys have
 // a 32-bit view of their own.
@@ -206,11 +210,36 @@ const std::vector<WinePrefix>& WinePrefixes::All() {
 
 std::optional<WineRegistryValue> WinePrefixes::Read(std::uint32_t root, const std::string& key,
                                                     const std::string& valueName) {
-    const std::vector<std::string> views = ViewsOf(root, key);
-    if (views.empty()) {
+    std::vector<WineRegistryValue> found = Search(root, key, valueName, 1);
+    if (found.empty()) {
         return std::nullopt;
     }
+    return std::move(found.front());
+}
+
+std::vector<std::string> WinePrefixes::ReadAll(std::uint32_t root, const std::string& key,
+                                               const std::string& valueName) {
+    std::vector<std::string> folders;
+    for (WineRegistryValue& value : Search(root, key, valueName, kEvery)) {
+        if (std::find(folders.begin(), folders.end(), value.Data) == folders.end()) {
+            folders.push_back(std::move(value.Data));
+        }
+    }
+    return folders;
+}
+
+std::vector<WineRegistryValue> WinePrefixes::Search(std::uint32_t root, const std::string& key,
+                                                    const std::string& valueName,
+                                                    std::size_t most) {
+    std::vector<WineRegistryValue> found;
+    const std::vector<std::string> views = ViewsOf(root, key);
+    if (views.empty()) {
+        return found;
+    }
     for (const WinePrefix& prefix : All()) {
+        if (found.size() >= most) {
+            return found;
+        }
         const MappedFile* file = Registry(prefix.Folder + "/system.reg");
         if (file == nullptr) {
             continue;
@@ -238,12 +267,48 @@ std::optional<WineRegistryValue> WinePrefixes::Read(std::uint32_t root, const st
             }
             if (linux) {
                 value->Data = *linux;
-                m_served[*linux] = prefix;
+                Serve(*linux, prefix, found);
             }
-            return value;
+            found.push_back(std::move(*value));
+            break;
         }
     }
-    return std::nullopt;
+    if (root == kLocalMachine && EqualsIgnoringAsciiCase(key, kInstallKey) &&
+        EqualsIgnoringAsciiCase(valueName, kInstallValueName)) {
+        AddSteamGameFolders(key, valueName, most, found);
+    }
+    return found;
+}
+
+void WinePrefixes::Serve(const std::string& folder, const WinePrefix& prefix,
+                         const std::vector<WineRegistryValue>& earlier) {
+    // A folder that two places name belongs to the first of them.
+    if (std::none_of(earlier.begin(), earlier.end(),
+                     [&folder](const WineRegistryValue& value) { return value.Data == folder; })) {
+        m_served[folder] = prefix;
+    }
+}
+
+void WinePrefixes::AddSteamGameFolders(const std::string& key, const std::string& valueName,
+                                       std::size_t most, std::vector<WineRegistryValue>& found) {
+    if (m_home.empty()) {
+        return;
+    }
+    for (const std::string& library : wine::SteamLibraries(m_home)) {
+        for (const wine::SteamAppManifest& app : wine::SteamAppsIn(library)) {
+            if (found.size() >= most) {
+                return;
+            }
+            // The folder as the disk spells it: Steam may have written either spelling.
+            const std::string folder =
+                PathInAnyCase(library + "/steamapps/common/" + app.InstallDir);
+            if (!IsFolder(folder) || (m_check && !m_check(key, valueName, folder))) {
+                continue;
+            }
+            Serve(folder, PrefixAt(library + "/steamapps/compatdata/" + app.AppId + "/pfx"), found);
+            found.push_back({1, folder});
+        }
+    }
 }
 
 const WinePrefixes::MappedFile* WinePrefixes::Registry(const std::string& path) {

@@ -47,8 +47,19 @@ public:
     // and whose value the check accepts, in the 32-bit view first, then in the 64-bit one. A text
     // value that is a Windows path comes as its Linux path in that prefix (one on a drive the
     // prefix lacks is passed over), and so does the quoted program of a command line.
+    // The game's entry (HKEY_LOCAL_MACHINE's Software\Norvane\GRVX3PC, InstallPath), when no
+    // prefix gives one that serves, is then the folder of an app of a Steam library, its
+    // `steamapps/common/DIR` as its appmanifest_*.acf names it, that exists and that the check
+    // accepts: Steam installs a game there without running its installer, so
+    // its prefix may hold no entry at all.
     std::optional<WineRegistryValue> Read(std::uint32_t root, const std::string& key,
                                           const std::string& valueName);
+
+    // Every text that Read could give for the value, each once, in the order Read tries them: at
+    // most one from each prefix, then, for the game's entry, each Steam app's folder that serves.
+    // The first is the one Read gives.
+    std::vector<std::string> ReadAll(std::uint32_t root, const std::string& key,
+                                     const std::string& valueName);
 
     // Whether the check accepts `value` for `valueName` of `key`, as it would a prefix's value: the
     // own registry's game entry serves only while its folder holds the game, as a prefix's does.
@@ -65,6 +76,15 @@ private:
     class MappedFile;
 
     WinePrefix Described(const std::string& folder);
+    // The values that serve, as Read finds them, until `most` are found.
+    std::vector<WineRegistryValue> Search(std::uint32_t root, const std::string& key,
+                                          const std::string& valueName, std::size_t most);
+    // Remembers `prefix` as the one of `folder`, unless a value of `earlier` named it already.
+    void Serve(const std::string& folder, const WinePrefix& prefix,
+               const std::vector<WineRegistryValue>& earlier);
+    // The game's entry as the Steam libraries' app folders give it, until `found` holds `most`.
+    void AddSteamGameFolders(const std::string& key, const std::string& valueName, std::size_t most,
+                             std::vector<WineRegistryValue>& found);
     // The registry file at `path` as it is now, mapped; nothing when it cannot be.
     const MappedFile* Registry(const std::string& path);
 

@@ -16,11 +16,21 @@ std::uint32_t SendThroughWinmm(const std::string& command) {
     return mciSendStringA(command.c_str(), returned, 0, nullptr);
 }
 
+// The one answer of the service that says in itself that no output can play the file: no
+// installed wave device takes its format. Every other failure is told apart by the count of
+// outputs, since without any the device answers with whatever error its driver met first.
+constexpr std::uint32_t kNoSuitableOutput = MCIERR_WAVE_OUTPUTSUNSUITABLE;
+
 }  // namespace
 
-MciPlayer::MciPlayer() : m_send(SendThroughWinmm) {}
+MciPlayer::MciPlayer() : MciPlayer(SendThroughWinmm) {}
 
-MciPlayer::MciPlayer(SendCommand send) : m_send(std::move(send)) {}
+MciPlayer::MciPlayer(SendCommand send, CountOutputs outputs)
+    : m_send(std::move(send)), m_outputs(std::move(outputs)) {}
+
+unsigned MciPlayer::SystemOutputCount() {
+    return ::waveOutGetNumDevs();
+}
 
 std::uint32_t MciPlayer::PlayPreview(const std::string& FileName) {
     // The name goes between the quotes as it is: a path holds no double quote.
@@ -30,6 +40,12 @@ std::uint32_t MciPlayer::PlayPreview(const std::string& FileName) {
     // open would then be refused; closing it here leaves the alias free for the next one.
     if (opened == 0 && played != 0) {
         ClosePreview();
+    }
+    // A machine without sound output fails every file, so the user is told of the machine
+    // rather than of the file.
+    if (played != 0 &&
+        (opened == kNoSuitableOutput || played == kNoSuitableOutput || m_outputs() == 0)) {
+        return kNoSoundOutput;
     }
     return played;
 }

@@ -7,19 +7,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/AudioConverter.h"
 #include "host/GameLocation.h"
-#include "host/NoAudioConverter.h"
 #include "host/RunningProgram.h"
 #include "host/SettingsStore.h"
 #include "host/TerminalOutput.h"
 #include "host/ToolFolder.h"
 #include "host/win32/AnsiText.h"
+#include "host/win32/AudioModule.h"
 #include "host/win32/WinError.h"
 #include "host/win32/WinFileSearch.h"
 #include "host/win32/WinFileSystem.h"
 #include "host/win32/WinProfileApi.h"
+#include "host/win32/WinProgramStarter.h"
 #include "host/win32/WinRegistryApi.h"
 
 namespace host {
@@ -28,18 +30,17 @@ using NativeFileSystem = WinFileSystem;
 // A Windows program keeps its readme beside itself.
 inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgram;
 
-// The audio converter of the programs: no encoder is part of the system, so it refuses every file
-// but an MP3 (NoAudioConverter).
-inline std::unique_ptr<AudioConverter> MakeNativeAudioConverter() {
-    return std::make_unique<NoAudioConverter>();
-}
+// The audio converter of the programs: grvx3-audio.dll beside them, loaded on first use.
+std::unique_ptr<AudioConverter> MakeNativeAudioConverter();
 
-// The Windows programs are linked whole and load no module of their own.
-inline void* LoadNativeModuleEntry(const std::string& moduleName, const char*,
-                                   std::string& failure) {
-    failure = moduleName + " is no part of the Windows programs";
-    return nullptr;
-}
+// What the command-line program says when no entry of the settings store names a game folder: on
+// Windows the store is the system's registry, the same entry the game's installer writes.
+inline constexpr const char* kNoGameFolderKnown = "no game folder is stored in the registry";
+
+// The entry point `entry` of the module `moduleName`, looked for beside the program only, as the
+// converter's module is, and loaded on this call; nullptr, with `failure` set, when it is not
+// there or cannot be loaded. A module is never unloaded.
+void* LoadNativeModuleEntry(const std::string& moduleName, const char* entry, std::string& failure);
 
 // Windows keeps the settings in its own registry and names no database.
 inline std::string DefaultSettingsDatabase() {
@@ -77,11 +78,25 @@ public:
         return "the registry: " + WindowsErrorText(static_cast<std::uint32_t>(code));
     }
 
+    // The game folder the registry holds, the one place Windows keeps it.
+    std::vector<FoundGameFolder> FoundGameFolders() {
+        const std::string folder = ReadInstallPath(m_store);
+        if (folder.empty()) {
+            return {};
+        }
+        return {{folder, "stored"}};
+    }
+
 private:
     WinRegistryApi m_registry;
     WinProfileApi m_profile;
     WinFileSearch m_search;
     SettingsStore m_store;
 };
+
+// The starter of the programs: the system starts the game itself, as a Windows program.
+inline std::unique_ptr<ProgramStarter> MakeNativeStarter(NativeSettings&) {
+    return std::make_unique<WinProgramStarter>();
+}
 
 }  // namespace host

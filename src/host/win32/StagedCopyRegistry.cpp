@@ -67,10 +67,11 @@ HANDLE CreateStagedCopy(const std::string& path) {
         return INVALID_HANDLE_VALUE;
     }
     // The copy is a plain file whatever the source's attributes: a read-only source must not give
-    // a copy that cannot be stamped or moved.
+    // a copy that cannot be stamped or moved. The audio converter writes a converted or shifted
+    // file into the copy through handles of its own, so writing is shared as well as reading.
     const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         registry.paths.push_back(path);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "host/FailureText.h"
+
 namespace host {
 
 std::string WindowsErrorText(std::uint32_t code) {
@@ -54,6 +56,11 @@ class Category : public std::error_category {
 public:
     const char* name() const noexcept override { return "windows"; }
     std::string message(int code) const override {
+        // The system's text for these speaks of a "process", which the user cannot tell from the
+        // game, a preview or anything else, and names no cause they can act on.
+        if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
+            return kFileInUseReason;
+        }
         return WindowsErrorText(static_cast<std::uint32_t>(code));
     }
     // The portable condition of the codes a file operation meets, so that a caller can tell a

@@ -154,6 +154,20 @@ DWORD CopyContents(HANDLE in, HANDLE out, std::uint64_t& copied,
     }
 }
 
+// Why a staged copy could not be renamed over `target`. The system refuses a rename over a file
+// that another program holds open as access denied; the file itself is asked whether that is the
+// cause, so that the user is told the file is in use.
+DWORD WhyNotRenamedOver(DWORD error, const std::string& target) {
+    if (error != ERROR_ACCESS_DENIED) {
+        return error;
+    }
+    Handle file(::CreateFileA(target.c_str(), DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return !file.Valid() && ::GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION
+                                                                        : error;
+}
+
 // Which file a path names: the volume and the file's index on it. Nothing when the file cannot
 // be opened to ask.
 std::optional<std::pair<DWORD, std::uint64_t>> IdOf(const std::string& path) {
@@ -233,7 +247,8 @@ private:
         // refuses a target name that is taken.
         const DWORD replace = newName ? 0 : MOVEFILE_REPLACE_EXISTING;
         if (!MoveStagedCopy(m_tempPath, m_targetPath, replace | MOVEFILE_WRITE_THROUGH)) {
-            Fail(::GetLastError(), newName ? copying : CannotReplace(m_targetPath));
+            Fail(WhyNotRenamedOver(::GetLastError(), m_targetPath),
+                 newName ? copying : CannotReplace(m_targetPath));
         }
         m_committed = true;
     }

@@ -17,15 +17,14 @@
 #include "core/GameFolder.h"
 #include "host/NativeHost.h"
 #include "host/posix/Mpg123Player.h"
-#include "host/posix/PosixProgramStarter.h"
 #include "host/posix/XdgDesktopPlayer.h"
 #include "ui/RenderedDialogs.h"
 #include "ui/frmMain.h"
-#include "ui/qt/BusyCursor.h"
 #include "ui/qt/DeferredIcons.h"
 #include "ui/qt/FirstFrame.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/QtDialogs.h"
+#include "ui/qt/QtJobRunner.h"
 #include "ui/qt/WindowPacks.h"
 
 namespace ui {
@@ -87,8 +86,9 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     host::Mpg123Player player;
     const char* path = Environment("PATH");
     const std::string searchPath = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    // The game starts in the Wine prefix it was found in.
-    host::PosixProgramStarter starter(searchPath, &settings.Prefixes());
+    // The game starts in the Wine prefix it was found in, through the launcher that keeps it, as
+    // the command-line program's launch starts it.
+    const std::unique_ptr<host::ProgramStarter> starter = host::MakeNativeStarter(settings);
     auto text = [](const char* name) {
         const char* value = Environment(name);
         return std::string(value != nullptr ? value : "");
@@ -104,10 +104,11 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
             view->Render();
         }
     });
-    frmMain form({files, rendered, settings.Store(), player, starter, program, &desktop});
+    frmMain form({files, rendered, settings.Store(), player, *starter, program, &desktop});
     const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
-    BusyCursor busy;
-    form.SetAudio(*converter, &busy);
+    form.SetAudio(*converter);
+    QtJobRunner jobs;
+    form.SetJobRunner(&jobs);
     WindowPacks packs(files);
     form.SetPacks(&packs);
 
@@ -127,6 +128,7 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
 
     view = std::make_unique<FormView>(form);
     qtDialogs.SetOwner(view.get());
+    jobs.SetOwner(view.get());
     if (!options.ScreenshotPath.empty() || options.PrintRows || options.QuitWhenShown) {
         // The window counts as shown once its first frame is on the screen.
         new FirstFrameWatch(*view, [&view, &options] { AfterShown(*view, options); });

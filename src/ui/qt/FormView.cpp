@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/qt/MusicFolderWatch.h"
 #include "ui/qt/QtText.h"
 #include "ui/qt/RowDrop.h"
 #include "ui/qt/WindowLook.h"
@@ -90,7 +91,16 @@ FormView::FormView(frmMain& form) : m_form(form) {
     // The menu bar lies outside the client area: the window is taller by its height.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_form.SetView(this);
+    m_form.SetFolderWatch(new MusicFolderWatch(this, [this] {
+        m_form.MusicFolderChanged();
+        Render();
+    }));
     Render();
+}
+
+FormView::~FormView() {
+    // The watch goes with the window; the form outlives both.
+    m_form.SetFolderWatch(nullptr);
 }
 
 FormLabel::Handler FormView::RowHandler(std::int16_t index, bool numberLabel) {

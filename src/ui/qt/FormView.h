@@ -19,10 +19,14 @@ class QMenu;
 
 namespace ui {
 
-// The Qt window of frmMain: it renders the rows and menus and forwards every event.
+// The Qt window of frmMain: it renders the rows and menus and forwards every event. It watches
+// the game's music folder for the form, and draws the rows again after each change.
 class FormView : public QMainWindow, public WindowView {
 public:
     explicit FormView(frmMain& form);
+    ~FormView() override;
+    FormView(const FormView&) = delete;
+    FormView& operator=(const FormView&) = delete;
 
     // Brings every row up to date with the form.
     void Render();

@@ -14,6 +14,11 @@ inline QString ToQt(const std::string& bytes) {
     return QString::fromStdString(core::DecodeForDisplay(bytes));
 }
 
+// A path's bytes as the toolkit names the same file.
+inline QString ToQtPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
 // A path the toolkit chose, as the bytes the file system names it by.
 inline std::string FromQtPath(const QString& path) {
     return QFile::encodeName(path).toStdString();

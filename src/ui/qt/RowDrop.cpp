@@ -77,14 +77,21 @@ bool RowDrop::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             drop->acceptProposedAction();
-            if (pack) {
-                m_form.DropPack(*file);
-            } else {
-                m_form.DropFile(row->second, *file);
-            }
-            if (m_dropped) {
-                m_dropped();
-            }
+            // The change or import runs once the drop has ended, so the file manager learns at
+            // once that the file was taken and is not held while its work copies or converts.
+            QMetaObject::invokeMethod(
+                this,
+                [this, pack, index = row->second, path = *file] {
+                    if (pack) {
+                        m_form.DropPack(path);
+                    } else {
+                        m_form.DropFile(index, path);
+                    }
+                    if (m_dropped) {
+                        m_dropped();
+                    }
+                },
+                Qt::QueuedConnection);
             return true;
         }
         default:

@@ -21,7 +21,8 @@ namespace ui {
 // on a row or not, is the form's to apply instead.
 class RowDrop : public QObject {
 public:
-    // `dropped` runs after a drop was handed to the form, so the view can redraw the rows.
+    // `dropped` runs after a drop was handed to the form, which happens once the drop event has
+    // been answered, so the view can redraw the rows.
     RowDrop(QObject* parent, frmMain& form, std::function<void()> dropped);
 
     // Takes drops on `label` for row `index`.

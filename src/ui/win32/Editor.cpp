@@ -16,6 +16,7 @@
 #include "ui/win32/Screenshot.h"
 #include "ui/win32/WinDialogs.h"
 #include "ui/win32/WinFormView.h"
+#include "ui/win32/WinJobRunner.h"
 
 namespace ui {
 
@@ -79,19 +80,23 @@ int RunEditor(int, char**, const EditorOptions& options) {
     });
     frmMain form({files, dialogs, settings.Store(), player, starter, program, nullptr,
                   host::NameBytesFromUtf8});
-    // Windows has no encoder this build may use: the converter takes MP3 files only and says so.
+    // The converter's module, grvx3-audio.dll beside the program, is loaded when first needed.
     const std::unique_ptr<host::AudioConverter> converter = host::MakeNativeAudioConverter();
-    form.SetAudio(*converter, nullptr);
+    form.SetAudio(*converter);
+    // Copies, and conversions once there is a converter, run off the window's thread.
+    WinJobRunner jobs(::GetModuleHandleA(nullptr));
+    form.SetJobRunner(&jobs);
     // Every message box of start-up comes before the window is shown, with no owner.
     form.Form_Load();
 
-    view = std::make_unique<WinFormView>(form, ::GetModuleHandleA(nullptr));
+    view = std::make_unique<WinFormView>(form, ::GetModuleHandleA(nullptr), systemDialogs);
     HWND window = view->Window();
     if (window == nullptr) {
         std::fprintf(stderr, "Cannot create the window\n");
         return 1;
     }
     systemDialogs.SetOwner(reinterpret_cast<std::uintptr_t>(window));
+    jobs.SetOwner(window);
     ::ShowWindow(window, SW_SHOWDEFAULT);
     // Painted at once, labels included, so that a picture taken now shows the whole window.
     ::RedrawWindow(window, nullptr, nullptr,

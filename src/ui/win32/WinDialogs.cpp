@@ -118,15 +118,17 @@ std::string WinDialogs::ShowOpenDialog(std::int16_t DialogMode, const std::strin
     if (m_calls.getOpenFileName(&record) == 0) {
         return {};
     }
-    const std::wstring chosen = UpToNul(file);
-    const std::optional<std::string> bytes = host::AnsiFromWide(chosen);
+    return UsablePath(UpToNul(file)).value_or(std::string());
+}
+
+std::optional<std::string> WinDialogs::UsablePath(const std::wstring& path) {
+    std::optional<std::string> bytes = host::AnsiFromWide(path);
     if (!bytes) {
         const std::wstring caption = host::WideFromAnsi(host::kAppTitle);
-        m_calls.messageBox(m_owner, UnusableNameMessage(chosen, ::GetACP()).c_str(),
-                           caption.c_str(), MB_OK);
-        return {};
+        m_calls.messageBox(m_owner, UnusableNameMessage(path, ::GetACP()).c_str(), caption.c_str(),
+                           MB_OK);
     }
-    return *bytes;
+    return bytes;
 }
 
 std::string WinDialogs::BrowseFolder(const std::string& Prompt) {

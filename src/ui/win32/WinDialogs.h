@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/Dialogs.h"
@@ -34,6 +35,11 @@ public:
                                const std::string& DefaultExt) override;
 
     std::string BrowseFolder(const std::string& Prompt) override;
+
+    // A path the user gave (chosen in the open-file dialog, or dropped on the window) as bytes of
+    // the ANSI code page; none, after a box that names the path and the code page, when the code
+    // page cannot carry it.
+    std::optional<std::string> UsablePath(const std::wstring& path);
 
     // The lengths of the file and file-title buffers of the open-file dialog and of the path
     // buffer of the folder picker, in characters with their NUL.

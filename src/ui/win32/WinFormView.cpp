@@ -1,8 +1,15 @@
 #include "ui/win32/WinFormView.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "ui/win32/TextInk.h"
 #include "ui/win32/WindowIcon.h"
 
 namespace ui {
@@ -24,6 +31,11 @@ constexpr int kTwipsPerInch = kTwipsPerPixel * kDesignDpi;
 // it was dismissed.
 constexpr int kFileCommands = 0x100;
 constexpr int kHelpCommands = 0x200;
+
+// The watch's message for a change in the music folder, and the timer that waits for the folder
+// to be quiet before the form is told.
+constexpr UINT kFolderChangedMessage = WM_APP + 1;
+constexpr UINT_PTR kFolderQuietTimer = 1;
 
 // The design font at `dpi`: 8.25 points, asked for by the design's family name.
 HFONT WindowFont(FontStyle style, int dpi) {
@@ -124,7 +136,8 @@ std::string WindowText(HWND window) {
     return text;
 }
 
-WinFormView::WinFormView(frmMain& form, HINSTANCE instance) : m_form(form) {
+WinFormView::WinFormView(frmMain& form, HINSTANCE instance, WinDialogs& dialogs)
+    : m_form(form), m_dialogs(dialogs) {
     CreateWindowAndMenus(instance);
     if (m_window == nullptr) {
         return;
@@ -140,18 +153,24 @@ WinFormView::WinFormView(frmMain& form, HINSTANCE instance) : m_form(form) {
                             reinterpret_cast<DWORD_PTR>(this));
     }
     m_hint = MakeLabel(HintLabel());
+    // The labels take no drops of their own, so a file dropped on one reaches the window.
+    ::DragAcceptFiles(m_window, TRUE);
     // The focus rectangle waits for the keyboard, unless the user asked to see keyboard cues
     // always.
     BOOL cuesAlways = FALSE;
     ::SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &cuesAlways, 0);
     ShowFocusCues(cuesAlways != FALSE);
     m_form.SetView(this);
+    m_watch = std::make_unique<WinFolderWatch>(m_window, kFolderChangedMessage);
+    m_form.SetFolderWatch(m_watch.get());
     LayOut();
     Render();
 }
 
 WinFormView::~WinFormView() {
     m_form.SetView(nullptr);
+    m_form.SetFolderWatch(nullptr);
+    m_watch.reset();
     if (m_window != nullptr) {
         ::DestroyWindow(m_window);
     }
@@ -236,19 +255,20 @@ void WinFormView::LayOut() {
 void WinFormView::SizeToText(HWND label) {
     const std::string text = WindowText(label);
     HDC dc = ::GetDC(label);
-    HGDIOBJ previous =
-        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(label, WM_GETFONT, 0, 0)));
+    const auto font = reinterpret_cast<HFONT>(::SendMessageA(label, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = ::SelectObject(dc, font);
     SIZE extent{};
     ::GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &extent);
     TEXTMETRICA metrics{};
     ::GetTextMetricsA(dc, &metrics);
     ::SelectObject(dc, previous);
+    const LONG ink = InkWidth(dc, font, text, extent);
     ::ReleaseDC(label, dc);
     // Slanted letters lean out past the advance they are measured by, and some renderers draw
     // slanted text wider than they measure it: an italic label leaves room for the lean, so the
     // hint is never cut short.
     const LONG lean = metrics.tmItalic != 0 && !text.empty() ? metrics.tmAscent / 2 : 0;
-    ::SetWindowPos(label, nullptr, 0, 0, extent.cx + lean, Scaled(kLabelHeightTwips),
+    ::SetWindowPos(label, nullptr, 0, 0, std::max(extent.cx + lean, ink), Scaled(kLabelHeightTwips),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -260,8 +280,12 @@ void WinFormView::Render() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         HWND song = m_song[i];
         if (WindowText(song) != rows[i].Caption) {
+            // The row's focus rectangle goes round the name, whose width changes with it: the
+            // old frame is wiped and the new one drawn.
+            RedrawRowFrame(static_cast<int>(i));
             ::SetWindowTextA(song, rows[i].Caption.c_str());
             SizeToText(song);
+            RedrawRowFrame(static_cast<int>(i));
         }
         // The colour is asked for at each paint; the label need only be painted again.
         ::InvalidateRect(song, nullptr, TRUE);
@@ -318,31 +342,68 @@ void WinFormView::Unload() {
     }
 }
 
-void WinFormView::MouseDown(std::int16_t button, WPARAM keys, POINT at) {
+int WinFormView::RowAt(POINT at, bool& number) const {
     HWND child = ::ChildWindowFromPointEx(m_window, at, CWP_SKIPINVISIBLE);
     for (std::size_t i = 0; i < m_song.size(); ++i) {
-        const bool numberLabel = child == m_index[i];
-        if (!numberLabel && child != m_song[i]) {
-            continue;
+        if (child == m_index[i] || child == m_song[i]) {
+            number = child == m_index[i];
+            return static_cast<int>(i);
         }
-        RECT label{};
-        ::GetWindowRect(child, &label);
-        ::MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&label), 2);
-        const auto x = static_cast<float>(::MulDiv(at.x - label.left, kTwipsPerInch, m_dpi));
-        const auto y = static_cast<float>(::MulDiv(at.y - label.top, kTwipsPerInch, m_dpi));
-        // The context menu pops up where the button went down.
-        POINT onScreen = at;
-        ::ClientToScreen(m_window, &onScreen);
-        m_menuPosition = onScreen;
-        const auto index = static_cast<std::int16_t>(i);
-        if (numberLabel) {
-            m_form.lblIndex_MouseDown(index, button, ShiftMask(keys), x, y);
-        } else {
-            m_form.lblSong_MouseDown(index, button, ShiftMask(keys), x, y);
-        }
-        m_menuPosition.reset();
-        Render();
+    }
+    return -1;
+}
+
+void WinFormView::MouseDown(std::int16_t button, WPARAM keys, POINT at) {
+    bool numberLabel = false;
+    const int row = RowAt(at, numberLabel);
+    if (row < 0) {
         return;
+    }
+    HWND child = numberLabel ? m_index[static_cast<std::size_t>(row)]
+                             : m_song[static_cast<std::size_t>(row)];
+    RECT label{};
+    ::GetWindowRect(child, &label);
+    ::MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&label), 2);
+    const auto x = static_cast<float>(::MulDiv(at.x - label.left, kTwipsPerInch, m_dpi));
+    const auto y = static_cast<float>(::MulDiv(at.y - label.top, kTwipsPerInch, m_dpi));
+    // The context menu pops up where the button went down.
+    POINT onScreen = at;
+    ::ClientToScreen(m_window, &onScreen);
+    m_menuPosition = onScreen;
+    const auto index = static_cast<std::int16_t>(row);
+    if (numberLabel) {
+        m_form.lblIndex_MouseDown(index, button, ShiftMask(keys), x, y);
+    } else {
+        m_form.lblSong_MouseDown(index, button, ShiftMask(keys), x, y);
+    }
+    m_menuPosition.reset();
+    Render();
+}
+
+void WinFormView::DropFiles(HDROP drop) {
+    POINT at{};
+    bool numberLabel = false;
+    const int row = ::DragQueryPoint(drop, &at) ? RowAt(at, numberLabel) : -1;
+    std::optional<std::wstring> file;
+    if (row >= 0 && m_form.AcceptsDrop(static_cast<std::int16_t>(row)) &&
+        ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+        std::wstring name(static_cast<std::size_t>(length) + 1, L'\0');
+        name.resize(::DragQueryFileW(drop, 0, name.data(), length + 1));
+        // A folder is refused here; a file that cannot be read is Change Track's to pass over.
+        const DWORD attributes = ::GetFileAttributesW(name.c_str());
+        if (!name.empty() && (attributes == INVALID_FILE_ATTRIBUTES ||
+                              (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
+            file = std::move(name);
+        }
+    }
+    ::DragFinish(drop);
+    if (!file) {
+        return;
+    }
+    if (const std::optional<std::string> bytes = m_dialogs.UsablePath(*file)) {
+        m_form.DropFile(static_cast<std::int16_t>(row), *bytes);
+        Render();
     }
 }
 
@@ -571,6 +632,21 @@ LRESULT WinFormView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexc
         case WM_PAINT:
             Paint();
             return 0;
+        case WM_DROPFILES:
+            DropFiles(reinterpret_cast<HDROP>(wParam));
+            return 0;
+        case kFolderChangedMessage:
+            // Each change starts the wait again, so a burst of them is told once.
+            ::SetTimer(m_window, kFolderQuietTimer, kFolderQuietMilliseconds, nullptr);
+            return 0;
+        case WM_TIMER:
+            if (wParam == kFolderQuietTimer) {
+                ::KillTimer(m_window, kFolderQuietTimer);
+                m_form.MusicFolderChanged();
+                Render();
+                return 0;
+            }
+            break;
         case WM_DPICHANGED: {
             // Laid out again from the design at the new DPI, where the system suggests.
             const auto* suggested = reinterpret_cast<const RECT*>(lParam);

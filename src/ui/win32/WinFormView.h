@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -13,6 +15,8 @@
 #include "ui/WindowView.h"
 #include "ui/frmMain.h"
 #include "ui/win32/LabelAccessible.h"
+#include "ui/win32/WinDialogs.h"
+#include "ui/win32/WinFolderWatch.h"
 
 namespace ui {
 
@@ -24,11 +28,14 @@ std::string WindowText(HWND window);
 // twips become pixels at the window's own DPI, again whenever it moves to a monitor of another.
 // The name labels take the keyboard focus row by row; the Menu key, Shift+F10 and Enter open a
 // row's context menu as a right click on it does. A screen reader hears each row by its name
-// label as one item, "05, <caption>", described by its state.
+// label as one item, "05, <caption>", described by its state. A file dropped from the shell on a
+// row's number or name runs Change Track on that row, as the form's rules allow. The window
+// watches the game's music folder for the form, and draws the rows again after each change.
 class WinFormView : public WindowView {
 public:
-    // Creates the window, not yet shown, and becomes the form's view.
-    WinFormView(frmMain& form, HINSTANCE instance);
+    // Creates the window, not yet shown, and becomes the form's view. A dropped file's name
+    // passes through `dialogs`' check of the code page, as a chosen one does.
+    WinFormView(frmMain& form, HINSTANCE instance, WinDialogs& dialogs);
     ~WinFormView() override;
     WinFormView(const WinFormView&) = delete;
     WinFormView& operator=(const WinFormView&) = delete;
@@ -78,9 +85,16 @@ private:
     // A mouse button went down at `at` in the client area: the label under it, if any, reports it
     // to the form with the button's number.
     void MouseDown(std::int16_t button, WPARAM keys, POINT at);
+    // The row whose number or name label lies at `at` in the client area, or -1; `number` tells
+    // which of the two it was.
+    int RowAt(POINT at, bool& number) const;
+    // Files dropped from the shell: one file on a row that takes it changes that row; several
+    // files, a folder, or a row that takes none are refused without a word. Frees `drop`.
+    void DropFiles(HDROP drop);
     void MenuCommand(int command);
 
     frmMain& m_form;
+    WinDialogs& m_dialogs;
     HWND m_window = nullptr;
     std::array<HFONT, 3> m_fonts{};  // by FontStyle
     std::array<HWND, core::kSlotCount> m_index{};
@@ -93,6 +107,8 @@ private:
     // What a screen reader hears of each row, kept current by Render for the rows' accessible
     // objects, which hold on to them no longer than the window does.
     std::array<std::shared_ptr<AccessibleTexts>, core::kSlotCount> m_spoken{};
+    // Tells the window of changes in the music folder; made with the window, gone before it.
+    std::unique_ptr<WinFolderWatch> m_watch;
 };
 
 }  // namespace ui

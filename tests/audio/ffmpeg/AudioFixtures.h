@@ -1,15 +1,14 @@
 #pragma once
 
 // Audio files the converter's tests make for themselves, with Debian's ffmpeg program or byte by
-// byte, and what that program, not the converter, reads back from a written file.
+// byte, and what that program, not the converter, reads back from a written file. Under Wine the
+// program is the build machine's too (fakes/HostShell.h).
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <numbers>
 #include <optional>
 #include <stdexcept>
@@ -17,34 +16,13 @@
 #include <vector>
 
 #include "audio/MpegFrame.h"
+#include "fakes/HostShell.h"
 
 namespace fixtures {
 
-// The output of a shell command; throws when it fails.
-inline std::string Shell(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-    if (!pipe) {
-        throw std::runtime_error("cannot run " + command);
-    }
-    std::string out;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        out.append(buffer, got);
-    }
-    if (pclose(pipe.release()) != 0) {
-        throw std::runtime_error(command + " failed: " + out);
-    }
-    return out;
-}
-
-inline std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
+// The build machine's shell, with Debian's ffmpeg program, on either platform.
+using fakes::Quoted;
+using fakes::Shell;
 
 // A sine of `frequency` Hz at `amplitude` (full scale 1) in every channel, `seconds` long.
 inline std::string Sine(double amplitude, int rate, double seconds, int frequency = 440) {

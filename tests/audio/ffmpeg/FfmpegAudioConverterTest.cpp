@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -18,8 +19,8 @@
 #include "fakes/RecordingDialogs.h"
 #include "fakes/ScratchFolder.h"
 #include "host/AudioConverter.h"
+#include "host/NativeHost.h"
 #include "host/ToolSettings.h"
-#include "host/posix/PosixFileSystem.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string ShownName(const ScratchFolder& scratch, const std::string& bytes) {
     const std::string music = core::MusicFile(game, core::StemOf(4));
     std::filesystem::create_directories(std::filesystem::path(music).parent_path());
     ScratchFolder::Put(music, bytes);
-    host::PosixFileSystem files;
+    host::NativeFileSystem files;
     fakes::RecordingDialogs dialogs;
     core::Soundtrack soundtrack(files, dialogs);
     return soundtrack.GetTrackName(music);
@@ -229,7 +230,7 @@ TEST(FfmpegAudioConverterTest, MeasuresAsFfmpegsOwnLoudnessFilterDoes) {
         const std::string path = scratch.In("audio.flac");
         MakeAudio(path, c.source, c.options);
         std::string reason;
-        const auto figure = converter.Measure(path, reason, {});
+        const auto figure = converter.Measure(path, reason, {}, nullptr);
         ASSERT_TRUE(figure.has_value()) << reason;
         const host::LoudnessFigure reference = FfmpegFigure(path);
         EXPECT_NEAR(figure->IntegratedLufs, reference.IntegratedLufs, 0.15);
@@ -282,7 +283,8 @@ TEST(FfmpegAudioConverterTest, AConversionReachesTheTargetLoudnessUnderTheTruePe
         EXPECT_LE(result.Reached.TruePeakDbtp, -1.0);
         // libebur128 on the written file, decoded as the game decodes it.
         std::string reason;
-        const std::optional<host::LoudnessFigure> measured = converter.Measure(target, reason, {});
+        const std::optional<host::LoudnessFigure> measured =
+            converter.Measure(target, reason, {}, nullptr);
         ASSERT_TRUE(measured.has_value()) << reason;
         EXPECT_EQ(result.PeakLimited, c.peakBound);
         if (c.peakBound) {
@@ -358,11 +360,12 @@ TEST(FfmpegAudioConverterTest, ShiftingTheGainMovesOnlyTheGainsByAStepsDecibelsE
             c.amplitude == 0 ? kTone : LameMp3(scratch, "source.mp3", c.amplitude);
         const std::string target = scratch.In("shifted.mp3");
         std::string reason;
-        const auto before = converter.Measure(source, reason, {});
+        const auto before = converter.Measure(source, reason, {}, nullptr);
         ASSERT_TRUE(before.has_value()) << reason;
         std::vector<double> progress;
         const host::AudioResult result = converter.ShiftGain(
-            source, *before, target, c.steps, [&](double done) { progress.push_back(done); });
+            source, *before, target, c.steps, [&](double done) { progress.push_back(done); },
+            nullptr);
         ASSERT_TRUE(result.Ok) << result.Reason;
 
         ExpectOnlyGainsMoved(fixtures::ReadAll(source), fixtures::ReadAll(target), c.steps);
@@ -393,15 +396,15 @@ TEST(FfmpegAudioConverterTest, AShiftsFigureIsWhatMeasuringTheWrittenFileFinds) 
         const std::string source =
             c.amplitude == 0 ? kTone : LameMp3(scratch, "source.mp3", c.amplitude);
         std::string reason;
-        const auto before = converter.Measure(source, reason, {});
+        const auto before = converter.Measure(source, reason, {}, nullptr);
         ASSERT_TRUE(before.has_value()) << reason;
         for (int steps = -6; steps <= 6; ++steps) {
             SCOPED_TRACE(std::string(c.name) + " by " + std::to_string(steps));
             const std::string target = scratch.In("shifted.mp3");
             const host::AudioResult result =
-                converter.ShiftGain(source, *before, target, steps, {});
+                converter.ShiftGain(source, *before, target, steps, {}, nullptr);
             ASSERT_TRUE(result.Ok) << result.Reason;
-            const auto measured = converter.Measure(target, reason, {});
+            const auto measured = converter.Measure(target, reason, {}, nullptr);
             ASSERT_TRUE(measured.has_value()) << reason;
             EXPECT_NEAR(result.Reached.IntegratedLufs, measured->IntegratedLufs, 0.01);
             EXPECT_NEAR(result.Reached.TruePeakDbtp, measured->TruePeakDbtp, 0.01);
@@ -416,13 +419,13 @@ TEST(FfmpegAudioConverterTest, AShiftsFigureIsWhatMeasuringTheWrittenFileFinds) 
     // claim a level the held gains never reach.
     ScratchFolder scratch;
     std::string reason;
-    const auto before = converter.Measure(kTone, reason, {});
+    const auto before = converter.Measure(kTone, reason, {}, nullptr);
     ASSERT_TRUE(before.has_value()) << reason;
     const int steps = 120;
     const host::AudioResult held =
-        converter.ShiftGain(kTone, *before, scratch.In("held.mp3"), steps, {});
+        converter.ShiftGain(kTone, *before, scratch.In("held.mp3"), steps, {}, nullptr);
     ASSERT_TRUE(held.Ok) << held.Reason;
-    const auto measured = converter.Measure(scratch.In("held.mp3"), reason, {});
+    const auto measured = converter.Measure(scratch.In("held.mp3"), reason, {}, nullptr);
     ASSERT_TRUE(measured.has_value()) << reason;
     EXPECT_NEAR(held.Reached.IntegratedLufs, measured->IntegratedLufs, 0.01);
     EXPECT_NEAR(held.Reached.TruePeakDbtp, measured->TruePeakDbtp, 0.01);
@@ -441,16 +444,75 @@ TEST(FfmpegAudioConverterTest, WholeStepsBringAnMp3WithinThreeQuartersOfAUnitOfT
         ScratchFolder scratch;
         const std::string source = LameMp3(scratch, "source.mp3", c.amplitude);
         std::string reason;
-        const auto measured = converter.Measure(source, reason, {});
+        const auto measured = converter.Measure(source, reason, {}, nullptr);
         ASSERT_TRUE(measured.has_value()) << reason;
         // Steps of the gain's true size, 1.505 dB: counted in steps of 1.5 dB, ten steps would
         // miss by another 0.05 dB on top of the rounding's 0.75.
         const int steps = static_cast<int>(
             std::lround((c.target - measured->IntegratedLufs) / audio::kGainStepDb));
         const host::AudioResult result =
-            converter.ShiftGain(source, *measured, scratch.In("shifted.mp3"), steps, {});
+            converter.ShiftGain(source, *measured, scratch.In("shifted.mp3"), steps, {}, nullptr);
         ASSERT_TRUE(result.Ok) << result.Reason;
         EXPECT_NEAR(result.Reached.IntegratedLufs, c.target, 0.75);
+    }
+}
+
+TEST(FfmpegAudioConverterTest, ACancelStopsEachKindOfWorkWhereItIs) {
+    ScratchFolder scratch;
+    constexpr double kLong = 20;
+    const std::string flac = scratch.In("long.flac");
+    MakeAudio(flac, Sine(0.3, 44100, kLong), "-ac 2 -c:a flac");
+    const std::string mp3 = scratch.In("long.mp3");
+    MakeAudio(mp3, Sine(0.3, 44100, kLong), "-ac 2 -c:a libmp3lame -b:a 128k");
+    const host::StreamFormat stock{.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
+    audio::FfmpegAudioConverter converter;
+    std::string reason;
+    const std::optional<host::LoudnessFigure> mp3Figure =
+        converter.Measure(mp3, reason, {}, nullptr);
+    ASSERT_TRUE(mp3Figure.has_value()) << reason;
+
+    // Each call is cancelled from its progress report once a fifth of it is done, and answers
+    // the cancel's reason at the next packet or frame it comes to.
+    using Call =
+        std::function<std::string(const host::ProgressCallback&, const host::Cancellation*)>;
+    auto conversion = [&](std::optional<double> lufs) -> Call {
+        return [&, lufs](const host::ProgressCallback& progress, const host::Cancellation* cancel) {
+            host::ConvertRequest request = Request(flac, scratch.In("out.mp3"), stock, lufs);
+            request.Progress = progress;
+            request.Cancel = cancel;
+            const host::AudioResult result = converter.Convert(request);
+            return result.Ok ? std::string("converted") : result.Reason;
+        };
+    };
+    const std::pair<const char*, Call> calls[] = {
+        {"a conversion", conversion(std::nullopt)},
+        {"a matched conversion", conversion(-16)},
+        {"a measurement",
+         [&](const host::ProgressCallback& progress, const host::Cancellation* cancel) {
+             std::string why;
+             return converter.Measure(flac, why, progress, cancel) ? std::string("measured") : why;
+         }},
+        {"a gain shift",
+         [&](const host::ProgressCallback& progress, const host::Cancellation* cancel) {
+             const host::AudioResult result =
+                 converter.ShiftGain(mp3, *mp3Figure, scratch.In("out.mp3"), 2, progress, cancel);
+             return result.Ok ? std::string("shifted") : result.Reason;
+         }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        host::Cancellation cancel;
+        double last = 0;
+        const std::string answer = call(
+            [&](double done) {
+                last = done;
+                if (done >= 0.2) {
+                    cancel.Cancel();
+                }
+            },
+            &cancel);
+        EXPECT_EQ(answer, host::kCancelledReason);
+        EXPECT_LT(last, 0.3);
     }
 }
 
@@ -496,7 +558,7 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
         EXPECT_FALSE(matched.Ok);
         EXPECT_EQ(matched.Reason, c.reason);
         std::string reason;
-        EXPECT_FALSE(converter.Measure(c.path, reason, {}).has_value());
+        EXPECT_FALSE(converter.Measure(c.path, reason, {}, nullptr).has_value());
         EXPECT_EQ(reason, c.reason);
     }
 
@@ -516,11 +578,12 @@ TEST(FfmpegAudioConverterTest, WhatIsNoAudioOrIsCutShortIsRefusedWithAReason) {
         EXPECT_EQ(matched.Unmatched, why);
         EXPECT_EQ(fixtures::Probe(scratch.In("out.mp3")).codec, "mp3");
         std::string reason;
-        EXPECT_FALSE(converter.Measure(path, reason, {}).has_value());
+        EXPECT_FALSE(converter.Measure(path, reason, {}, nullptr).has_value());
         EXPECT_EQ(reason, why);
     }
 
-    const host::AudioResult shifted = converter.ShiftGain(text, {}, scratch.In("out.mp3"), 2, {});
+    const host::AudioResult shifted =
+        converter.ShiftGain(text, {}, scratch.In("out.mp3"), 2, {}, nullptr);
     EXPECT_FALSE(shifted.Ok);
     EXPECT_EQ(shifted.Reason, "it holds no MPEG Layer III audio");
 
@@ -577,7 +640,7 @@ TEST(FfmpegAudioConverterTest, AFormOrLengthBeyondTheBoundsIsRefusedBeforeAnythi
             EXPECT_FALSE(ScratchFolder::Exists(target)) << "the target was written";
         }
         std::string reason;
-        EXPECT_FALSE(converter.Measure(source, reason, {}).has_value());
+        EXPECT_FALSE(converter.Measure(source, reason, {}, nullptr).has_value());
         EXPECT_EQ(reason, c.reason);
     }
 }
@@ -588,7 +651,7 @@ TEST(FfmpegAudioConverterTest, AFileThatDeclaresNoLengthIsStoppedWhenItPassesSix
     fixtures::WriteEndlessWav(source);
     audio::FfmpegAudioConverter converter;
     std::string reason;
-    EXPECT_FALSE(converter.Measure(source, reason, {}).has_value());
+    EXPECT_FALSE(converter.Measure(source, reason, {}, nullptr).has_value());
     EXPECT_EQ(reason, "it holds more than 6 hours of audio");
 }
 
@@ -631,7 +694,8 @@ TEST(FfmpegAudioConverterTest, AMatchedConversionGivesTheSameBytesWithTheFigureM
     MakeAudio(source, "anoisesrc=d=3:c=pink:r=48000:a=0.1:seed=11", "-ac 2 -c:a flac");
     audio::FfmpegAudioConverter converter;
     std::string reason;
-    const std::optional<host::LoudnessFigure> measured = converter.Measure(stock, reason, {});
+    const std::optional<host::LoudnessFigure> measured =
+        converter.Measure(stock, reason, {}, nullptr);
     ASSERT_TRUE(measured.has_value()) << reason;
     // The first matched change of a slot uses the figure it has just measured, every later one the
     // figure as the settings store keeps it.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fakes/ScratchFolder.h"
+#include "host/AudioModuleChecks.h"
+#include "host/AudioModuleEntry.h"
 #include "host/ConvertiblePatterns.h"
 #include "host/NativeHost.h"
 #include "host/RunningProgram.h"
@@ -39,26 +41,9 @@ TEST(AudioModuleTest, TheNativeConverterLoadsItsLibrariesOnlyWhenFirstNeeded) {
     EXPECT_FALSE(Mapped("libavcodec"));
     EXPECT_FALSE(Mapped(host::kAudioModuleName));
 
-    std::string reason;
-    const auto figure = converter->Measure(kTone, reason, {});
-    ASSERT_TRUE(figure.has_value()) << reason;
-    EXPECT_TRUE(Mapped("libavcodec"));
-    // The tone is a sine of amplitude 12000 / 32768: -8.7 dB at its peak.
-    EXPECT_NEAR(figure->TruePeakDbtp, -8.7, 0.5);
-
-    // Texts, the optional target and the progress callback cross into the module and back.
     ScratchFolder scratch;
-    host::ConvertRequest request;
-    request.Source = kTone;
-    request.Target = scratch.In("converted.mp3");
-    request.Format = {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
-    request.TargetLufs = -20;
-    double last = -1;
-    request.Progress = [&last](double done) { last = done; };
-    const host::AudioResult result = converter->Convert(request);
-    ASSERT_TRUE(result.Ok) << result.Reason;
-    EXPECT_NEAR(result.Reached.IntegratedLufs, -20, 0.5);
-    EXPECT_EQ(last, 1.0);
+    checks::ExpectTheToneMeasuredAndConverted(*converter, kTone, scratch.In("converted.mp3"));
+    EXPECT_TRUE(Mapped("libavcodec"));
 }
 
 // The patterns the host answers without the module are the ones the module's own converter answers
@@ -68,58 +53,22 @@ TEST(AudioModuleTest, TheBuiltInPatternsAreTheModulesOwn) {
         host::AudioModuleCandidates(host::RunningExecutable());
     void* module = dlopen(candidates.at(0).c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
-    using MakeConverter = host::AudioConverter* (*)();
-    const auto make = reinterpret_cast<MakeConverter>(dlsym(module, "grvx3_make_audio_converter"));
+    const auto make =
+        reinterpret_cast<host::MakeAudioConverter>(dlsym(module, host::kAudioModuleEntryPoint));
     ASSERT_NE(make, nullptr) << dlerror();
-    const std::unique_ptr<host::AudioConverter> own(make());
+    const std::unique_ptr<host::AudioConverter> own(make(nullptr));
     EXPECT_EQ(own->ConvertiblePatterns(), host::kConvertiblePatterns);
 }
 
-TEST(AudioModuleTest, AMissingOrBrokenModuleRefusesEveryCallAndNamesTheModule) {
+// What the module converter makes of a failed load is held by ModuleAudioConverterTest; here the
+// system's loader gives the words.
+TEST(AudioModuleTest, AFileThatIsNoModuleIsRefusedWithTheLoadersWords) {
     ScratchFolder scratch;
     const std::string broken = scratch.In(host::kAudioModuleName);
-    ScratchFolder::Put(broken, "not a shared object");
-    struct Case {
-        const char* name;
-        std::vector<std::string> candidates;
-        bool available;
-        std::string patterns;
-        std::string reasonStart;
-    };
-    const std::vector<Case> cases = {
-        {"no module",
-         {scratch.In("none/grvx3-audio.so")},
-         false,
-         "",
-         "converting audio needs grvx3-audio.so, which is not installed"},
-        {"a file that is no module",
-         {scratch.In("none/grvx3-audio.so"), broken},
-         true,
-         host::kConvertiblePatterns,
-         "the audio converter " + broken + " could not be loaded: "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::unique_ptr<host::AudioConverter> converter =
-            host::LoadAudioConverter(c.candidates);
-        EXPECT_EQ(converter->Available(), c.available);
-        // A module that is there offers its formats; choosing one then gives the load's failure.
-        EXPECT_EQ(converter->ConvertiblePatterns(), c.patterns);
-        host::ConvertRequest request;
-        request.Source = kTone;
-        request.Target = scratch.In("out.mp3");
-        request.Format = {.SampleRate = 44100, .Channels = 2, .BitrateKbps = 128};
-        const host::AudioResult converted = converter->Convert(request);
-        EXPECT_FALSE(converted.Ok);
-        EXPECT_EQ(converted.Reason.rfind(c.reasonStart, 0), 0u) << converted.Reason;
-        const host::AudioResult shifted =
-            converter->ShiftGain(kTone, {}, scratch.In("out.mp3"), 1, {});
-        EXPECT_FALSE(shifted.Ok);
-        EXPECT_EQ(shifted.Reason, converted.Reason);
-        std::string reason;
-        EXPECT_FALSE(converter->Measure(kTone, reason, {}).has_value());
-        EXPECT_EQ(reason, converted.Reason);
-    }
+    ScratchFolder::Put(broken, "not a module");
+    const std::unique_ptr<host::AudioConverter> converter =
+        host::LoadAudioConverter({scratch.In("none/grvx3-audio.so"), broken});
+    checks::ExpectRefusedWithTheLoadersWords(*converter, broken, kTone);
 }
 
 TEST(AudioModuleTest, TheModuleIsLookedForBesideTheProgramThenInTheInstalledLibraryFolder) {

@@ -464,8 +464,10 @@ TEST_F(ProgramStarterTest, ASteamGameWithoutSteamOrWineTellsWhatItNeeds) {
     } catch (const host::StartError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot start \"" + program +
-                      "\": Permission denied; a game of Steam's library needs steam or wine, and "
-                      "neither is on the search path");
+                      "\": Permission denied; a game of Steam's library starts through Steam, "
+                      "which is not installed: install steam (or the Flatpak "
+                      "com.valvesoftware.Steam); a wine other than its Proton build's would "
+                      "change the prefix Steam keeps for it");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,55 @@ TEST(SteamFilesTest, TheProtonBuildsAreWhatStandsBeforeTheirFilesOrDistFolders) 
     for (const Case& test : cases) {
         SCOPED_TRACE(test.label);
         EXPECT_EQ(host::wine::ProtonFoldersNamed(test.configInfo), test.folders);
+    }
+}
+
+// What an app manifest tells: its id and its folder below steamapps/common, from the AppState
+// block's own entries only, and nothing that could lead out of that folder.
+TEST(SteamFilesTest, AnAppManifestTellsTheAppAndTheFolderItLiesIn) {
+    struct Case {
+        const char* label;
+        std::string acf;
+        std::optional<host::wine::SteamAppManifest> manifest;
+    };
+    const auto state = [](const std::string& entries) {
+        return "\"AppState\"\n{\n" + entries + "}\n";
+    };
+    const Case cases[] = {
+        {.label = "as Steam writes it",
+         .acf = state("\t\"appid\"\t\t\"4100\"\n\t\"Universe\"\t\t\"1\"\n"
+                      "\t\"name\"\t\t\"Gravix 3\"\n\t\"installdir\"\t\t\"GRVX3\"\n"
+                      "\t\"UserConfig\"\n\t{\n\t\t\"language\"\t\t\"english\"\n\t}\n"),
+         .manifest = host::wine::SteamAppManifest{"4100", "GRVX3"}},
+        {.label = "keys in another case, a folder with blanks",
+         .acf = state("\"AppID\" \"220\" \"InstallDir\" \"Gravix 3 (Demo)\""),
+         .manifest = host::wine::SteamAppManifest{"220", "Gravix 3 (Demo)"}},
+        {.label = "entries of a nested block are not the app's",
+         .acf = state("\"appid\" \"7\"\n\"MountedConfig\" { \"installdir\" \"Other\" }"),
+         .manifest = std::nullopt},
+        {.label = "no app id", .acf = state("\"installdir\" \"GRVX3\""), .manifest = std::nullopt},
+        {.label = "an app id that is no number",
+         .acf = state("\"appid\" \"41x\" \"installdir\" \"GRVX3\""),
+         .manifest = std::nullopt},
+        {.label = "a folder that climbs out",
+         .acf = state("\"appid\" \"1\" \"installdir\" \"..\""),
+         .manifest = std::nullopt},
+        {.label = "a folder of two names",
+         .acf = state("\"appid\" \"1\" \"installdir\" \"../../../.ssh\""),
+         .manifest = std::nullopt},
+        {.label = "an empty folder",
+         .acf = state("\"appid\" \"1\" \"installdir\" \"\""),
+         .manifest = std::nullopt},
+        {.label = "a cut file", .acf = "\"AppState\"\n{\n\"appid\" \"4", .manifest = std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        const auto manifest = host::wine::ParseAppManifest(test.acf);
+        ASSERT_EQ(manifest.has_value(), test.manifest.has_value());
+        if (manifest) {
+            EXPECT_EQ(manifest->AppId, test.manifest->AppId);
+            EXPECT_EQ(manifest->InstallDir, test.manifest->InstallDir);
+        }
     }
 }
 

@@ -24,6 +24,7 @@ namespace {
 using fakes::ScratchFolder;
 using fakes::WinePrefixFolder;
 using host::WinePrefix;
+using Keeper = host::PrefixKeeper;
 
 void MakeWine(const std::string& path) {
     WinePrefixFolder::PutFile(path, "#!/bin/sh\n");
@@ -146,18 +147,21 @@ TEST_F(PrefixHome, PrefixesAreFoundInTheDocumentedOrderEachOnce) {
     const std::vector<WinePrefix> expected = {
         {scratch.In("own prefix"), "", ""},
         {home + "/.wine", "", ""},
-        {home + "/.steam/steam/steamapps/compatdata/920/pfx", "920", proton + "/files/bin/wine"},
-        {home + "/.steam/steam/steamapps/compatdata/4000/pfx", "4000", ""},
-        {libraryA + "/steamapps/compatdata/220/pfx", "220", ""},
-        {libraryB + "/steamapps/compatdata/1000/pfx", "1000", ""},
+        {home + "/.steam/steam/steamapps/compatdata/920/pfx", "920", proton + "/files/bin/wine",
+         Keeper::Steam},
+        {home + "/.steam/steam/steamapps/compatdata/4000/pfx", "4000", "", Keeper::Steam},
+        {libraryA + "/steamapps/compatdata/220/pfx", "220", "", Keeper::Steam},
+        {libraryB + "/steamapps/compatdata/1000/pfx", "1000", "", Keeper::Steam},
         {home + "/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/30/pfx",
-         "30", ""},
-        {home + "/Games/gravix-3", "", lutrisWine},
-        {scratch.In("heroic prefix"), "", heroicWine},
-        {home + "/Games/Heroic/Prefixes/default", "", ""},
+         "30", "", Keeper::Steam},
+        // The slug is the game file's name without the seconds Lutris added to it.
+        {home + "/Games/gravix-3", "", lutrisWine, Keeper::Lutris, "gravix-3"},
+        {scratch.In("heroic prefix"), "", heroicWine, Keeper::Heroic},
+        {home + "/Games/Heroic/Prefixes/default", "", "", Keeper::Heroic},
         {home + "/Games/another", "", ""},
-        {home + "/.local/share/bottles/bottles/Games", "", bottlesWine},
-        {home + "/.var/app/com.usebottles.bottles/data/bottles/bottles/Flat", "", ""},
+        {home + "/.local/share/bottles/bottles/Games", "", bottlesWine, Keeper::Bottles, "Games"},
+        {home + "/.var/app/com.usebottles.bottles/data/bottles/bottles/Flat", "", "",
+         Keeper::Bottles, "Flat"},
     };
     EXPECT_EQ(host::FindWinePrefixes(home, scratch.In("own prefix")), expected);
     // Without WINEPREFIX and without a home, only what is left is looked at.
@@ -324,6 +328,60 @@ TEST_F(PrefixHome, TheFirstPrefixWhoseEntryNamesAGameFolderWins) {
     }
 }
 
+// Steam installs a game into its library's steamapps/common without running its installer, so
+// no prefix may hold the game's entry: the app whose folder holds the game then gives it, after
+// every prefix's entry.
+TEST_F(PrefixHome, AGameThatSteamInstalledIsFoundByItsFilesAfterThePrefixesEntries) {
+    const std::string manifest = libraryA + "/steamapps/appmanifest_4100.acf";
+    const std::string steamGame = libraryA + "/steamapps/common/GRVX3";
+    WinePrefixFolder::PutFile(manifest,
+                              "\"AppState\"\n{\n\t\"appid\"\t\t\"4100\"\n\t\"installdir\"\t\t"
+                              "\"GRVX3\"\n}\n");
+    WinePrefixFolder::PutGame(steamGame);
+    // Another app of the library, and one whose folder lacks the game.
+    WinePrefixFolder::PutFile(
+        steam + "/steamapps/appmanifest_1493710.acf",
+        "\"AppState\" { \"appid\" \"1493710\" \"installdir\" \"Proton 8.0\" }");
+    const auto holdsGame = [](const std::string&, const std::string&, const std::string& folder) {
+        return ScratchFolder::Exists(folder + "/vantor3.exe");
+    };
+    const auto read = [&] {
+        host::WinePrefixes prefixes(home, "", holdsGame);
+        const auto value = prefixes.Read(0x80000002, "Software\\Norvane\\GRVX3PC", "InstallPath");
+        return value ? value->Data : std::string();
+    };
+
+    host::WinePrefixes prefixes(home, "", holdsGame);
+    const auto value = prefixes.Read(0x80000002, "Software\\Norvane\\GRVX3PC", "InstallPath");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, (host::WineRegistryValue{1, steamGame}));
+    // It runs in its app's prefix, which Steam keeps for it.
+    EXPECT_EQ(prefixes.PrefixOf(steamGame),
+              (WinePrefix{libraryA + "/steamapps/compatdata/4100/pfx", "4100", "", Keeper::Steam}));
+    // Only the game's entry is looked for so.
+    EXPECT_FALSE(prefixes.Read(0x80000002, "Software\\Other", "InstallPath"));
+
+    // A prefix's entry comes first; both are installs found.
+    WinePrefixFolder::Make(home + "/.wine", WinePrefixFolder::GameEntry("C:\\GRVX3"));
+    WinePrefixFolder::PutGame(home + "/.wine/drive_c/GRVX3");
+    EXPECT_EQ(read(), home + "/.wine/drive_c/GRVX3");
+    host::WinePrefixes again(home, "", holdsGame);
+    EXPECT_EQ(again.ReadAll(0x80000002, "Software\\Norvane\\GRVX3PC", "InstallPath"),
+              (std::vector<std::string>{home + "/.wine/drive_c/GRVX3", steamGame}));
+    std::filesystem::remove_all(home + "/.wine/drive_c/GRVX3");
+    EXPECT_EQ(read(), steamGame);
+
+    // A manifest that is no ordinary file, or is too large, is passed over.
+    const std::string text = ScratchFolder::Read(manifest);
+    for (const Stranger& stranger : kStrangers) {
+        SCOPED_TRACE(stranger.label);
+        ScratchFolder::Put(manifest, text);
+        stranger.make(manifest, host::wine::kAppManifestLimit);
+        EXPECT_EQ(Promptly(read, manifest), "");
+        std::filesystem::remove_all(manifest);
+    }
+}
+
 TEST_F(PrefixHome, AFolderKnowsThePrefixThatHoldsIt) {
     const std::string steamPrefix = home + "/.steam/steam/steamapps/compatdata/920/pfx";
     const std::string unlisted = scratch.In("old disk/steamapps/compatdata/555/pfx");
@@ -337,11 +395,14 @@ TEST_F(PrefixHome, AFolderKnowsThePrefixThatHoldsIt) {
         WinePrefix prefix;
     };
     const Case cases[] = {
-        {steamPrefix + "/drive_c/Games/GRVX3", {steamPrefix, "920", proton + "/files/bin/wine"}},
-        {steamPrefix + "/drive_c/Games/GRVX3/", {steamPrefix, "920", proton + "/files/bin/wine"}},
+        {steamPrefix + "/drive_c/Games/GRVX3",
+         {steamPrefix, "920", proton + "/files/bin/wine", Keeper::Steam}},
+        {steamPrefix + "/drive_c/Games/GRVX3/",
+         {steamPrefix, "920", proton + "/files/bin/wine", Keeper::Steam}},
         // A Steam prefix no library lists still tells its app id by where it lies.
-        {unlisted + "/drive_c/Games/GRVX3", {unlisted, "555", ""}},
-        {home + "/Games/gravix-3/drive_c/G", {home + "/Games/gravix-3", "", lutrisWine}},
+        {unlisted + "/drive_c/Games/GRVX3", {unlisted, "555", "", Keeper::Steam}},
+        {home + "/Games/gravix-3/drive_c/G",
+         {home + "/Games/gravix-3", "", lutrisWine, Keeper::Lutris, "gravix-3"}},
         // A folder with system.reg but no drive links is no prefix.
         {scratch.In("plain/folder"), {}},
         {"/", {}},

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <ostream>
@@ -55,6 +56,8 @@ struct PlayCase {
     const char* name;
     std::uint32_t openAnswer;
     std::uint32_t playAnswer;
+    unsigned outputs = 1;  // the sound outputs the system counts
+    std::uint32_t answer;  // what PlayPreview answers
     std::vector<std::string> sent;
 };
 
@@ -64,29 +67,74 @@ void PrintTo(const PlayCase& c, std::ostream* out) {
 
 class MciPlayerCommandsTest : public ::testing::TestWithParam<PlayCase> {};
 
-TEST_P(MciPlayerCommandsTest, PlayPreviewAnswersThePlayCommandsCode) {
+TEST_P(MciPlayerCommandsTest, PlayPreviewAnswersThePlayCommandsCodeOrThatNoOutputIsThere) {
     const PlayCase& c = GetParam();
     ScriptedService service{c.openAnswer, c.playAnswer, kNoSuchAlias, {}};
-    MciPlayer player(service.Sender());
+    MciPlayer player(service.Sender(), [&c] { return c.outputs; });
 
-    EXPECT_EQ(player.PlayPreview(kSlotFile), c.playAnswer);
+    EXPECT_EQ(player.PlayPreview(kSlotFile), c.answer);
     EXPECT_EQ(service.sent, c.sent);
 }
+
+const std::vector<std::string> kOpenAndPlay = {kOpenSlotFile, "play CURRFILE repeat"};
+const std::vector<std::string> kOpenPlayAndClose = {kOpenSlotFile, "play CURRFILE repeat",
+                                                    "close CURRFILE"};
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MciPlayerCommandsTest,
     ::testing::Values(
-        PlayCase{"Plays", 0, 0, {kOpenSlotFile, "play CURRFILE repeat"}},
+        PlayCase{
+            .name = "Plays", .openAnswer = 0, .playAnswer = 0, .answer = 0, .sent = kOpenAndPlay},
         // Nothing opened, so there is nothing to close.
-        PlayCase{"CannotOpen", kCannotOpen, kNoSuchAlias, {kOpenSlotFile, "play CURRFILE repeat"}},
+        PlayCase{.name = "CannotOpen",
+                 .openAnswer = kCannotOpen,
+                 .playAnswer = kNoSuchAlias,
+                 .answer = kNoSuchAlias,
+                 .sent = kOpenAndPlay},
         // Opened but silent: closed again, so the next preview finds the alias free.
-        PlayCase{"OpensButCannotPlay",
-                 0,
-                 MCIERR_INTERNAL,
-                 {kOpenSlotFile, "play CURRFILE repeat", "close CURRFILE"}},
+        PlayCase{.name = "OpensButCannotPlay",
+                 .openAnswer = 0,
+                 .playAnswer = MCIERR_INTERNAL,
+                 .answer = MCIERR_INTERNAL,
+                 .sent = kOpenPlayAndClose},
         // The alias is still taken by a device that plays: what plays is what the caller hears
         // about, and nothing is closed under it.
-        PlayCase{"AliasTaken", MCIERR_DUPLICATE_ALIAS, 0, {kOpenSlotFile, "play CURRFILE repeat"}}),
+        PlayCase{.name = "AliasTaken",
+                 .openAnswer = MCIERR_DUPLICATE_ALIAS,
+                 .playAnswer = 0,
+                 .answer = 0,
+                 .sent = kOpenAndPlay},
+        // Without a sound output the device fails with whatever its driver met (Wine's answers
+        // are these two), and the machine is what the user is told of.
+        PlayCase{.name = "NoOutputAtAll",
+                 .openAnswer = MCIERR_INTERNAL,
+                 .playAnswer = MCIERR_EXTENSION_NOT_FOUND,
+                 .outputs = 0,
+                 .answer = host::kNoSoundOutput,
+                 .sent = kOpenAndPlay},
+        PlayCase{.name = "NoOutputOpensButCannotPlay",
+                 .openAnswer = 0,
+                 .playAnswer = MCIERR_INTERNAL,
+                 .outputs = 0,
+                 .answer = host::kNoSoundOutput,
+                 .sent = kOpenPlayAndClose},
+        // The count is only asked about a failure: a device that plays anyway plays.
+        PlayCase{.name = "NoOutputCountedButPlays",
+                 .openAnswer = 0,
+                 .playAnswer = 0,
+                 .outputs = 0,
+                 .answer = 0,
+                 .sent = kOpenAndPlay},
+        PlayCase{.name = "NoOutputTakesTheFormat",
+                 .openAnswer = MCIERR_WAVE_OUTPUTSUNSUITABLE,
+                 .playAnswer = kNoSuchAlias,
+                 .answer = host::kNoSoundOutput,
+                 .sent = kOpenAndPlay},
+        PlayCase{.name = "NoOutputTakesTheFormatOnPlay",
+                 .openAnswer = 0,
+                 .playAnswer = MCIERR_WAVE_OUTPUTSUNSUITABLE,
+                 .answer = host::kNoSoundOutput,
+                 .sent = kOpenPlayAndClose}),
     [](const ::testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.name); });
 
 TEST(MciPlayerTest, ThePathGoesBetweenTheQuotesAsItIs) {
@@ -216,6 +264,27 @@ TEST_F(MciPlayerLiveTest, ClosingWithNothingOpenIsQuiet) {
     Close();
     Close();
     EXPECT_NE(ModeOfCurrFile(), "playing");
+}
+
+// The player on a machine without any sound output: run by FreshPrefix.sh --no-sound in a prefix of
+// its own whose audio driver is set to none, and skipped anywhere else.
+TEST(MciPlayerNoOutputTest, EveryPreviewAnswersThatNoSoundOutputIsThere) {
+    if (std::getenv("GRVX3_TEST_NO_SOUND_OUTPUT") == nullptr) {
+        GTEST_SKIP() << "needs a prefix without sound output (FreshPrefix.sh --no-sound)";
+    }
+    ASSERT_EQ(::waveOutGetNumDevs(), 0u) << "the prefix still has a sound output";
+    MciPlayer player;
+    const std::string tone = WindowsPath(GRVX3_TEST_DATA "/tone.mp3");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        {
+            Watchdog watchdog("PlayPreview without a sound output", kCallBound);
+            EXPECT_EQ(player.PlayPreview(tone), host::kNoSoundOutput);
+        }
+        EXPECT_NE(ModeOfCurrFile(), "playing");
+    }
+    Watchdog watchdog("ClosePreview", kCallBound);
+    player.ClosePreview();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -15,7 +17,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "ProgressWindow.h"
 #include "core/Catalogue.h"
+#include "fakes/BlockingConverter.h"
 #include "fakes/FakeWindowHost.h"
 #include "fakes/ID3Builder.h"
 #include "fakes/IndexCaptions.h"
@@ -30,8 +34,10 @@
 #include "host/posix/SqliteRegistry.h"
 #include "pack/Manifest.h"
 #include "tests/pack/PackBuilder.h"
+#include "ui/FolderWatch.h"
 #include "ui/frmMain.h"
 #include "ui/qt/FormView.h"
+#include "ui/qt/QtJobRunner.h"
 #include "ui/qt/WindowLook.h"
 #include "ui/qt/WindowPacks.h"
 
@@ -241,8 +247,8 @@ TEST_F(FormViewTest, ALeftOrMiddlePressDoesNothing) {
     EXPECT_TRUE(player.calls.empty());
 }
 
-// Drags `urls` onto `label` and drops them there, as the file manager does; answers whether the
-// label took the drag and the drop.
+// Drags `urls` onto `label` and drops them there, as the file manager does, and lets the change
+// that a taken drop starts run; answers whether the label took the drag and the drop.
 std::pair<bool, bool> DropOn(QWidget* label, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
@@ -252,6 +258,7 @@ std::pair<bool, bool> DropOn(QWidget* label, const QList<QUrl>& urls) {
     QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     drop.setAccepted(false);
     QCoreApplication::sendEvent(label, &drop);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     return {enter.isAccepted(), drop.isAccepted()};
 }
 
@@ -287,6 +294,41 @@ TEST_F(FormViewTest, AFileDroppedOnARowsNumberOrNameReplacesThatRowsTrack) {
     EXPECT_TRUE(dialogs.openRequests.empty());
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(form.SelectedIndex(), 0);
+}
+
+TEST_F(FormViewTest, ACancelledConversionLeavesTheSlotByteForByteWithNoCopyAndNoBox) {
+    if (!fakes::FakeAudioConverter::kWritesStagedCopy) {
+        GTEST_SKIP() << "no converter can write a staged copy here";
+    }
+    fakes::BlockingConverter converter;
+    converter.blockOn = "Convert";
+    form.SetAudio(converter);
+    ui::QtJobRunner jobs;
+    jobs.SetOwner(view.get());
+    form.SetJobRunner(&jobs);
+    const std::string stem = core::StemOf(kDropRow);
+    const std::string stock = fakes::TempGameFolder::Read(game.Music(stem));
+    const std::vector<std::string> namesBefore = game.MusicFolderNames();
+    const QString captionBefore = view->SongLabelAt(kDropRow)->Text();
+    const std::string flac = game.In("long song.flac");
+    fakes::TempGameFolder::Put(flac, "fLaC" + std::string(5000, 'x'));
+
+    const testing_qt::CancelWhenShown user;
+    EXPECT_EQ(
+        DropOn(view->SongLabelAt(kDropRow), {QUrl::fromLocalFile(QString::fromStdString(flac))}),
+        std::make_pair(true, true));
+
+    EXPECT_TRUE(converter.cancelled);
+    EXPECT_TRUE(user.ShownAfter().has_value());
+    EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(stem)), stock);
+    // Neither the converter's half-written copy nor a backup is left; the lock file may be new.
+    std::vector<std::string> names = game.MusicFolderNames();
+    std::erase(names, host::kLockFileName);
+    std::vector<std::string> expected = namesBefore;
+    std::erase(expected, host::kLockFileName);
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(view->SongLabelAt(kDropRow)->Text(), captionBefore);
 }
 
 TEST_F(FormViewTest, SeveralFilesAFolderOrThePreviewedRowTakeNoDropAndShowNoBox) {
@@ -377,6 +419,79 @@ int TextRight(const ui::FormLabel* label) {
 
 // At 96 dots per inch every label's text ends inside the client area, and each number ends at
 // least the design font's gap before its name. The edges are printed for the record.
+// Runs the real command-line program with `arguments` on a settings store of its own, and
+// answers its exit status; the window's events are handled meanwhile, as they would be.
+int RunCommandLine(const QStringList& arguments, const std::string& home) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "/config"));
+    program.setProcessEnvironment(environment);
+    program.start(GRVX3_COMMAND_LINE_PROGRAM, arguments);
+    if (!program.waitForStarted(10000)) {
+        return -1;
+    }
+    const bool ended =
+        QTest::qWaitFor([&program] { return program.state() == QProcess::NotRunning; }, 60000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+        return -1;
+    }
+    return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+}
+
+class FormViewFollowTest : public FormViewTest {
+protected:
+    // `grvx3-soundtrack change` of row `row` to a tagged MP3 of this test's own.
+    int ChangeFromTheCommandLine(int row, const std::string& artist, const std::string& title) {
+        const std::string tune = config.In(title + ".mp3");
+        fakes::TempGameFolder::Put(tune,
+                                   fakes::Mp3Audio('E', 3000) + fakes::ID3v1Tag(title, artist));
+        return RunCommandLine({"change", QString::number(row + 1), QString::fromStdString(tune),
+                               "--game-folder", QString::fromStdString(game.Path())},
+                              config.Path());
+    }
+
+    // Waits, within a bound, for row `row` to be named `caption`.
+    bool RowBecomes(int row, const std::string& caption) {
+        return QTest::qWaitFor(
+            [&] { return form.Rows()[static_cast<std::size_t>(row)].Caption == caption; }, 10000);
+    }
+};
+
+TEST_F(FormViewFollowTest, TheRowsFollowAChangeThatTheCommandLineProgramMakes) {
+    constexpr int kRow = 3;
+    ASSERT_EQ(form.Rows()[kRow].State, core::SlotState::Stock);
+    ASSERT_EQ(ChangeFromTheCommandLine(kRow, "Them", "Else"), 0);
+    ASSERT_TRUE(RowBecomes(kRow, "Them - Else")) << "the row follows the change";
+    EXPECT_EQ(form.Rows()[kRow].State, core::SlotState::Replaced);
+    EXPECT_EQ(view->SongLabelAt(kRow)->Text().toStdString(), "Them - Else")
+        << "and the window draws it";
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FormViewFollowTest, AChangeWhileTheWindowsOwnMenuIsOpenIsAppliedOnceItCloses) {
+    constexpr int kRow = 3;
+    std::string duringMenu;
+    int status = -1;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        status = ChangeFromTheCommandLine(kRow, "Them", "Meanwhile");
+        // Long past the quiet spell: the watch has told the form, which waits.
+        QTest::qWait(4 * ui::kFolderQuietMilliseconds);
+        duringMenu = form.Rows()[kRow].Caption;
+        menu->close();
+    });
+    QTest::mousePress(view->SongLabelAt(kRow), Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
+    ASSERT_EQ(status, 0) << "the menu opened and the change was made";
+    EXPECT_EQ(duringMenu, core::TitleOf(kRow)) << "no row changes while the menu is open";
+    EXPECT_TRUE(RowBecomes(kRow, "Them - Meanwhile")) << "but once it has closed";
+}
+
 TEST_F(FormViewTest, EveryTextEndsInsideTheClientAreaWithTheDesignsGaps) {
     const int clientWidth = view->Client()->width();
     std::printf("labels in %s %.2f pt, client width %d px\n",

@@ -4,11 +4,16 @@
 #include <windows.h>
 
 #include <oleacc.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,12 +22,15 @@
 
 #include "core/Catalogue.h"
 #include "fakes/IndexCaptions.h"
+#include "fakes/Mp3Frames.h"
 #include "fakes/WindowTestHost.h"
 #include "host/GameLocation.h"
 #include "host/win32/AnsiText.h"
+#include "ui/FolderWatch.h"
 #include "ui/ProgramControl.h"
 #include "ui/frmMain.h"
 #include "ui/win32/ComApartment.h"
+#include "ui/win32/WinDialogs.h"
 #include "ui/win32/WinFormView.h"
 
 namespace {
@@ -199,6 +207,7 @@ struct MenuWatch {
     char choose = 0;
     ULONGLONG giveUpAt = 0;  // then any menu still open is dismissed, so that no test hangs
     std::optional<OpenMenu> seen;
+    std::function<void()> whileOpen = {};  // runs once the menu is read, before it is answered
 };
 MenuWatch* g_watch = nullptr;
 
@@ -218,6 +227,9 @@ void CALLBACK WatchForMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     ::GetWindowRect(popup, &frame);
     open.at = {frame.left, frame.top};
     g_watch->seen = open;
+    if (g_watch->whileOpen) {
+        g_watch->whileOpen();
+    }
     if (g_watch->choose != 0) {
         ::PostMessageA(popup, WM_CHAR, static_cast<WPARAM>(g_watch->choose), 0);
     } else {
@@ -287,13 +299,23 @@ void CALLBACK RecordDescriptionChange(HWINEVENTHOOK, DWORD, HWND window, LONG ob
     }
 }
 
+// The system's dialogs with message boxes that are recorded into `texts`, not shown.
+ui::WinDialogCalls RecordingBoxes(std::vector<std::wstring>& texts) {
+    ui::WinDialogCalls calls;
+    calls.messageBox = [&texts](std::uintptr_t, const wchar_t* text, const wchar_t*, unsigned) {
+        texts.emplace_back(text);
+        return IDOK;
+    };
+    return calls;
+}
+
 class WinFormViewTest : public ::testing::Test, protected fakes::WindowTestHost<CountingProgram> {
 protected:
     void SetUp() override {
         MakeSoundtrack(kReplacedRow, "Caf\xE9", "Song");
         host::SaveInstallPath(settings, game.Path());
         form.Form_Load();
-        view = std::make_unique<ui::WinFormView>(form, ::GetModuleHandleA(nullptr));
+        view = std::make_unique<ui::WinFormView>(form, ::GetModuleHandleA(nullptr), nameChecks);
         ASSERT_NE(view->Window(), nullptr);
         // Other programs' windows on the test display stay below it, so the presses land here.
         ::SetWindowPos(view->Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -352,29 +374,65 @@ protected:
     // How many pixels of the frame's top edge just around row `row` differ from the window's
     // background: a drawn focus rectangle changes every other one.
     int MarkedPixelsAround(int row) {
-        RECT number{};
-        RECT name{};
-        ::GetWindowRect(view->IndexLabelAt(row), &number);
-        ::GetWindowRect(view->SongLabelAt(row), &name);
-        ::MapWindowPoints(nullptr, view->Window(), reinterpret_cast<POINT*>(&number), 2);
-        ::MapWindowPoints(nullptr, view->Window(), reinterpret_cast<POINT*>(&name), 2);
+        return MarkedPixelsAbove(row, InParent(view->SongLabelAt(row)).right);
+    }
+
+    // The same, from the row's number up to `right` in the window's client area, whatever the
+    // name's width.
+    int MarkedPixelsAbove(int row, LONG right) {
+        const RECT number = InParent(view->IndexLabelAt(row));
         ::UpdateWindow(view->Window());
         HDC dc = ::GetDC(view->Window());
         const COLORREF background = ::GetSysColor(COLOR_BTNFACE);
         int marked = 0;
-        for (LONG x = number.left; x < name.right; ++x) {
+        for (LONG x = number.left; x < right; ++x) {
             marked += ::GetPixel(dc, x, number.top - 1) != background ? 1 : 0;
         }
         ::ReleaseDC(view->Window(), dc);
         return marked;
     }
 
+    // How far right of its left edge `label`'s own painting leaves ink, once the label is given
+    // room for more than it has: one past its last column with ink. What lies beyond the label's
+    // width is what the label, at its width, cuts off.
+    LONG InkWidth(HWND label) {
+        const RECT rect = InParent(label);
+        const int width = rect.right - rect.left;
+        const int height = rect.bottom - rect.top;
+        const int roomy = width + 2 * height + 8;
+        ::SetWindowPos(label, nullptr, 0, 0, roomy, height,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        HDC screen = ::GetDC(label);
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, roomy, height);
+        HGDIOBJ previous = ::SelectObject(dc, bitmap);
+        ::SendMessageA(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                       PRF_CLIENT | PRF_ERASEBKGND);
+        const COLORREF background = ::GetSysColor(COLOR_BTNFACE);
+        LONG ink = 0;
+        for (int x = roomy - 1; x >= 0 && ink == 0; --x) {
+            for (int y = 0; y < height; ++y) {
+                if (::GetPixel(dc, x, y) != background) {
+                    ink = x + 1;
+                    break;
+                }
+            }
+        }
+        ::SelectObject(dc, previous);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+        ::ReleaseDC(label, screen);
+        ::SetWindowPos(label, nullptr, 0, 0, width, height,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        return ink;
+    }
+
     // Presses a mouse button with the system's mouse on a point of `label`, as a user would, and
     // answers what the menu showed if one opened within `wait` milliseconds. In the menu the item
     // with the access key `choose` is chosen, or the menu is dismissed.
-    std::optional<OpenMenu> Press(HWND label, DWORD downFlag, DWORD upFlag, char choose,
-                                  DWORD wait) {
-        MenuWatch watch{choose, ::GetTickCount64() + wait, std::nullopt};
+    std::optional<OpenMenu> Press(HWND label, DWORD downFlag, DWORD upFlag, char choose, DWORD wait,
+                                  std::function<void()> whileOpen = {}) {
+        MenuWatch watch{choose, ::GetTickCount64() + wait, std::nullopt, std::move(whileOpen)};
         g_watch = &watch;
         RECT rect{};
         ::GetWindowRect(label, &rect);
@@ -415,8 +473,41 @@ protected:
         ::SendMessageA(view->Window(), WM_COMMAND, ::GetMenuItemID(popup, item), 0);
     }
 
+    // Drops a shell's list of `files` on the window at `at` in its client area, as the shell
+    // hands it over: a DROPFILES record with the wide names after it, each ended by a NUL, and
+    // one NUL more. The window frees it.
+    void DropOnWindow(const std::vector<std::wstring>& files, POINT at) {
+        std::size_t characters = 1;
+        for (const std::wstring& file : files) {
+            characters += file.size() + 1;
+        }
+        HGLOBAL drop = ::GlobalAlloc(GHND, sizeof(DROPFILES) + characters * sizeof(wchar_t));
+        ASSERT_NE(drop, nullptr);
+        auto* record = static_cast<DROPFILES*>(::GlobalLock(drop));
+        record->pFiles = sizeof(DROPFILES);
+        record->pt = at;
+        record->fNC = FALSE;
+        record->fWide = TRUE;
+        auto* names = reinterpret_cast<wchar_t*>(record + 1);
+        for (const std::wstring& file : files) {
+            names = std::copy(file.begin(), file.end(), names);
+            *names++ = L'\0';
+        }
+        ::GlobalUnlock(drop);
+        ::SendMessageW(view->Window(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    }
+
+    // The same, on the middle of `label`.
+    void DropOn(HWND label, const std::vector<std::wstring>& files) {
+        const RECT rect = InParent(label);
+        DropOnWindow(files, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    }
+
     // Screen readers reach the window's accessible objects through COM, as in the editor.
     const ui::ComApartment apartment;
+    // The boxes of the check that a dropped name fits the code page, recorded, not shown.
+    std::vector<std::wstring> nameBoxes;
+    ui::WinDialogs nameChecks{0, RecordingBoxes(nameBoxes)};
     ui::frmMain form{Services()};
     std::unique_ptr<ui::WinFormView> view;
     const LayoutAtDpi* layout = nullptr;
@@ -454,7 +545,8 @@ TEST_F(WinFormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
         EXPECT_EQ(font.lfWeight, weight);
         EXPECT_EQ(font.lfItalic != 0, italic);
     };
-    // Each label is as wide as its text in its own font, and one line high.
+    // Each label is as wide as its text in its own font, its last letter's ink included, and one
+    // line high.
     auto checkSize = [this](HWND label) {
         const std::string text = Text(label);
         HDC dc = ::GetDC(label);
@@ -465,8 +557,10 @@ TEST_F(WinFormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
         ::SelectObject(dc, previous);
         ::ReleaseDC(label, dc);
         const RECT rect = InParent(label);
+        const LONG drawn = std::max(extent.cx, InkWidth(label));
         EXPECT_GT(extent.cx, 0);
-        EXPECT_EQ(rect.right - rect.left, extent.cx);
+        EXPECT_GE(rect.right - rect.left, drawn);
+        EXPECT_LE(rect.right - rect.left, drawn + 1) << "no wider than its ink or advance";
         EXPECT_EQ(rect.bottom - rect.top, layout->labelHeight);
     };
     for (int i = 0; i < core::kSlotCount; ++i) {
@@ -490,6 +584,22 @@ TEST_F(WinFormViewTest, LabelsSitAtTheirPositionsWithTheirCaptionsAndFonts) {
     EXPECT_EQ(InParent(view->Hint()).left, layout->hintLeft);
     EXPECT_EQ(InParent(view->Hint()).top, layout->hintTop);
     checkFont(view->Hint(), FW_NORMAL, true);
+}
+
+TEST_F(WinFormViewTest, LabelsLeaveRoomForTheInkOfTheirLastLetter) {
+    // Row 1 ends in a "y", whose tail reaches past its advance; every label keeps its last
+    // letter's right edge, whatever the DPI.
+    ASSERT_EQ(Text(view->SongLabelAt(0)), "Marrow Static - Low Orbit Lullaby");
+    std::vector<HWND> labels{view->Hint()};
+    for (int i = 0; i < core::kSlotCount; ++i) {
+        labels.push_back(view->IndexLabelAt(i));
+        labels.push_back(view->SongLabelAt(i));
+    }
+    for (HWND label : labels) {
+        SCOPED_TRACE(Text(label));
+        const RECT rect = InParent(label);
+        EXPECT_GE(rect.right - rect.left, InkWidth(label)) << "at " << view->Dpi() << " dpi";
+    }
 }
 
 TEST_F(WinFormViewTest, TheMenuBarHasFileAndHelpWhoseItemsReachTheForm) {
@@ -614,11 +724,187 @@ TEST_F(WinFormViewTest, AMoveToAMonitorOfAnotherDpiLaysTheWindowOutAgain) {
         EXPECT_EQ(song.top, other.firstTop + other.rowPitch * i);
         EXPECT_EQ(song.bottom - song.top, other.labelHeight);
         EXPECT_EQ(FontOf(view->SongLabelAt(i)).lfHeight, other.fontHeight);
-        EXPECT_EQ(song.right - song.left, Drawn(view->SongLabelAt(i)).width)
+        EXPECT_GE(song.right - song.left,
+                  std::max(Drawn(view->SongLabelAt(i)).width, InkWidth(view->SongLabelAt(i))))
             << "sized to its text in the new font";
     }
     EXPECT_EQ(InParent(view->Hint()).left, other.hintLeft);
     EXPECT_EQ(InParent(view->Hint()).top, other.hintTop);
+}
+
+TEST_F(WinFormViewTest, AFileDroppedOnARowChangesItAsTheQtWindowsRulesSay) {
+    // The test's prefix runs code page 1252: "é" has a byte there, "Ω" has none.
+    const std::wstring folder = host::WideFromAnsi(config.Path());
+    const std::wstring tune = folder + L"\\Caf\u00E9 tune.mp3";
+    const std::string tuneBytes = fakes::Mp3Audio('D', 2000) + fakes::ID3v1Tag("Drop", "Band");
+    fakes::TempGameFolder::Put(config.In("Caf\xE9 tune.mp3"), tuneBytes);
+    const std::wstring other = folder + L"\\other.mp3";
+    fakes::TempGameFolder::Put(config.In("other.mp3"), tuneBytes);
+    const std::wstring outside = folder + L"\\\u03A9 tune.mp3";
+    const std::wstring words = folder + L"\\notes.mp3";
+    fakes::TempGameFolder::Put(config.In("notes.mp3"), "just words\n");
+    HANDLE made = ::CreateFileW(outside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    ::CloseHandle(made);
+    constexpr int kPlayingRow = 9;
+    ASSERT_TRUE(RightPress(view->SongLabelAt(kPlayingRow), 'p').has_value());
+    ASSERT_EQ(form.PlayingIndex(), kPlayingRow);
+
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> files;
+        HWND on;                     // the label it is dropped on; null: the window beside the rows
+        int changedRow;              // the row that takes the file, -1 for none
+        bool boxNamingFile;          // a box names the file, as the open dialog's check does
+        bool changeRefused = false;  // Change Track's refusal names the file
+    };
+    const Case cases[] = {
+        {.what = "refused: a second file",
+         .files = {tune, other},
+         .on = view->SongLabelAt(2),
+         .changedRow = -1,
+         .boxNamingFile = false},
+        {.what = "refused: a folder",
+         .files = {folder},
+         .on = view->SongLabelAt(2),
+         .changedRow = -1,
+         .boxNamingFile = false},
+        {.what = "refused: the previewed row",
+         .files = {tune},
+         .on = view->SongLabelAt(kPlayingRow),
+         .changedRow = -1,
+         .boxNamingFile = false},
+        {.what = "refused: beside the rows",
+         .files = {tune},
+         .on = view->Hint(),
+         .changedRow = -1,
+         .boxNamingFile = false},
+        {.what = "refused: a name the code page cannot carry",
+         .files = {outside},
+         .on = view->SongLabelAt(2),
+         .changedRow = -1,
+         .boxNamingFile = true},
+        {.what = "refused by Change Track: no audio",
+         .files = {words},
+         .on = view->SongLabelAt(2),
+         .changedRow = -1,
+         .boxNamingFile = false,
+         .changeRefused = true},
+        {.what = "taken: one file on a name",
+         .files = {tune},
+         .on = view->SongLabelAt(2),
+         .changedRow = 2,
+         .boxNamingFile = false},
+        {.what = "taken: one file on a number",
+         .files = {tune},
+         .on = view->IndexLabelAt(4),
+         .changedRow = 4,
+         .boxNamingFile = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The music files, without the lock file that the first change in the folder makes.
+        auto musicFiles = [this] {
+            std::vector<std::string> names = game.MusicFolderNames();
+            std::erase(names, host::kLockFileName);
+            return names;
+        };
+        const std::vector<std::string> before = musicFiles();
+        auto slotBytes = [this](int row) {
+            return fakes::TempGameFolder::Read(game.Music(core::StemOf(row)));
+        };
+        const std::string beforeOn2 = slotBytes(2);
+        const std::string beforeOn4 = slotBytes(4);
+        DropOn(c.on, c.files);
+        for (const auto& [row, old] : {std::pair{2, beforeOn2}, std::pair{4, beforeOn4}}) {
+            SCOPED_TRACE(row);
+            if (row == c.changedRow) {
+                EXPECT_EQ(slotBytes(row), tuneBytes) << "the row took the dropped file";
+                EXPECT_EQ(Text(view->SongLabelAt(row)), "Band - Drop") << "the row shows it";
+                EXPECT_EQ(PaintColour(view->SongLabelAt(row)), RGB(255, 0, 0));
+            } else {
+                EXPECT_EQ(slotBytes(row), old) << "the row kept its file";
+            }
+        }
+        if (c.changedRow < 0) {
+            EXPECT_EQ(musicFiles(), before) << "nothing in the game folder changed";
+        }
+        ASSERT_EQ(nameBoxes.size(), c.boxNamingFile ? 1u : 0u);
+        if (c.boxNamingFile) {
+            EXPECT_NE(nameBoxes[0].find(outside), std::wstring::npos);
+            nameBoxes.clear();
+        }
+        if (c.changeRefused) {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_NE(dialogs.messages[0].text.find(config.In("notes.mp3")), std::string::npos);
+            dialogs.messages.clear();
+        }
+        EXPECT_TRUE(dialogs.messages.empty()) << "no other box: " << dialogs.messages[0].text;
+        EXPECT_TRUE(dialogs.openRequests.empty()) << "the dropped file is the choice";
+    }
+    EXPECT_EQ(form.PlayingIndex(), kPlayingRow) << "the preview plays on";
+}
+
+// Runs the command-line program beside the tests' build, reached through Wine's drive for the
+// whole disk, on `game` and answers its exit status; the window's messages are handled meanwhile,
+// as they would be.
+DWORD ChangeFromTheCommandLine(int row, const std::string& file, const std::string& game) {
+    std::string program = std::string("Z:") + GRVX3_COMMAND_LINE_PROGRAM;
+    std::replace(program.begin(), program.end(), '/', '\\');
+    std::string commandLine = "\"" + program + "\" change " + std::to_string(row + 1) + " \"" +
+                              file + "\" --game-folder \"" + game + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                          nullptr, nullptr, &startup, &started)) {
+        ADD_FAILURE() << "cannot start " << commandLine;
+        return ::GetLastError();
+    }
+    ::CloseHandle(started.hThread);
+    PumpUntil([&started] { return ::WaitForSingleObject(started.hProcess, 0) == WAIT_OBJECT_0; },
+              60000);
+    DWORD status = STILL_ACTIVE;
+    ::GetExitCodeProcess(started.hProcess, &status);
+    ::CloseHandle(started.hProcess);
+    return status;
+}
+
+TEST_F(WinFormViewTest, TheRowsFollowAChangeThatTheCommandLineProgramMakes) {
+    constexpr int kRow = 3;
+    ASSERT_EQ(form.Rows()[kRow].State, core::SlotState::Stock);
+    const std::string tune = config.In("from the command line.mp3");
+    fakes::TempGameFolder::Put(tune, fakes::Mp3Audio('E', 3000) + fakes::ID3v1Tag("Else", "Them"));
+    ASSERT_EQ(ChangeFromTheCommandLine(kRow, tune, game.Path()), 0u);
+
+    PumpUntil([this] { return form.Rows()[kRow].State == core::SlotState::Replaced; }, 10000);
+    EXPECT_EQ(form.Rows()[kRow].State, core::SlotState::Replaced) << "the row follows the change";
+    EXPECT_EQ(Text(view->SongLabelAt(kRow)), "Them - Else") << "and the window draws it";
+    EXPECT_EQ(PaintColour(view->SongLabelAt(kRow)), RGB(255, 0, 0));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(WinFormViewTest, AChangeWhileTheWindowsOwnMenuIsOpenIsAppliedOnceItCloses) {
+    constexpr int kRow = 3;
+    const std::string tune = config.In("meanwhile.mp3");
+    fakes::TempGameFolder::Put(tune,
+                               fakes::Mp3Audio('E', 3000) + fakes::ID3v1Tag("Meanwhile", "Them"));
+    DWORD status = STILL_ACTIVE;
+    std::string duringMenu;
+    const auto menu =
+        Press(view->SongLabelAt(kRow), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 0, 5000, [&] {
+            status = ChangeFromTheCommandLine(kRow, tune, game.Path());
+            // Long past the quiet spell: the window has told the form, which
+            // waits.
+            Pump(4 * ui::kFolderQuietMilliseconds);
+            duringMenu = form.Rows()[kRow].Caption;
+        });
+    ASSERT_TRUE(menu.has_value());
+    ASSERT_EQ(status, 0u) << "the change was made while the menu was open";
+    EXPECT_EQ(duringMenu, core::TitleOf(kRow)) << "no row changes while the menu is open";
+    PumpUntil([this] { return form.Rows()[kRow].State == core::SlotState::Replaced; }, 10000);
+    EXPECT_EQ(Text(view->SongLabelAt(kRow)), "Them - Meanwhile") << "but once it has closed";
 }
 
 TEST_F(WinFormViewTest, TheKeysMoveTheFocusAlongTheRows) {
@@ -663,6 +949,43 @@ TEST_F(WinFormViewTest, TheFocusRectangleShowsOnlyWhileTheKeyboardIsInUse) {
     Press(view->SongLabelAt(10), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0, 100);
     EXPECT_EQ(FocusedRow(), 2) << "a click leaves the focus where it was";
     EXPECT_EQ(MarkedPixelsAround(2), 0) << "but the frame goes with the mouse's use";
+}
+
+TEST_F(WinFormViewTest, TheFocusRectangleFollowsTheNameWhenARestoreOrAChangeResizesIt) {
+    // What the screen shows above the row, once a change of its name has been painted, must be
+    // what a paint of the whole window shows: a frame of the name's new width, nothing of the old.
+    auto expectFrameAsRepainted = [this](int row, LONG reach) {
+        const int shown = MarkedPixelsAbove(row, reach);
+        ::RedrawWindow(view->Window(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_GT(shown, 0) << "the focused row is framed";
+        EXPECT_EQ(shown, MarkedPixelsAbove(row, reach)) << "the frame is not the name's width";
+    };
+    const std::string stem = core::StemOf(kReplacedRow);
+    fakes::TempGameFolder::Put(game.Backup(stem), "");
+    std::filesystem::resize_file(game.Backup(stem), core::StockSizeOf(kReplacedRow));
+    Keys({VK_TAB, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN});
+    ASSERT_EQ(FocusedRow(), kReplacedRow);
+    HWND name = view->SongLabelAt(kReplacedRow);
+    const LONG shortName = InParent(name).right;
+    ASSERT_TRUE(Keys({VK_RETURN}, 'r', 5000).has_value());
+    ASSERT_EQ(Text(name), core::TitleOf(kReplacedRow)) << "the restore put the stock title back";
+    const LONG longName = InParent(name).right;
+    ASSERT_GT(longName, shortName);
+    ASSERT_EQ(FocusedRow(), kReplacedRow);
+    {
+        SCOPED_TRACE("restored: the name grew");
+        expectFrameAsRepainted(kReplacedRow, longName + 4);
+    }
+
+    // A shorter name read again from the disk, as a change made elsewhere brings.
+    fakes::TempGameFolder::Put(game.Music(stem),
+                               std::string(3000, 'M') + fakes::ID3v1Tag("S", "A"));
+    form.LoadTrackList();
+    view->Render();
+    ASSERT_EQ(Text(name), "A - S");
+    SCOPED_TRACE("changed: the name shrank");
+    expectFrameAsRepainted(kReplacedRow, longName + 4);
 }
 
 TEST_F(WinFormViewTest, TheMenuKeyShiftF10AndEnterOpenTheRowsMenuAtTheRow) {
