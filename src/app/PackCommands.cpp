@@ -13,6 +13,7 @@
 #include "pack/PackCodec.h"
 #include "pack/PackExport.h"
 #include "pack/PackImport.h"
+#include "pack/PackModule.h"
 
 namespace app {
 
@@ -43,13 +44,12 @@ std::function<void(pack::ImportStep)> PauseFromEnvironment() {
 // The codec of the pack module, loaded now; nullptr once the failure is told.
 std::unique_ptr<pack::PackCodec> LoadCodec() {
     std::string failure;
-    const auto make = reinterpret_cast<pack::MakePackCodec>(
-        host::LoadNativeModuleEntry(pack::kPackModuleName, pack::kPackModuleEntry, failure));
-    if (make == nullptr) {
+    std::unique_ptr<pack::PackCodec> codec =
+        pack::LoadPackCodec(&host::LoadNativeModuleEntry, failure);
+    if (!codec) {
         Err(std::string(kProgram) + ": " + failure + "\n");
-        return nullptr;
     }
-    return std::unique_ptr<pack::PackCodec>(make());
+    return codec;
 }
 
 std::string SlotLine(int slot, const std::string& caption) {

@@ -70,9 +70,10 @@ public:
     virtual std::unique_ptr<Sha256> NewSha256() = 0;
 };
 
-// The module that holds the codec, and its one entry point, which hands over a codec that the
+// The module that holds the codec, by its file name without the platform's suffix
+// (grvx3-pack.so, grvx3-pack.dll), and its one entry point, which hands over a codec that the
 // caller owns.
-inline constexpr const char* kPackModuleName = "grvx3-pack.so";
+inline constexpr const char* kPackModule = "grvx3-pack";
 inline constexpr const char* kPackModuleEntry = "grvx3_make_pack_codec";
 using MakePackCodec = PackCodec* (*)();
 

@@ -37,11 +37,10 @@ ModuleLoader NativeModuleLoader(const std::string& moduleName,
     };
 }
 
-void* LoadNativeModuleEntry(const std::string& moduleName, const char* entry,
-                            std::string& failure) {
-    return LoadModuleEntry(
-        NativeModuleLoader(moduleName, ModuleCandidates(RunningExecutable(), moduleName)), entry,
-        "this command", "module", failure);
+void* LoadNativeModuleEntry(const std::string& module, const char* entry, std::string& failure) {
+    const std::string name = module + ".so";
+    return LoadModuleEntry(NativeModuleLoader(name, ModuleCandidates(RunningExecutable(), name)),
+                           entry, "this command", "module", failure);
 }
 
 }  // namespace host

@@ -19,13 +19,13 @@
 #include "host/posix/Mpg123Player.h"
 #include "host/posix/XdgDesktopPlayer.h"
 #include "ui/RenderedDialogs.h"
+#include "ui/WindowPacks.h"
 #include "ui/frmMain.h"
 #include "ui/qt/DeferredIcons.h"
 #include "ui/qt/FirstFrame.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/QtDialogs.h"
 #include "ui/qt/QtJobRunner.h"
-#include "ui/qt/WindowPacks.h"
 
 namespace ui {
 
@@ -109,7 +109,7 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     form.SetAudio(*converter);
     QtJobRunner jobs;
     form.SetJobRunner(&jobs);
-    WindowPacks packs(files);
+    WindowPacks packs(files, &host::LoadNativeModuleEntry);
     form.SetPacks(&packs);
 
     // The toolkit takes longest to start, connecting to the display; meanwhile another core reads

@@ -35,11 +35,11 @@
 #include "pack/Manifest.h"
 #include "tests/pack/PackBuilder.h"
 #include "ui/FolderWatch.h"
+#include "ui/WindowPacks.h"
 #include "ui/frmMain.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/QtJobRunner.h"
 #include "ui/qt/WindowLook.h"
-#include "ui/qt/WindowPacks.h"
 
 namespace {
 
@@ -367,7 +367,7 @@ TEST_F(FormViewTest, SeveralFilesAFolderOrThePreviewedRowTakeNoDropAndShowNoBox)
 }
 
 TEST_F(FormViewTest, APackDroppedAnywhereOnTheWindowIsAppliedOnceTheUserSaysYes) {
-    ui::WindowPacks packs(files);
+    ui::WindowPacks packs(files, &host::LoadNativeModuleEntry);
     form.SetPacks(&packs);
     const std::string stem = core::StemOf(kDropRow);
     const std::string track = fakes::Mp3Audio('k', 3000) + fakes::ID3v1Tag("Packed", "Band");

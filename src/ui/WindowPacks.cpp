@@ -1,9 +1,8 @@
-#include "ui/qt/WindowPacks.h"
+#include "ui/WindowPacks.h"
 
 #include <exception>
 
 #include "host/AsciiCase.h"
-#include "host/NativeHost.h"
 #include "pack/PackImport.h"
 #include "pack/PackReader.h"
 
@@ -12,11 +11,7 @@ namespace ui {
 pack::PackCodec* WindowPacks::Codec() {
     if (!m_loaded) {
         m_loaded = true;
-        const auto make = reinterpret_cast<pack::MakePackCodec>(
-            host::LoadNativeModuleEntry(pack::kPackModuleName, pack::kPackModuleEntry, m_failure));
-        if (make != nullptr) {
-            m_codec.reset(make());
-        }
+        m_codec = pack::LoadPackCodec(m_load, m_failure);
     }
     return m_codec.get();
 }
