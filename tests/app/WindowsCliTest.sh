@@ -59,7 +59,8 @@ grep -q 'LUFS\|lufs' <<<"$out" || fail "loudness printed '$out'"
 # fresh game folder, byte for byte, with its backup; packs built to harm are refused, naming the
 # pack, with nothing in the game folder changed.
 packed="$work/packed game"
-"$source/scripts/make-game-folder.sh" "$packed" --size 5000 >/dev/null || fail "no game folder to pack into"
+"$source/scripts/make-game-folder.sh" "$packed" --size 5000 >/dev/null ||
+    fail "no game folder to pack into"
 packedMusic="$packed/data/music"
 sixth=$(cut -d, -f6 "$source/data/TrackStems.txt")
 out=$(run export "$(windows "$work/saved.zip")" --game-folder "$(windows "$audio")") ||
@@ -88,7 +89,8 @@ for hostile in climbs cut; do
     out=$(timeout 60 "$wine" "$cli" import "$(windows "$work/$hostile.zip")" \
         --game-folder "$(windows "$packed")" 2>&1 | tr -d '\r')
     [ "${PIPESTATUS[0]}" -eq 1 ] || fail "the $hostile pack was applied: $out"
-    grep -q "Cannot apply the pack .*$hostile.zip" <<<"$out" || fail "the $hostile pack's refusal: $out"
+    grep -q "Cannot apply the pack .*$hostile.zip" <<<"$out" ||
+        fail "the $hostile pack's refusal: $out"
     [ "$(cd "$packedMusic" && md5sum ./* | LC_ALL=C sort)" = "$before" ] ||
         fail "the $hostile pack changed the game folder"
 done

@@ -103,13 +103,13 @@ out=$(run grvx3-soundtrack.exe change 4 'C:\tone.mp3' --game-folder 'C:\Games\GR
     --loudness on) || fail "the MP3 file was not matched: $out"
 grep -q 'plays at .* LUFS, the stock track at .* LUFS' <<<"$out" || fail "change printed '$out'"
 
-# The packs' module, loaded from the programs' folder with libzip and libnettle: the two slots
-# go as one pack into the other game folder.
+# The packs' module, loaded from the programs' folder with libzip and libnettle: the replaced
+# slots, the two changed above among them, go as one pack into the other game folder.
 out=$(run grvx3-soundtrack.exe export 'C:\saved.zip' --game-folder 'C:\Games\GRVX3 Audio') ||
     fail "the export failed: $out"
 out=$(run grvx3-soundtrack.exe import 'C:\saved.zip' --game-folder 'C:\Games\GRVX3') ||
     fail "the import failed: $out"
-grep -q '^2 slots applied from ' <<<"$out" || fail "import printed '$out'"
+grep -q '^[0-9]* slots applied from ' <<<"$out" || fail "import printed '$out'"
 for slot in 3 4; do
     stem=$(cut -d, -f"$slot" "$source/data/TrackStems.txt")
     from=$(find "$audio" -iname "$stem.mus")

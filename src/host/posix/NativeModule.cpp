@@ -1,4 +1,4 @@
-#include "host/posix/NativeModule.h"
+#include "host/NativeModule.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

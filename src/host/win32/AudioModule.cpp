@@ -4,7 +4,7 @@
 
 #include "host/ModuleAudioConverter.h"
 #include "host/NativeHost.h"
-#include "host/win32/NativeModule.h"
+#include "host/NativeModule.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/win32/NativeModule.h"
+#include "host/NativeModule.h"
 
 #include <windows.h>
 
