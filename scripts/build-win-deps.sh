@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libraries the Windows converter needs, with Debian's mingw-w64 cross compiler, as
-# DLLs: FFmpeg (a minimal set of demuxers and decoders), LAME, libebur128, zlib and libzip. The
+# Builds the libraries the Windows converter and pack modules need, with Debian's mingw-w64 cross
+# compiler, as DLLs: FFmpeg (a minimal set of demuxers and decoders), LAME, libebur128, zlib,
+# libzip and Nettle's libnettle. The
 # sources are Debian's own source packages, fetched with apt-get source through a deb-src list of
 # this script's own, so apt checks them against the archive's signed indexes. They are built into
 #   ${XDG_CACHE_HOME:-~/.cache}/grvx3/win-deps/<key>
@@ -15,7 +16,7 @@ cd "$(dirname "$0")/.."
 recipe=$(pwd)/scripts/build-win-deps.sh
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/grvx3/win-deps
-packages=(ffmpeg lame libebur128 zlib libzip)
+packages=(ffmpeg lame libebur128 zlib libzip nettle)
 host=x86_64-w64-mingw32
 jobs=$(nproc)
 
@@ -130,7 +131,7 @@ began=$(date +%s)
 work=$cache/work-$key
 rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix/licenses" "$prefix/lib/pkgconfig"
-echo "Building the Windows audio libraries into $prefix:" >&2
+echo "Building the Windows libraries into $prefix:" >&2
 echo "$versions" | sed 's/^/  /' >&2
 
 # Fetched and unpacked by apt-get source, which checks each .dsc and its files against the
@@ -177,13 +178,32 @@ BuildZlibAndLibzip() {
         "$zlib/zlib.pc.in" >"$prefix/lib/pkgconfig/zlib.pc"
     cp "$zlib/LICENSE" "$prefix/licenses/zlib.txt"
     libzip=$(Source libzip)
-    # Only zlib's deflate: no other compressor, no encryption, no tools, tests or examples.
+    # Only zlib's deflate: no other compressor, no encryption, no tools, tests or examples. So
+    # libzip needs no crypto library; the packs' SHA-256 comes from Nettle (BuildNettle).
     CMakeBuild "$libzip" "$work/libzip-build" -DZLIB_ROOT="$prefix" \
         -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_OPENSSL=OFF \
         -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF \
         -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
         -DBUILD_DOC=OFF -DBUILD_OSSFUZZ=OFF
     cp "$libzip/LICENSE" "$prefix/licenses/libzip.txt"
+}
+
+# The packs' SHA-256: libnettle alone, without the public-key half (libhogweed and GMP), OpenSSL's
+# glue or the manual. Its command-line tools are built with it, and left out of the prefix.
+BuildNettle() {
+    local source
+    source=$(Source nettle)
+    # Debian's patches leave aclocal.m4 newer than the configuration header's stamp, which make
+    # would then build again with autoheader; the header is as the sources give it.
+    touch "$source/stamp-h.in" && touch "$source/config.h.in"
+    (cd "$source" && ./configure --host=$host "${cross[@]}" --prefix="$prefix" \
+        --enable-shared --disable-static --disable-public-key --disable-openssl \
+        --disable-documentation CFLAGS="-O2" LDFLAGS="$ldflags" >"$work/nettle.log" 2>&1 &&
+        make -j"$jobs" >>"$work/nettle.log" 2>&1 && make install >>"$work/nettle.log" 2>&1) ||
+        { tail -n 40 "$work/nettle.log" >&2; return 1; }
+    rm -f "$prefix"/bin/*.exe
+    # Nettle is offered under LGPL-3+ or GPL-2+; the programs take it under LGPL-3+.
+    cp "$source/COPYING.LESSERv3" "$prefix/licenses/nettle.txt"
 }
 
 BuildEbur128() {
@@ -259,8 +279,9 @@ Timed() {
 Timed BuildZlibAndLibzip & zipJob=$!
 Timed BuildEbur128 & ebur128Job=$!
 Timed BuildLame & lameJob=$!
+Timed BuildNettle & nettleJob=$!
 Timed BuildFfmpeg || failed=1
-for job in $zipJob $ebur128Job $lameJob; do
+for job in $zipJob $ebur128Job $lameJob $nettleJob; do
     wait "$job" || failed=1
 done
 if [ $failed -ne 0 ]; then
@@ -272,5 +293,5 @@ fi
 rm -f "$prefix"/bin/*.lib "$prefix"/lib/*.la
 rm -rf "$work"
 touch "$prefix/.complete"
-echo "Windows audio libraries built in $(( $(date +%s) - began )) s" >&2
+echo "Windows libraries built in $(( $(date +%s) - began )) s" >&2
 echo "$prefix"

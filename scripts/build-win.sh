@@ -6,8 +6,8 @@
 # Usage: scripts/build-win.sh [BUILD-FOLDER] [CMAKE-ARGUMENT...]   (default build-win)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The audio libraries are built with make; nasm assembles FFmpeg's x86 parts.
-scripts/install-deps.sh g++-mingw-w64-x86-64 make nasm
+# The libraries are built with make; nasm assembles FFmpeg's x86 parts, m4 Nettle's.
+scripts/install-deps.sh g++-mingw-w64-x86-64 make nasm m4
 
 build=${1:-build-win}
 [ $# -gt 0 ] && shift

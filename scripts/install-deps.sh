@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     libsqlite3-dev
+    libzip-dev nettle-dev nlohmann-json3-dev # a soundtrack as one file: its zip, hashes, manifest
     libmpg123-dev mpg123 # mpg123 holds libout123's PulseAudio and ALSA output modules
     # the converter's decoders, resampler and encoder, and its loudness meter
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libmp3lame-dev libebur128-dev

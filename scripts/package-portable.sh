@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds dist/grvx3-soundtrack-editor-<version>-linux-x86_64.tar.gz from the package's build
-# folder: one folder with both Linux programs, the converter's module, and every shared library
-# they, the window's platform plugins and the preview's sound outputs need that is not one of the
-# system's (data/portable/base-libraries.txt), each found beside the others through a run path
-# relative to its own file; the window's font with a font configuration that finds it; the
-# licence of the project and of every Debian package a file was taken from; and install.sh, which
-# adds the editor to the user's desktop menu. scripts/package.sh runs it after the .deb.
+# folder: one folder with both Linux programs, the converter's and the packs' modules, and every
+# shared library they, the window's platform plugins and the preview's sound outputs need that is
+# not one of the system's (data/portable/base-libraries.txt), each found beside the others through
+# a run path relative to its own file; the window's font with a font configuration that finds it;
+# the licence of the project and of every Debian package a file was taken from; and install.sh,
+# which adds the editor to the user's desktop menu. scripts/package.sh runs it after the .deb.
 # Usage: scripts/package-portable.sh BUILD-FOLDER VERSION
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +26,8 @@ rm -rf "$top/share/man" "$top/share/doc" "$top/share/lintian" "$top/share/metain
 lib=$top/lib
 module=$lib/$multiarch/grvx3-soundtrack-editor/grvx3-audio.so
 [ -f "$module" ] || fail "the install rules put no converter module at ${module#"$top"/}"
+packModule=$lib/$multiarch/grvx3-soundtrack-editor/grvx3-pack.so
+[ -f "$packModule" ] || fail "the install rules put no pack module at ${packModule#"$top"/}"
 
 # The window's platform plugins (X11, Wayland, and offscreen for a run without a display) with
 # what they load in turn, the input methods, and libout123's PulseAudio and ALSA outputs.
@@ -63,6 +65,7 @@ Place() {  # FILE-OF-THE-FOLDER RUN-PATH
 Place "$top/bin/grvx3-soundtrack" '$ORIGIN/../lib'
 Place "$top/bin/grvx3-soundtrack-editor" '$ORIGIN/../lib'
 Place "$module" '$ORIGIN/../..'
+Place "$packModule" '$ORIGIN/../..'
 for plugin in "${plugins[@]}"; do
     [ -f "$qtPlugins/$plugin" ] || fail "no Qt plugin $qtPlugins/$plugin (scripts/install-deps.sh)"
     mkdir -p "$lib/qt6/plugins/$(dirname "$plugin")"

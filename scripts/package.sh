@@ -81,8 +81,8 @@ if [ ! -f "$windowsBuild/build.ninja" ]; then
     scripts/build-win.sh "$windowsBuild" >/dev/null
 fi
 cmake --build "$windowsBuild" --parallel "$jobs" --target grvx3-soundtrack grvx3-soundtrack-editor \
-    grvx3-audio
-# Beside the programs: the converter's module, the DLLs of the libraries it and the programs use
+    grvx3-audio grvx3-pack
+# Beside the programs: the converter's and the packs' modules, the DLLs of the libraries they use
 # (those of the prefix the build was configured with) and each library's licence text, taken from
 # its source package.
 deps=$(sed -n 's/^GRVX3_WIN_DEPS:PATH=//p' "$windowsBuild/CMakeCache.txt")
@@ -92,7 +92,8 @@ name=grvx3-soundtrack-editor-$version-windows-x64
 stage=$build/zip-stage
 rm -rf "$stage" && mkdir -p "$stage/$name/licenses"
 cp "$windowsBuild/bin/grvx3-soundtrack-editor.exe" "$windowsBuild/bin/grvx3-soundtrack.exe" \
-    "$windowsBuild/bin/grvx3-audio.dll" "$windowsBuild/bin/readme.txt" "$deps"/bin/*.dll \
+    "$windowsBuild/bin/grvx3-audio.dll" "$windowsBuild/bin/grvx3-pack.dll" \
+    "$windowsBuild/bin/readme.txt" "$deps"/bin/*.dll \
     "$stage/$name/"
 # Notepad shows a text with LF line ends as one block.
 for license in "$deps"/licenses/*.txt; do

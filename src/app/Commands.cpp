@@ -61,6 +61,19 @@ constexpr Command kCommands[] = {
      .acceptsGameFolder = true,
      .run = &Program::Change,
      .acceptsLoudness = true},
+    {.name = "export",
+     .synopsis = "export PACK [--game-folder DIR]",
+     .detail =
+         "Writes the replaced slots into the pack PACK, a zip file (by convention .zip) holding\n"
+         "each replaced slot's music file and soundtrack.json, which lists each slot's\n"
+         "number, stem, size, SHA-256, name and loudness. Stock slots are left out. PACK is\n"
+         "written whole beside its place and then renamed there.",
+     .arguments = "PACK",
+     .required = 1,
+     .most = 1,
+     .acceptsJson = false,
+     .acceptsGameFolder = true,
+     .run = &Program::Export},
     {.name = "game-folder",
      .synopsis = "game-folder [DIR] [--json]",
      .detail =
@@ -75,6 +88,23 @@ constexpr Command kCommands[] = {
      .acceptsJson = true,
      .acceptsGameFolder = false,
      .run = &Program::GameFolder},
+    {.name = "import",
+     .synopsis = "import PACK [--game-folder DIR] [--loudness on|off]",
+     .detail =
+         "Applies the pack PACK, as export writes it: every slot it lists gets its file by the\n"
+         "rules of change (conversion, loudness matching, backups), and every other slot is\n"
+         "left as it is. All of it goes in or none: a pack that fails its checks (names\n"
+         "outside the pack, slots outside 1-20 or twice, sizes past the caps, a wrong\n"
+         "SHA-256, an unknown format) is refused with nothing changed, and an import that\n"
+         "is killed is finished or undone by the next run of either program.\n"
+         "--loudness as for change.",
+     .arguments = "PACK",
+     .required = 1,
+     .most = 1,
+     .acceptsJson = false,
+     .acceptsGameFolder = true,
+     .run = &Program::Import,
+     .acceptsLoudness = true},
     {.name = "launch",
      .synopsis = "launch [--game-folder DIR]",
      .detail =
@@ -111,8 +141,11 @@ constexpr Command kCommands[] = {
      .acceptsGameFolder = true,
      .run = &Program::Loudness},
     {.name = "restore",
-     .synopsis = "restore SLOT [--game-folder DIR]",
-     .detail = "Puts the backup of slot SLOT (1-20) back in its place and prints the slot's name.",
+     .synopsis = "restore SLOT|all [--game-folder DIR]",
+     .detail =
+         "Puts the backup of slot SLOT (1-20) back in its place and prints the slot's name.\n"
+         "With all, puts back every slot that has a backup, one line per slot restored and a\n"
+         "total; a slot without a backup is left as it is.",
      .arguments = "SLOT",
      .required = 1,
      .most = 1,

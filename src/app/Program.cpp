@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/ErrorFrame.h"
 #include "core/GameFolder.h"
 #include "host/GameLocation.h"
 
@@ -91,6 +92,12 @@ std::optional<std::string> Program::ResolveGameFolder(const Arguments& args) {
     }
     if (!core::HoldsGame(m_files, folder)) {
         m_dialogs.MsgBox(core::kGameNotInFolderMessage, host::MsgButtons::OK, host::kAppTitle);
+        return std::nullopt;
+    }
+    // Every command that opens the game folder first finishes or undoes an import cut short.
+    m_soundtrack.SetGameFolder(folder);
+    if (!core::RunInErrorFrame(m_dialogs, core::kContextErrorTitle,
+                               [&] { m_soundtrack.RecoverInterruptedImport(); })) {
         return std::nullopt;
     }
     return folder;

@@ -13,6 +13,10 @@
 #include "host/NativeHost.h"
 #include "host/ToolSettings.h"
 
+namespace pack {
+class PackCodec;
+}  // namespace pack
+
 namespace app {
 
 // The commands over one settings store, one game folder's soundtrack and the converter. Each
@@ -31,6 +35,9 @@ public:
     int List(const Arguments& args);
     int Change(const Arguments& args);
     int Restore(const Arguments& args);
+    // A soundtrack as one file (PackCommands.cpp).
+    int Export(const Arguments& args);
+    int Import(const Arguments& args);
     // The stored or found game folder (GameFolderCommand.cpp) and the start of its game
     // (LaunchCommand.cpp).
     int GameFolder(const Arguments& args);
@@ -48,6 +55,13 @@ private:
     // The stored game folder, empty when none is stored. A store that cannot be read is reported
     // as what it is, naming where it is kept, and answers false.
     bool ReadStoredFolder(std::string& folder);
+
+    // `restore all`: every slot's backup put back under one hold of the folder's lock.
+    int RestoreAll(const Arguments& args);
+
+    // The game folder of the arguments given to the soundtrack, and the pack module's codec; none
+    // once the reason is told (PackCommands.cpp).
+    std::unique_ptr<pack::PackCodec> OpenForPack(const Arguments& args);
 
     // Gives the soundtrack the converter, the stock figures of the settings store and the
     // progress line, for a command that may convert or measure.

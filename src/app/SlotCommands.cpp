@@ -110,6 +110,9 @@ int Program::Change(const Arguments& args) {
 }
 
 int Program::Restore(const Arguments& args) {
+    if (args.positional[0] == "all") {
+        return RestoreAll(args);
+    }
     const std::optional<int> named = ParseSlot(args.positional[0]);
     if (!named) {
         return kExitUsage;
@@ -129,6 +132,29 @@ int Program::Restore(const Arguments& args) {
     }
     Out(core::DecodeForDisplay(m_soundtrack.Rows()[static_cast<std::size_t>(slot)].Caption) + "\n");
     return m_dialogs.Shown() == 0 ? kExitOk : kExitFailed;
+}
+
+int Program::RestoreAll(const Arguments& args) {
+    const std::optional<std::string> folder = ResolveGameFolder(args);
+    if (!folder) {
+        return kExitFailed;
+    }
+    m_soundtrack.SetGameFolder(*folder);
+    core::Soundtrack::RestoredSlots result;
+    const bool completed = core::RunInErrorFrame(m_dialogs, core::kContextErrorTitle,
+                                                 [&] { result = m_soundtrack.RestoreAll(); });
+    std::string out;
+    for (const int slot : result.Restored) {
+        out += TwoDigits(slot + 1) + "  " +
+               core::DecodeForDisplay(m_soundtrack.Rows()[static_cast<std::size_t>(slot)].Caption) +
+               "\n";
+    }
+    if (completed) {
+        out += std::to_string(result.Restored.size()) + " restored, " +
+               std::to_string(result.WithoutBackup) + " without a backup left as they are\n";
+    }
+    Out(out);
+    return completed && m_dialogs.Shown() == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 
 #include "audio/Mp3Stream.h"
 #include "core/DisplayText.h"
+#include "core/ImportJournal.h"
 
 namespace core {
 
@@ -206,7 +207,28 @@ std::unique_ptr<host::FolderLock> Soundtrack::LockMusicFolder() {
     // Every run of the tool, the window's and the command-line program's, takes this one lock
     // before it reads a slot's files and keeps it past its last rename, so two operations on the
     // game's music never interleave: each finds the slot as the one before it left it.
-    return m_files.LockFolder(MusicFolder(m_gameFolder), m_lockBound);
+    std::unique_ptr<host::FolderLock> lock =
+        m_files.LockFolder(MusicFolder(m_gameFolder), m_lockBound);
+    // An import cut short comes first: its staged copies must be renamed in or removed before
+    // anything reads the slots or sweeps the copies beside them as stale.
+    RecoverImport(m_files, m_gameFolder);
+    return lock;
+}
+
+void Soundtrack::RecoverInterruptedImport() {
+    // The journal is looked for without the lock, so that a run finding none waits for no one;
+    // one found is dealt with under the lock, which looks again.
+    if (m_files.FileExists(JournalFile(m_gameFolder))) {
+        LockMusicFolder();
+    }
+}
+
+void Soundtrack::ResetReports() {
+    m_lastMatch.reset();
+    m_lastConversion.reset();
+    m_lastCutFrame.reset();
+    m_lastUnmatched.reset();
+    m_lastCancelled = false;
 }
 
 void Soundtrack::ReachDecision() {
@@ -276,11 +298,7 @@ std::optional<host::StreamFormat> Soundtrack::Mp3FormatOf(const std::string& pat
 }
 
 bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& chosenFile) {
-    m_lastMatch.reset();
-    m_lastConversion.reset();
-    m_lastCutFrame.reset();
-    m_lastUnmatched.reset();
-    m_lastCancelled = false;
+    ResetReports();
     if (!FileExists(chosenFile)) {
         return false;
     }
@@ -347,7 +365,7 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     std::string refusal;
     const bool ran = RunJob([&](const host::JobControl& job) {
         std::unique_ptr<host::StagedFile> staged = m_files.StageCopy(chosenFile, musicFile);
-        if (audioWork && !StageAudioWork(*staged, *slot, chosenFile, isMp3,
+        if (audioWork && !StageAudioWork(*staged, *slot, chosenFile, chosenFile, isMp3,
                                          isMp3 && layout->FreeFormat, targetLufs, job, refusal)) {
             return false;
         }
@@ -403,6 +421,53 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     return true;
 }
 
+std::optional<double> Soundtrack::MatchTarget(int slot, std::string& refusal) {
+    m_lastCancelled = false;
+    if (!m_matchLoudness || !Converts()) {
+        return std::nullopt;
+    }
+    std::string reason;
+    const std::optional<host::LoudnessFigure> stockFigure = StockFigure(slot, reason);
+    if (!stockFigure && !m_lastCancelled) {
+        refusal = "The stock track of this slot cannot be measured: " + reason;
+    }
+    return stockFigure ? std::optional<double>(stockFigure->IntegratedLufs) : std::nullopt;
+}
+
+std::unique_ptr<host::StagedFile> Soundtrack::StageReplacement(
+    int slot, std::unique_ptr<host::StagedFile> chosen, const std::string& shownName,
+    std::optional<double> targetLufs, const host::JobControl& job, std::string& refusal) {
+    ResetReports();
+    const std::string chosenFile = chosen->Path();
+    const std::optional<audio::Mp3Layout> layout = Mp3LayoutOf(m_files, chosenFile);
+    const bool isMp3 = layout.has_value();
+    if (!isMp3 && !Converts()) {
+        refusal = RefusalMessage(shownName, kOnlyMp3Reason);
+        return nullptr;
+    }
+    if (isMp3 && layout->CutFrame) {
+        m_lastCutFrame = layout->WholeSeconds;
+    }
+    if (isMp3 && !targetLufs) {
+        return chosen;
+    }
+    std::unique_ptr<host::StagedFile> copy =
+        m_files.StageCopy(chosenFile, MusicFile(m_gameFolder, StemOf(slot)));
+    if (!StageAudioWork(*copy, slot, chosenFile, shownName, isMp3, isMp3 && layout->FreeFormat,
+                        targetLufs, job, refusal)) {
+        return nullptr;
+    }
+    return refusal.empty() ? std::move(copy) : nullptr;
+}
+
+void Soundtrack::KeepBackupOf(int slot) {
+    const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
+    if (!FileExists(backupFile)) {
+        const host::Cancellation never;
+        KeepAsBackup(MusicFile(m_gameFolder, StemOf(slot)), backupFile, never);
+    }
+}
+
 bool Soundtrack::RunJob(const host::Job& job) {
     const host::Cancellation never;
     const bool ran = m_jobs != nullptr ? m_jobs->Run(job) : job({.Progress = {}, .Cancel = &never});
@@ -413,8 +478,9 @@ bool Soundtrack::RunJob(const host::Job& job) {
 }
 
 bool Soundtrack::StageAudioWork(host::StagedFile& copy, int slot, const std::string& chosenFile,
-                                bool isMp3, bool freeFormat, std::optional<double> targetLufs,
-                                const host::JobControl& job, std::string& refusal) {
+                                const std::string& shownName, bool isMp3, bool freeFormat,
+                                std::optional<double> targetLufs, const host::JobControl& job,
+                                std::string& refusal) {
     host::AudioResult result;
     bool held = false;
     if (isMp3 && freeFormat) {
@@ -439,7 +505,7 @@ bool Soundtrack::StageAudioWork(host::StagedFile& copy, int slot, const std::str
             return true;
         }
         if (!measured) {
-            refusal = RefusalMessage(chosenFile, reason);
+            refusal = RefusalMessage(shownName, reason);
             return true;
         }
         const int steps = GainSteps(*measured, *targetLufs);
@@ -476,7 +542,7 @@ bool Soundtrack::StageAudioWork(host::StagedFile& copy, int slot, const std::str
         return false;
     }
     if (!result.Ok) {
-        refusal = RefusalMessage(chosenFile, result.Reason);
+        refusal = RefusalMessage(shownName, result.Reason);
         return true;
     }
     if (targetLufs && !result.Unmatched.empty()) {
@@ -610,6 +676,12 @@ bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
         m_dialogs.MsgBox(kNoBackupMessage);
         return false;
     }
+    return RestoreUnderLock(SelectedIndex);
+}
+
+bool Soundtrack::RestoreUnderLock(int slot) {
+    const std::string musicFile = MusicFile(m_gameFolder, StemOf(slot));
+    const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
     // Restoring needs the music file it replaces; a missing one fails as its deletion would.
     m_files.RequireFile(musicFile);
     // The copy is made as a job; a cancel before its rename leaves the slot as it was.
@@ -627,9 +699,32 @@ bool Soundtrack::RestoreTrack(std::int16_t SelectedIndex) {
     copy->Commit();
     m_files.RemoveFile(backupFile);
 
+    TrackRow& row = RowAt(slot);
     row.Caption = GetTrackName(musicFile);
     row.State = SlotState::Stock;
     return true;
+}
+
+Soundtrack::RestoredSlots Soundtrack::RestoreAll() {
+    RestoredSlots result;
+    const std::unique_ptr<host::FolderLock> lock = LockMusicFolder();
+    const std::unique_ptr<host::ListingScope> shared = m_files.ShareListings();
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const std::string musicFile = MusicFile(m_gameFolder, StemOf(slot));
+        const std::string backupFile = BackupFile(m_gameFolder, StemOf(slot));
+        m_files.RemoveStaleCopies(musicFile, backupFile);
+        m_files.RemoveStaleCopies(backupFile, backupFile);
+        if (!FileExists(backupFile)) {
+            ++result.WithoutBackup;
+            continue;
+        }
+        if (!RestoreUnderLock(slot)) {
+            result.Cancelled = true;
+            break;
+        }
+        result.Restored.push_back(slot);
+    }
+    return result;
 }
 
 }  // namespace core

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Catalogue.h"
 #include "core/LoudnessMatch.h"
@@ -172,23 +173,70 @@ public:
     // false, telling nothing, with the slot as it was.
     bool RestoreTrack(std::int16_t SelectedIndex);
 
+    // What RestoreAll did: the slots whose backups went back, how many had none, and whether a
+    // restore was cancelled, which ends it.
+    struct RestoredSlots {
+        std::vector<int> Restored;
+        int WithoutBackup = 0;
+        bool Cancelled = false;
+    };
+    // Puts back every slot's backup, as RestoreTrack does for one, under one hold of the folder's
+    // lock; a slot without a backup is left as it is. Throws host::FileError as RestoreTrack does;
+    // the slots restored before a failure or a cancel stay restored.
+    RestoredSlots RestoreAll();
+
+    // Finishes or undoes an import that was cut short (RecoverImport) when the music folder holds
+    // its journal, under the folder's lock. Every start-up calls it first. Throws host::FileError.
+    void RecoverInterruptedImport();
+
+    // The folder's lock, for a caller that makes several changes as one, as an import does; an
+    // import cut short is finished or undone first. Throws host::FileError.
+    std::unique_ptr<host::FolderLock> LockMusicFolder();
+
+    // Runs `job` through the job runner, in place when none is set; answers false, and
+    // LastCancelled() true, when it was cancelled. What it throws is thrown here.
+    bool RunJob(const host::Job& job);
+
+    // For the holder of the folder's lock, before a replacement of `slot` is staged: the loudness
+    // it is matched to, the stock track's, measured as a job of its own when it is not kept; none
+    // when matching is off or cannot be done, or with `refusal` set when the stock track cannot
+    // be measured, or with LastCancelled() true when the measurement was cancelled.
+    std::optional<double> MatchTarget(int slot, std::string& refusal);
+
+    // For the holder of the folder's lock, within a job: the replacement of `slot` from `chosen`,
+    // a file staged beside the slot's music file, made whole by Change Track's rules (probe,
+    // conversion, matching to `targetLufs` when given) in a staged copy there; the music file is
+    // not touched. MP3 data that goes in as it is goes in as `chosen` itself, without a copy. No
+    // tag is stamped: the file was a slot's music file already, named as it was, when a pack took
+    // it. `shownName` stands for the file in a refusal. Answers nullptr with `refusal` set when
+    // the file is no file the tool can use, and nullptr with `refusal` empty when `job` was
+    // cancelled. LastMatch and the other reports tell of it. Throws host::FileError.
+    std::unique_ptr<host::StagedFile> StageReplacement(
+        int slot, std::unique_ptr<host::StagedFile> chosen, const std::string& shownName,
+        std::optional<double> targetLufs, const host::JobControl& job, std::string& refusal);
+
+    // For the holder of the folder's lock: keeps what `slot` holds as its backup when it has none,
+    // as a replacement does, to its end whatever is cancelled meanwhile. Throws host::FileError.
+    void KeepBackupOf(int slot);
+
 private:
     TrackRow& RowAt(int index) { return m_rows.at(static_cast<std::size_t>(index)); }
     std::string NameSlotFile(int slot, const std::string& path);
     std::string NameOpenFile(int slot, host::ReadableFile& file);
     bool HoldsStockTrack(int slot, const std::string& musicFile);
-    std::unique_ptr<host::FolderLock> LockMusicFolder();
     void ReachDecision();
+    void ResetReports();
+    bool RestoreUnderLock(int slot);
     void StampInto(host::StagedFile& copy, const std::string& chosenFile);
-    bool RunJob(const host::Job& job);
     bool KeepAsBackup(const std::string& musicFile, const std::string& backupFile,
                       const host::Cancellation& cancel);
     void MarkReplaced(TrackRow& row, const std::string& musicFile);
     std::optional<host::StreamFormat> Mp3FormatOf(const std::string& path);
     bool Converts() const { return m_converter != nullptr && m_converter->Available(); }
-    bool StageAudioWork(host::StagedFile& copy, int slot, const std::string& chosenFile, bool isMp3,
-                        bool freeFormat, std::optional<double> targetLufs,
-                        const host::JobControl& job, std::string& refusal);
+    bool StageAudioWork(host::StagedFile& copy, int slot, const std::string& chosenFile,
+                        const std::string& shownName, bool isMp3, bool freeFormat,
+                        std::optional<double> targetLufs, const host::JobControl& job,
+                        std::string& refusal);
 
     host::FileSystem& m_files;
     host::Dialogs& m_dialogs;

@@ -45,6 +45,20 @@ public:
     virtual std::unique_ptr<StagedFile> StageCopy(const std::string& source,
                                                   const std::string& target) = 0;
 
+    // A new, empty temporary file beside `target`, named and removed as StageCopy's copies are, for
+    // bytes that come from no file on disk. Throws FileError.
+    virtual std::unique_ptr<StagedFile> StageNew(const std::string& target) = 0;
+
+    // Renames `from` over `to` in one step; `to` may be missing. The rename reaches the disk with
+    // the next flush of the folder (FlushFolder, or a commit there), so that many renames cost one
+    // flush. Throws FileError.
+    virtual void MoveOver(const std::string& from, const std::string& to) = 0;
+
+    // Makes the names that were made, renamed or removed in `folder` durable. A folder that cannot
+    // be flushed is no failure: the files in it are whole either way. Throws FileError only for a
+    // path that holds a NUL byte.
+    virtual void FlushFolder(const std::string& folder) = 0;
+
     // Removes the temporary copies beside `target` that runs ended before their commit left
     // behind, whichever process made them. It is for the holder of the folder's lock, for whom
     // every copy of such a name is stale. A file that is the same file as `spare`, the one the

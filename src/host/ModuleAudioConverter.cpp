@@ -10,9 +10,10 @@ namespace {
 
 class ModuleAudioConverter final : public AudioConverter {
 public:
-    explicit ModuleAudioConverter(AudioModuleLoader loader) : m_loader(std::move(loader)) {}
+    ModuleAudioConverter(ModuleLoader loader, MediaNameForm form)
+        : m_loader(std::move(loader)), m_form(form) {}
 
-    bool Available() const override { return !Found().empty(); }
+    bool Available() const override { return !FoundModule(m_loader).empty(); }
 
     // The patterns come from the build, so the open dialog of a byte copy loads no module.
     std::string ConvertiblePatterns() const override {
@@ -41,15 +42,6 @@ public:
     }
 
 private:
-    std::string Found() const {
-        for (const std::string& candidate : m_loader.Candidates) {
-            if (m_loader.Exists(candidate)) {
-                return candidate;
-            }
-        }
-        return {};
-    }
-
     // Loads the module once, whichever of several measuring threads asks first. It is never
     // unloaded: the libraries it brings keep threads and handlers of their own that must not
     // outlive their code.
@@ -58,19 +50,12 @@ private:
         if (m_loaded || !m_failure.empty()) {
             return m_loaded != nullptr;
         }
-        const std::string path = Found();
-        if (path.empty()) {
-            m_failure =
-                "converting audio needs " + m_loader.ModuleName + ", which is not installed";
+        const auto make = reinterpret_cast<MakeAudioConverter>(LoadModuleEntry(
+            m_loader, kAudioModuleEntryPoint, "converting audio", "audio converter", m_failure));
+        if (make == nullptr) {
             return false;
         }
-        std::string error;
-        m_loaded.reset(m_loader.Load(path, error));
-        if (!m_loaded) {
-            m_failure = "the audio converter " + path + " could not be loaded" +
-                        (error.empty() ? std::string() : ": " + error);
-            return false;
-        }
+        m_loaded.reset(make(m_form));
         return true;
     }
 
@@ -80,7 +65,8 @@ private:
         return result;
     }
 
-    AudioModuleLoader m_loader;
+    ModuleLoader m_loader;
+    MediaNameForm m_form;
     mutable std::unique_ptr<AudioConverter> m_loaded;
     mutable std::string m_failure;
     mutable std::mutex m_loading;
@@ -88,8 +74,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioConverter> MakeModuleAudioConverter(AudioModuleLoader loader) {
-    return std::make_unique<ModuleAudioConverter>(std::move(loader));
+std::unique_ptr<AudioConverter> MakeModuleAudioConverter(ModuleLoader loader, MediaNameForm form) {
+    return std::make_unique<ModuleAudioConverter>(std::move(loader), form);
 }
 
 }  // namespace host

@@ -26,6 +26,11 @@ public:
     // As Commit, but only where nothing holds the target's name: a file, folder or link there,
     // whoever made it, is left as it is and the commit throws FileError (std::errc::file_exists).
     virtual void CommitNew() = 0;
+    // Flushes the copy's bytes to disk and leaves it under its own name for good: from now on
+    // neither this object's end nor a stop of the program removes it, and whoever keeps it renames
+    // it in with FileSystem::MoveOver or removes it. So a copy that a journal names outlives a
+    // kill. Its name reaches the disk with the next flush of its folder, such as a commit's there.
+    virtual void Keep() = 0;
 };
 
 }  // namespace host

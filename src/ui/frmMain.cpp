@@ -118,6 +118,9 @@ void frmMain::GetInstallPath() {
 }
 
 void frmMain::LoadTrackList() {
+    // An import that a killed run cut short is finished or undone before any row is read.
+    core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle,
+                          [&] { m_soundtrack.RecoverInterruptedImport(); });
     m_soundtrack.LoadTrackList();
 }
 
@@ -185,6 +188,38 @@ void frmMain::DropFile(std::int16_t Index, const std::string& FilePath) {
         m_soundtrack.ChangeTrackTo(Index, FilePath);
         ReportMatch();
     });
+}
+
+bool frmMain::IsPack(const std::string& FilePath) const {
+    return m_packs != nullptr && m_packs->TrackCount(FilePath).has_value();
+}
+
+void frmMain::DropPack(const std::string& FilePath) {
+    const std::optional<int> tracks =
+        m_packs != nullptr ? m_packs->TrackCount(FilePath) : std::nullopt;
+    if (!tracks) {
+        return;
+    }
+    // The question, the import's job and its box are the window's own command: the rows are read
+    // again once it has ended, not while the import renames.
+    const OwnCommand command(*this);
+    if (m_services.Dialogs.MsgBox(ApplyPackQuestion(core::FileNameOf(FilePath), *tracks),
+                                  host::MsgButtons::YesNo) != host::MsgAnswer::Yes) {
+        return;
+    }
+    // A track previewed from a slot the pack replaces would keep playing the old file; the
+    // preview stops first, as it does when the window closes.
+    if (m_playingIndex != -1) {
+        m_services.Player.ClosePreview();
+        m_playingIndex = -1;
+    }
+    core::RunInErrorFrame(m_services.Dialogs, core::kContextErrorTitle, [&] {
+        FollowLoudnessSetting();
+        if (const std::string refusal = m_packs->Apply(m_soundtrack, FilePath); !refusal.empty()) {
+            m_services.Dialogs.MsgBox(refusal);
+        }
+    });
+    m_soundtrack.LoadTrackList();
 }
 
 void frmMain::ReportMatch() {

@@ -23,6 +23,7 @@
 #include "id3/ID3v1v2.h"
 #include "ui/FolderWatch.h"
 #include "ui/ProgramControl.h"
+#include "ui/SoundtrackPacks.h"
 #include "ui/WindowDesign.h"
 #include "ui/WindowView.h"
 
@@ -100,6 +101,9 @@ public:
     // or a menu-bar item, with every box and dialog they show.
     bool CommandRunning() const { return m_commandDepth > 0; }
 
+    // The packs a dropped file may be; without them a dropped file is always a track.
+    void SetPacks(SoundtrackPacks* packs) { m_packs = packs; }
+
     const std::string& GameFolder() const { return m_soundtrack.GameFolder(); }
     std::int16_t SelectedIndex() const { return m_selectedIndex; }
     std::int16_t PlayingIndex() const { return m_playingIndex; }
@@ -137,6 +141,12 @@ public:
     // A file dropped on row `Index`: Change Track on that row with that file, in the context
     // menu's error frame and by its rules.
     void DropFile(std::int16_t Index, const std::string& FilePath);
+    // Whether `FilePath`, dropped anywhere on the window, is a pack to apply rather than a track.
+    bool IsPack(const std::string& FilePath) const;
+    // A pack dropped on the window: the user is asked whether to apply it, and on Yes it is
+    // applied, all of it or nothing, in the context menu's error frame; a refusal is told in a
+    // box. The rows are read again afterwards.
+    void DropPack(const std::string& FilePath);
     void mnuFile_Click(std::int16_t Index);
     void mnuHelp_Click(std::int16_t Index);
 
@@ -170,6 +180,7 @@ private:
     core::Soundtrack m_soundtrack;
     host::StoredStockFigures m_stockFigures{m_services.Settings};
     WindowView* m_view = nullptr;
+    SoundtrackPacks* m_packs = nullptr;
     std::int16_t m_selectedIndex = 0;
     std::int16_t m_playingIndex = -1;
     std::array<MenuItem, kContextItemCount> m_context;

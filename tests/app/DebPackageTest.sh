@@ -29,11 +29,13 @@ done
 grep -q '^fonts-' <<<"$names" || fail "Depends names no font package: $depends"
 
 # Exactly these files, nothing of the build's own (no tests, no headers, no static libraries): the
-# one library is the audio converter's module, which the programs load when they first convert.
+# libraries are the audio converter's module, which the programs load when they first convert, and
+# the pack module, which export and import load.
 dpkg -x "$deb" "$work/root"
 expected="usr/bin/grvx3-soundtrack
 usr/bin/grvx3-soundtrack-editor
 usr/lib/x86_64-linux-gnu/grvx3-soundtrack-editor/grvx3-audio.so
+usr/lib/x86_64-linux-gnu/grvx3-soundtrack-editor/grvx3-pack.so
 usr/share/applications/net.grvx3.SoundtrackEditor.desktop
 usr/share/doc/grvx3-soundtrack-editor/changelog.gz
 usr/share/doc/grvx3-soundtrack-editor/copyright

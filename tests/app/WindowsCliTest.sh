@@ -3,7 +3,8 @@
 # Z: drive: it names the 20 slots, replaces one keeping the stock file as its backup, restores it,
 # refuses a change while another holds the music folder's lock, converts and matches another
 # audio file with the converter beside it, and keeps the game folder in the system's registry,
-# where a Windows tool reads it back.
+# where a Windows tool reads it back; and it moves a soundtrack as a pack from one game folder
+# into another, byte for byte, and refuses a pack built to harm with nothing changed.
 # Usage: WindowsCliTest.sh WINE CLI.exe SOURCE-FOLDER WORK-FOLDER   (exit 77: skipped)
 set -uo pipefail
 wine=$1 cli=$2 source=$3 work=$4
@@ -53,6 +54,46 @@ out=$(timeout 60 "$wine" "$cli" change 7 "$(windows "$work/notes.mp3")" \
 grep -q 'is not an audio file that can be read' <<<"$out" || fail "the text file's refusal: $out"
 out=$(run loudness 6 --game-folder "$(windows "$audio")" --json) || fail "loudness: $out"
 grep -q 'LUFS\|lufs' <<<"$out" || fail "loudness printed '$out'"
+
+# A soundtrack as one file: the audio game's replaced slot goes into a pack and from there into a
+# fresh game folder, byte for byte, with its backup; packs built to harm are refused, naming the
+# pack, with nothing in the game folder changed.
+packed="$work/packed game"
+"$source/scripts/make-game-folder.sh" "$packed" --size 5000 >/dev/null ||
+    fail "no game folder to pack into"
+packedMusic="$packed/data/music"
+sixth=$(cut -d, -f6 "$source/data/TrackStems.txt")
+out=$(run export "$(windows "$work/saved.zip")" --game-folder "$(windows "$audio")") ||
+    fail "export: $out"
+out=$(run import "$(windows "$work/saved.zip")" --game-folder "$(windows "$packed")") ||
+    fail "import: $out"
+grep -q '^[0-9]* slots applied from ' <<<"$out" || fail "import printed '$out'"
+grep -q '^06  Flac Band - Lossless Song$' <<<"$out" || fail "import named no slot 6: $out"
+cmp -s "$audio/data/music/$sixth.mus" "$packedMusic/$sixth.mus" ||
+    fail "the imported slot is not the exported one byte for byte"
+[ -f "$packedMusic/$sixth.orig.mus" ] || fail "the import kept no backup"
+before=$(cd "$packedMusic" && md5sum ./* | LC_ALL=C sort)
+# A pack whose entry climbs out of it, and one cut short.
+python3 - "$work/saved.zip" "$work/climbs.zip" <<'PY' || fail "no hostile pack"
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as source, zipfile.ZipFile(sys.argv[2], "w") as target:
+    manifest = json.loads(source.read("soundtrack.json"))
+    slot = manifest["slots"][0]
+    data = source.read(slot["file"])
+    slot["file"] = "../" + slot["file"]
+    target.writestr(slot["file"], data)
+    target.writestr("soundtrack.json", json.dumps(manifest))
+PY
+head -c 200 "$work/saved.zip" >"$work/cut.zip"
+for hostile in climbs cut; do
+    out=$(timeout 60 "$wine" "$cli" import "$(windows "$work/$hostile.zip")" \
+        --game-folder "$(windows "$packed")" 2>&1 | tr -d '\r')
+    [ "${PIPESTATUS[0]}" -eq 1 ] || fail "the $hostile pack was applied: $out"
+    grep -q "Cannot apply the pack .*$hostile.zip" <<<"$out" ||
+        fail "the $hostile pack's refusal: $out"
+    [ "$(cd "$packedMusic" && md5sum ./* | LC_ALL=C sort)" = "$before" ] ||
+        fail "the $hostile pack changed the game folder"
+done
 
 rows=$(run list --game-folder "$(windows "$game")") || fail "list: $rows"
 [ "$(head -n 1 <<<"$rows")" = "#   st name" ] || fail "list gave no header line: $rows"

@@ -27,15 +27,16 @@ version=$(sed -n 's/^project(grvx3-soundtrack-editor VERSION \([0-9.]*\).*/\1/p'
 name=grvx3-soundtrack-editor-$version-windows-x64
 [ "$(basename "$zip")" = "$name.zip" ] || fail "the zip is named $(basename "$zip")"
 
-# One folder, and in it exactly the two programs, the converter with its libraries' DLLs, their
-# licences and the readme.
+# One folder, and in it exactly the two programs, the converter and the packs' module with their
+# libraries' DLLs, their licences and the readme.
 mkdir -p "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 found=$(cd "$work/unpacked" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
 expected=$(for file in "" /avcodec-59.dll /avformat-59.dll /avutil-57.dll /grvx3-audio.dll \
-    /grvx3-soundtrack-editor.exe /grvx3-soundtrack.exe /libebur128.dll /libmp3lame-0.dll \
-    /libzip.dll /licenses /licenses/ffmpeg.txt /licenses/lame.txt /licenses/libebur128.txt \
-    /licenses/libzip.txt /licenses/zlib.txt /readme.txt /swresample-4.dll /zlib1.dll; do
+    /grvx3-pack.dll /grvx3-soundtrack-editor.exe /grvx3-soundtrack.exe /libebur128.dll \
+    /libmp3lame-0.dll /libnettle-8.dll /libzip.dll /licenses /licenses/ffmpeg.txt \
+    /licenses/lame.txt /licenses/libebur128.txt /licenses/libzip.txt /licenses/nettle.txt \
+    /licenses/zlib.txt /readme.txt /swresample-4.dll /zlib1.dll; do
     echo "$name$file"
 done | LC_ALL=C sort)
 [ "$found" = "$expected" ] || fail "the zip holds:
@@ -50,6 +51,8 @@ license lame.txt "Version 2, June 1991"
 license libebur128.txt "Permission is hereby granted, free of charge"
 license zlib.txt "This software is provided 'as-is'"
 license libzip.txt "Redistribution and use in source and binary forms"
+license nettle.txt "GNU LESSER GENERAL PUBLIC LICENSE"
+license nettle.txt "Version 3, 29 June 2007"
 readme=$folder/readme.txt
 grep -q '^Converting and loudness on Windows' "$readme" || fail "the readme says nothing of converting"
 # Every line ends in CR LF, and the text is the readme's.
@@ -100,6 +103,20 @@ out=$(run grvx3-soundtrack.exe change 4 'C:\tone.mp3' --game-folder 'C:\Games\GR
     --loudness on) || fail "the MP3 file was not matched: $out"
 grep -q 'plays at .* LUFS, the stock track at .* LUFS' <<<"$out" || fail "change printed '$out'"
 
+# The packs' module, loaded from the programs' folder with libzip and libnettle: the replaced
+# slots, the two changed above among them, go as one pack into the other game folder.
+out=$(run grvx3-soundtrack.exe export 'C:\saved.zip' --game-folder 'C:\Games\GRVX3 Audio') ||
+    fail "the export failed: $out"
+out=$(run grvx3-soundtrack.exe import 'C:\saved.zip' --game-folder 'C:\Games\GRVX3') ||
+    fail "the import failed: $out"
+grep -q '^[0-9]* slots applied from ' <<<"$out" || fail "import printed '$out'"
+for slot in 3 4; do
+    stem=$(cut -d, -f"$slot" "$source/data/TrackStems.txt")
+    from=$(find "$audio" -iname "$stem.mus")
+    to=$(find "$WINEPREFIX/drive_c/Games/GRVX3" -iname "$stem.mus")
+    cmp -s "$from" "$to" || fail "slot $slot did not arrive byte for byte"
+done
+
 # The window program finds the stored game and shows its main window, not a question.
 "$wine64" "C:\\Games\\GRVX3 Soundtrack Editor\\grvx3-soundtrack-editor.exe" >/dev/null 2>&1 &
 editor=$!
@@ -117,4 +134,4 @@ xdotool search --name '^Gravix 3 Soundtrack Editor$' >/dev/null 2>&1 &&
 [ "$shown" = yes ] || fail "the window program showed no main window"
 kill "$editor" 2>/dev/null || true
 echo "the zip $(basename "$zip") unpacked into a fresh prefix; both programs ran from it, and the"
-echo "command-line program converted and matched audio there"
+echo "command-line program converted and matched audio and moved them as a pack there"

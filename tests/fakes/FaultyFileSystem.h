@@ -26,8 +26,11 @@ public:
         TryOpenRead,
         ReadAt,
         StageCopy,
+        StageNew,
         WriteAt,
         Commit,
+        Keep,
+        MoveOver,
         LockFolder,
         RequireFile,
         RemoveFile
@@ -69,6 +72,19 @@ public:
         Check(Step::StageCopy, target, host::CannotCopy(source, target));
         return std::make_unique<Staged>(*this, m_real.StageCopy(source, target), target);
     }
+
+    std::unique_ptr<host::StagedFile> StageNew(const std::string& target) override {
+        Check(Step::StageNew, target, host::CannotWriteTo(target));
+        return std::make_unique<Staged>(*this, m_real.StageNew(target), target);
+    }
+
+    // Checked on the target, as a commit is.
+    void MoveOver(const std::string& from, const std::string& to) override {
+        Check(Step::MoveOver, to, host::CannotReplace(to));
+        m_real.MoveOver(from, to);
+    }
+
+    void FlushFolder(const std::string& folder) override { m_real.FlushFolder(folder); }
 
     void RemoveStaleCopies(const std::string& target, const std::string& spare) override {
         m_real.RemoveStaleCopies(target, spare);
@@ -139,6 +155,10 @@ private:
         void CommitNew() override {
             m_owner.Check(Step::Commit, m_target, host::CannotReplace(m_target));
             m_real->CommitNew();
+        }
+        void Keep() override {
+            m_owner.Check(Step::Keep, m_target, host::CannotCopy(m_real->Path(), m_target));
+            m_real->Keep();
         }
 
     private:

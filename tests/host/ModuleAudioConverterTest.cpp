@@ -11,26 +11,32 @@
 
 namespace {
 
-// A loader over names that "exist" when listed, recording every load; a load gives a fake
-// converter, or fails with `error` when one is set.
+// The entry point of the loaded "module": a fake converter.
+host::AudioConverter* MakeFake(host::MediaNameForm) {
+    return new fakes::FakeAudioConverter();
+}
+
+// A loader over names that "exist" when listed, recording every load; a load gives the entry
+// point of a fake converter, or fails with `error` when one is set.
 struct Loads {
     std::set<std::string> present;
     std::string error;
     std::vector<std::string> loaded;
 
-    host::AudioModuleLoader Loader(std::vector<std::string> candidates) {
-        return {
-            .ModuleName = "grvx3-audio.mod",
-            .Candidates = std::move(candidates),
-            .Exists = [this](const std::string& path) { return present.contains(path); },
-            .Load = [this](const std::string& path, std::string& failure) -> host::AudioConverter* {
-                loaded.push_back(path);
-                if (!error.empty()) {
-                    failure = error;
-                    return nullptr;
-                }
-                return new fakes::FakeAudioConverter();
-            }};
+    host::ModuleLoader Loader(std::vector<std::string> candidates) {
+        return {.ModuleName = "grvx3-audio.mod",
+                .Candidates = std::move(candidates),
+                .Exists = [this](const std::string& path) { return present.contains(path); },
+                .Entry = [this](const std::string& path, const char* entry,
+                                std::string& failure) -> void* {
+                    loaded.push_back(path);
+                    EXPECT_STREQ(entry, host::kAudioModuleEntryPoint);
+                    if (!error.empty()) {
+                        failure = error;
+                        return nullptr;
+                    }
+                    return reinterpret_cast<void*>(&MakeFake);
+                }};
     }
 };
 
@@ -43,7 +49,8 @@ host::ConvertRequest FlacRequest() {
 
 TEST(ModuleAudioConverterTest, NoModuleRefusesEveryCallAndNamesTheModuleWithoutLoading) {
     Loads loads;
-    const auto converter = host::MakeModuleAudioConverter(loads.Loader({"a/mod", "b/mod"}));
+    const auto converter =
+        host::MakeModuleAudioConverter(loads.Loader({"a/mod", "b/mod"}), nullptr);
     EXPECT_FALSE(converter->Available());
     EXPECT_EQ(converter->ConvertiblePatterns(), "");
     const std::string why = "converting audio needs grvx3-audio.mod, which is not installed";
@@ -59,7 +66,7 @@ TEST(ModuleAudioConverterTest, TheFirstModuleThereIsLoadedOnceOnFirstUse) {
     Loads loads;
     loads.present = {"b/mod", "c/mod"};
     const auto converter =
-        host::MakeModuleAudioConverter(loads.Loader({"a/mod", "b/mod", "c/mod"}));
+        host::MakeModuleAudioConverter(loads.Loader({"a/mod", "b/mod", "c/mod"}), nullptr);
     // Whether it converts and what it offers are known without loading it.
     EXPECT_TRUE(converter->Available());
     EXPECT_EQ(converter->ConvertiblePatterns(), host::kConvertiblePatterns);
@@ -76,7 +83,7 @@ TEST(ModuleAudioConverterTest, AModuleThatCannotBeLoadedIsTriedOnceAndNamedWithT
     Loads loads;
     loads.present = {"a/mod"};
     loads.error = "not a module";
-    const auto converter = host::MakeModuleAudioConverter(loads.Loader({"a/mod"}));
+    const auto converter = host::MakeModuleAudioConverter(loads.Loader({"a/mod"}), nullptr);
     // A module that is there offers its formats; choosing one then gives the load's failure.
     EXPECT_TRUE(converter->Available());
     EXPECT_EQ(converter->ConvertiblePatterns(), host::kConvertiblePatterns);

@@ -565,6 +565,77 @@ TEST_F(FormTest, ADroppedFileChangesItsRowByTheMenusRulesAndInItsErrorFrame) {
     EXPECT_FALSE(form.AcceptsDrop(core::kSlotCount));
 }
 
+// Packs as the window is given them: one pack of three tracks, which writes a new file into the
+// stock row when applied unless it is told to refuse.
+class FakePacks : public ui::SoundtrackPacks {
+public:
+    std::optional<int> TrackCount(const std::string& path) override {
+        return path.ends_with("three.zip") ? std::optional<int>(3) : std::nullopt;
+    }
+    std::string Apply(core::Soundtrack& soundtrack, const std::string& path) override {
+        applied.push_back(path);
+        ranAsOwnCommand = form != nullptr && form->CommandRunning();
+        if (refusal.empty()) {
+            fakes::TempGameFolder::Put(
+                core::MusicFile(soundtrack.GameFolder(), core::StemOf(target)),
+                fakes::Mp3Audio('P', 2000) + fakes::ID3v1Tag("Packed", "Band"));
+        }
+        return refusal;
+    }
+    const ui::frmMain* form = nullptr;
+    int target = 0;
+    std::string refusal;
+    std::vector<std::string> applied;
+    bool ranAsOwnCommand = false;
+};
+
+TEST_F(FormTest, ADroppedPackIsAppliedOnceTheUserSaysYes) {
+    LoadSoundtrack();
+    FakePacks packs;
+    packs.target = kStockRow;
+    packs.form = &form;
+    form.SetPacks(&packs);
+    const std::string pack = config.In("three.zip");
+    EXPECT_TRUE(form.IsPack(pack));
+    EXPECT_FALSE(form.IsPack(config.In("song.mp3")));
+
+    // No: nothing is applied.
+    form.DropPack(pack);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Apply the soundtrack in \"three.zip\" (3 tracks)?");
+    EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(packs.applied.empty());
+
+    // Yes: applied, and the rows are read again.
+    dialogs.answers.push_back(MsgAnswer::Yes);
+    form.DropPack(pack);
+    EXPECT_EQ(packs.applied, std::vector<std::string>{pack});
+    EXPECT_TRUE(packs.ranAsOwnCommand) << "the folder watch waits for the import";
+    EXPECT_FALSE(form.CommandRunning());
+    EXPECT_EQ(Row(kStockRow).Caption, "Band - Packed");
+    EXPECT_EQ(Row(kStockRow).State, core::SlotState::Replaced);
+
+    // A refusal is told as it is.
+    packs.refusal = "Cannot apply the pack \"" + pack + "\": it names slot 21.";
+    dialogs.messages.clear();
+    dialogs.answers.push_back(MsgAnswer::Yes);
+    form.DropPack(pack);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, packs.refusal);
+
+    // A file that is no pack asks nothing.
+    dialogs.messages.clear();
+    form.DropPack(config.In("song.mp3"));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FormTest, WithoutPacksNoDroppedFileIsOne) {
+    LoadSoundtrack();
+    EXPECT_FALSE(form.IsPack(config.In("three.zip")));
+    form.DropPack(config.In("three.zip"));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 // A watch that records the folders it was asked to watch.
 struct RecordingWatch : ui::FolderWatch {
     void Watch(const std::string& folder) override { folders.push_back(folder); }

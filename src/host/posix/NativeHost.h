@@ -35,6 +35,12 @@ inline constexpr ReadmeLayout kNativeReadmeLayout = ReadmeLayout::BesideProgramO
 // (host/posix/AudioModule.h).
 std::unique_ptr<AudioConverter> MakeNativeAudioConverter();
 
+// The entry point `entry` of the tool's module `module` (its file name without ".so"), looked
+// for beside the program and in the installed library folder as the converter's module is, and
+// loaded on this call; nullptr, with `failure` set, when it is not installed or cannot be loaded.
+// A module is never unloaded.
+void* LoadNativeModuleEntry(const std::string& module, const char* entry, std::string& failure);
+
 // What the command-line program says when no entry of the settings store names a game folder: on
 // Linux the store is the tool's own, with the registries of the user's Wine prefixes behind it.
 inline constexpr const char* kNoGameFolderKnown =

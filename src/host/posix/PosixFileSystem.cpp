@@ -249,6 +249,15 @@ int RenameToNewName(const char* from, const char* to) {
     return errno == ENOENT ? ::rename(from, to) : -1;
 }
 
+// Makes a rename or a new name in the folder of `path` durable; a folder that cannot be flushed is
+// no failure of the file, which is complete by then.
+void FlushFolderOf(const std::string& path) {
+    Descriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Valid()) {
+        ::fsync(folder.Get());
+    }
+}
+
 class PosixStagedFile : public StagedFile {
 public:
     PosixStagedFile(int fd, int entry, std::string tempPath, std::string targetPath,
@@ -268,6 +277,9 @@ public:
     }
 
     const std::string& Path() const override { return m_tempPath; }
+
+    // The open copy, for the file system to fill.
+    int Fd() const { return m_fd.Get(); }
 
     std::uint64_t Length() override {
         struct stat info {};
@@ -295,6 +307,18 @@ public:
     void Commit() override { Finish(false); }
     void CommitNew() override { Finish(true); }
 
+    void Keep() override {
+        const std::string copying = CannotCopy(m_source, m_targetPath);
+        if (::fsync(m_fd.Get()) != 0) {
+            Fail(errno, copying);
+        }
+        if (const int error = m_fd.Close(); error != 0) {
+            Fail(error, copying);
+        }
+        m_committed = true;
+        ForgetStagedCopy(m_entry);
+    }
+
 private:
     void Finish(bool newName) {
         const std::string copying = CannotCopy(m_source, m_targetPath);
@@ -313,13 +337,7 @@ private:
         }
         m_committed = true;
         ForgetStagedCopy(m_entry);
-        // The rename itself is made durable too; a folder that cannot be flushed is no failure
-        // of the copy, which is complete by now.
-        Descriptor folder(
-            ::open(FolderOf(m_targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.Valid()) {
-            ::fsync(folder.Get());
-        }
+        FlushFolderOf(m_targetPath);
     }
 
     Descriptor m_fd;
@@ -445,6 +463,55 @@ std::unique_ptr<ReadableFile> PosixFileSystem::TryOpenRead(const std::string& pa
     return OpenReadable(Native(path));
 }
 
+namespace {
+
+// A new staged file beside `nativeTarget`, under a name of this process's own, made anew: a file
+// that holds it already, left by a dead process with the same number or put there by anyone, is
+// never written or removed. The copy is entered in the table that a stop empties before any byte
+// goes in, so that a stopped program leaves no copy behind.
+std::unique_ptr<PosixStagedFile> MakeStagedFile(const std::string& nativeTarget,
+                                                const std::string& nativeSource,
+                                                const std::string& operation) {
+    std::string tempPath;
+    int out = -1;
+    int entry = -1;
+    for (int attempt = 1; out < 0; ++attempt) {
+        tempPath =
+            StagingPath(nativeTarget, static_cast<std::uint64_t>(::getpid()), NextCopyNumber());
+        out = CreateStagedCopy(tempPath, entry);
+        if (out < 0 && (errno != EEXIST || attempt == kNameAttempts)) {
+            Fail(errno, operation);
+        }
+    }
+    return std::make_unique<PosixStagedFile>(out, entry, tempPath, nativeTarget, nativeSource);
+}
+
+}  // namespace
+
+std::unique_ptr<StagedFile> PosixFileSystem::StageNew(const std::string& target) {
+    RefuseNulByte(target);
+    const std::string nativeTarget = Native(target);
+    return MakeStagedFile(nativeTarget, nativeTarget, CannotWriteTo(nativeTarget));
+}
+
+void PosixFileSystem::MoveOver(const std::string& from, const std::string& to) {
+    RefuseNulByte(from);
+    RefuseNulByte(to);
+    const std::string nativeFrom = Native(from);
+    const std::string nativeTo = Native(to);
+    if (::rename(nativeFrom.c_str(), nativeTo.c_str()) != 0) {
+        Fail(errno, CannotReplace(nativeTo));
+    }
+}
+
+void PosixFileSystem::FlushFolder(const std::string& folder) {
+    RefuseNulByte(folder);
+    Descriptor flushed(::open(Native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (flushed.Valid()) {
+        ::fsync(flushed.Get());
+    }
+}
+
 std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source,
                                                        const std::string& target) {
     RefuseNulByte(source);
@@ -460,25 +527,9 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
     if (!in.Valid()) {
         Fail(errno, copying);
     }
-    // A name of this process's own, made anew: a file that holds it already, left by a dead
-    // process with the same number or put there by anyone, is never written or removed. The copy
-    // is entered in the table that a stop empties before any byte goes in, so that a stopped
-    // program leaves no copy behind.
-    std::string tempPath;
-    int out = -1;
-    int entry = -1;
-    for (int attempt = 1; out < 0; ++attempt) {
-        tempPath =
-            StagingPath(nativeTarget, static_cast<std::uint64_t>(::getpid()), NextCopyNumber());
-        out = CreateStagedCopy(tempPath, entry);
-        if (out < 0 && (errno != EEXIST || attempt == kNameAttempts)) {
-            Fail(errno, copying);
-        }
-    }
-    auto staged =
-        std::make_unique<PosixStagedFile>(out, entry, tempPath, nativeTarget, nativeSource);
+    auto staged = MakeStagedFile(nativeTarget, nativeSource, copying);
     std::uint64_t copied = 0;
-    if (const int error = CopyContents(in.Get(), out, copied, m_watch); error != 0) {
+    if (const int error = CopyContents(in.Get(), staged->Fd(), copied, m_watch); error != 0) {
         Fail(error, copying);  // `staged` removes the partial copy.
     }
     // A source that another program shortened or lengthened while it was read gives a copy that

@@ -37,6 +37,11 @@ std::unique_ptr<AudioConverter> MakeNativeAudioConverter();
 // Windows the store is the system's registry, the same entry the game's installer writes.
 inline constexpr const char* kNoGameFolderKnown = "no game folder is stored in the registry";
 
+// The entry point `entry` of the tool's module `module` (its file name without ".dll"), looked
+// for beside the program only, as the converter's module is, and loaded on this call; nullptr,
+// with `failure` set, when it is not there or cannot be loaded. A module is never unloaded.
+void* LoadNativeModuleEntry(const std::string& module, const char* entry, std::string& failure);
+
 // Windows keeps the settings in its own registry and names no database.
 inline std::string DefaultSettingsDatabase() {
     return {};

@@ -103,6 +103,12 @@ void RemoveStagedCopy(const std::string& path) {
     Forget(registry, path);
 }
 
+void KeepStagedCopy(const std::string& path) {
+    Registry& registry = TheRegistry();
+    const std::lock_guard<std::mutex> held(registry.mutex);
+    Forget(registry, path);
+}
+
 void RemoveStagedCopiesOnStop() {
     ::SetConsoleCtrlHandler(OnConsoleStop, TRUE);
 }

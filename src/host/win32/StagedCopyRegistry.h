@@ -21,6 +21,9 @@ HANDLE CreateStagedCopy(const std::string& path);
 // list once it is moved; answers as MoveFileExA does.
 BOOL MoveStagedCopy(const std::string& path, const std::string& target, DWORD flags);
 
+// Takes the closed copy at `path` out of the list, so that a stop leaves it where it is.
+void KeepStagedCopy(const std::string& path);
+
 // Deletes the closed copy at `path`, which is not to be committed, and takes it out of the list.
 void RemoveStagedCopy(const std::string& path);
 

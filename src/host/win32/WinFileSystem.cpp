@@ -208,6 +208,9 @@ public:
 
     const std::string& Path() const override { return m_tempPath; }
 
+    // The open copy, for the file system to fill.
+    HANDLE Raw() const { return m_handle.Get(); }
+
     std::uint64_t Length() override { return LengthOf(m_handle.Get(), m_tempPath); }
 
     void WriteAt(std::uint64_t offset, const std::string& bytes) override {
@@ -220,15 +223,25 @@ public:
     void Commit() override { Finish(false); }
     void CommitNew() override { Finish(true); }
 
+    void Keep() override {
+        Flush(CannotCopy(m_source, m_targetPath));
+        KeepStagedCopy(m_tempPath);
+        m_committed = true;
+    }
+
 private:
-    void Finish(bool newName) {
-        const std::string copying = CannotCopy(m_source, m_targetPath);
+    void Flush(const std::string& copying) {
         if (!::FlushFileBuffers(m_handle.Get())) {
             Fail(::GetLastError(), copying);
         }
         if (const DWORD error = m_handle.Close(); error != 0) {
             Fail(error, copying);
         }
+    }
+
+    void Finish(bool newName) {
+        const std::string copying = CannotCopy(m_source, m_targetPath);
+        Flush(copying);
         // One step that either leaves the old target or puts the whole copy in its place; the
         // move is on disk before the call returns. Without MOVEFILE_REPLACE_EXISTING the system
         // refuses a target name that is taken.
@@ -320,6 +333,49 @@ std::unique_ptr<ReadableFile> WinFileSystem::TryOpenRead(const std::string& path
     return std::make_unique<WinReadableFile>(file.Release(), length, path);
 }
 
+namespace {
+
+// A new staged file beside `target`, under a name of this process's own, made anew: a file that
+// holds it already, left by a dead process with the same number or put there by anyone, is never
+// written or removed. The copy is entered in the list that a stop empties before any byte goes in.
+std::unique_ptr<WinStagedFile> MakeStagedFile(const std::string& target, const std::string& source,
+                                              const std::string& operation) {
+    std::string tempPath;
+    HANDLE out = INVALID_HANDLE_VALUE;
+    for (int attempt = 1; out == INVALID_HANDLE_VALUE; ++attempt) {
+        tempPath = StagingPath(target, ::GetCurrentProcessId(), NextCopyNumber());
+        out = CreateStagedCopy(tempPath);
+        const DWORD error = ::GetLastError();
+        if (out == INVALID_HANDLE_VALUE &&
+            ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
+             attempt == kNameAttempts)) {
+            Fail(error, operation);
+        }
+    }
+    return std::make_unique<WinStagedFile>(out, tempPath, target, source);
+}
+
+}  // namespace
+
+std::unique_ptr<StagedFile> WinFileSystem::StageNew(const std::string& target) {
+    RefuseNulByte(target);
+    return MakeStagedFile(target, target, CannotWriteTo(target));
+}
+
+void WinFileSystem::MoveOver(const std::string& from, const std::string& to) {
+    RefuseNulByte(from);
+    RefuseNulByte(to);
+    if (!::MoveFileExA(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        Fail(::GetLastError(), CannotReplace(to));
+    }
+}
+
+void WinFileSystem::FlushFolder(const std::string& folder) {
+    // Every move is written through to the disk before it returns; there is nothing left to flush.
+    RefuseNulByte(folder);
+}
+
 std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
                                                      const std::string& target) {
     RefuseNulByte(source);
@@ -331,24 +387,9 @@ std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
         Fail(::GetLastError(), copying);
     }
     const std::uint64_t length = LengthOf(in.Get(), source);
-    // A name of this process's own, made anew: a file that holds it already, left by a dead
-    // process with the same number or put there by anyone, is never written or removed. The copy
-    // is entered in the list that a stop empties before any byte goes in.
-    std::string tempPath;
-    HANDLE out = INVALID_HANDLE_VALUE;
-    for (int attempt = 1; out == INVALID_HANDLE_VALUE; ++attempt) {
-        tempPath = StagingPath(target, ::GetCurrentProcessId(), NextCopyNumber());
-        out = CreateStagedCopy(tempPath);
-        const DWORD error = ::GetLastError();
-        if (out == INVALID_HANDLE_VALUE &&
-            ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
-             attempt == kNameAttempts)) {
-            Fail(error, copying);
-        }
-    }
-    auto staged = std::make_unique<WinStagedFile>(out, tempPath, target, source);
+    auto staged = MakeStagedFile(target, source, copying);
     std::uint64_t copied = 0;
-    if (const DWORD error = CopyContents(in.Get(), out, copied, m_watch); error != 0) {
+    if (const DWORD error = CopyContents(in.Get(), staged->Raw(), copied, m_watch); error != 0) {
         Fail(error, copying);  // `staged` removes the partial copy.
     }
     // A source that another program shortened or lengthened while it was read gives a copy that

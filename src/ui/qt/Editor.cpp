@@ -19,6 +19,7 @@
 #include "host/posix/Mpg123Player.h"
 #include "host/posix/XdgDesktopPlayer.h"
 #include "ui/RenderedDialogs.h"
+#include "ui/WindowPacks.h"
 #include "ui/frmMain.h"
 #include "ui/qt/DeferredIcons.h"
 #include "ui/qt/FirstFrame.h"
@@ -108,6 +109,8 @@ int RunEditor(int argc, char** argv, const EditorOptions& options) {
     form.SetAudio(*converter);
     QtJobRunner jobs;
     form.SetJobRunner(&jobs);
+    WindowPacks packs(files, &host::LoadNativeModuleEntry);
+    form.SetPacks(&packs);
 
     // The toolkit takes longest to start, connecting to the display; meanwhile another core reads
     // the font configuration, which the first text laid out would otherwise wait for (the

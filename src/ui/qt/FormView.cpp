@@ -86,6 +86,7 @@ FormView::FormView(frmMain& form) : m_form(form) {
         drop->Watch(m_index[static_cast<std::size_t>(i)], static_cast<std::int16_t>(i));
         drop->Watch(m_song[static_cast<std::size_t>(i)], static_cast<std::int16_t>(i));
     }
+    drop->WatchWindow(this);
 
     // The menu bar lies outside the client area: the window is taller by its height.
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -21,6 +21,19 @@ void RowDrop::Watch(QWidget* label, std::int16_t index) {
     label->installEventFilter(this);
 }
 
+void RowDrop::WatchWindow(QWidget* window) {
+    m_rows[window] = -1;
+    window->setAcceptDrops(true);
+    window->installEventFilter(this);
+}
+
+bool RowDrop::IsPack(const std::string& file) {
+    if (!m_lastAsked || m_lastAsked->first != file) {
+        m_lastAsked = std::pair{file, m_form.IsPack(file)};
+    }
+    return m_lastAsked->second;
+}
+
 std::optional<std::string> RowDrop::DroppedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) {
         return std::nullopt;
@@ -46,7 +59,8 @@ bool RowDrop::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (m_form.AcceptsDrop(row->second) && DroppedFile(drag->mimeData())) {
+            const std::optional<std::string> file = DroppedFile(drag->mimeData());
+            if (file && (IsPack(*file) || (row->second >= 0 && m_form.AcceptsDrop(row->second)))) {
                 drag->acceptProposedAction();
             } else {
                 drag->ignore();
@@ -56,17 +70,23 @@ bool RowDrop::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
             const std::optional<std::string> file = DroppedFile(drop->mimeData());
-            if (!file || !m_form.AcceptsDrop(row->second)) {
+            const bool pack = file && IsPack(*file);
+            m_lastAsked.reset();
+            if (!file || (!pack && (row->second < 0 || !m_form.AcceptsDrop(row->second)))) {
                 drop->ignore();
                 return true;
             }
             drop->acceptProposedAction();
-            // The change runs once the drop has ended, so the file manager learns at once that
-            // the file was taken and is not held while the change copies or converts it.
+            // The change or import runs once the drop has ended, so the file manager learns at
+            // once that the file was taken and is not held while its work copies or converts.
             QMetaObject::invokeMethod(
                 this,
-                [this, index = row->second, path = *file] {
-                    m_form.DropFile(index, path);
+                [this, pack, index = row->second, path = *file] {
+                    if (pack) {
+                        m_form.DropPack(path);
+                    } else {
+                        m_form.DropFile(index, path);
+                    }
                     if (m_dropped) {
                         m_dropped();
                     }

@@ -11,6 +11,7 @@
 #include "host/win32/WinProgramStarter.h"
 #include "ui/ProgramControl.h"
 #include "ui/RenderedDialogs.h"
+#include "ui/WindowPacks.h"
 #include "ui/frmMain.h"
 #include "ui/win32/ComApartment.h"
 #include "ui/win32/Screenshot.h"
@@ -86,6 +87,9 @@ int RunEditor(int, char**, const EditorOptions& options) {
     // Copies, and conversions once there is a converter, run off the window's thread.
     WinJobRunner jobs(::GetModuleHandleA(nullptr));
     form.SetJobRunner(&jobs);
+    // A dropped pack is read by the pack module, grvx3-pack.dll beside the program.
+    WindowPacks packs(files, &host::LoadNativeModuleEntry);
+    form.SetPacks(&packs);
     // Every message box of start-up comes before the window is shown, with no owner.
     form.Form_Load();
 

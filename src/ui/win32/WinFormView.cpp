@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwctype>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "ui/win32/TextInk.h"
@@ -15,6 +17,18 @@
 namespace ui {
 
 namespace {
+
+// Whether a dropped file's name is a pack's, by its ".zip" ending in any case.
+bool MayBePack(const std::wstring& name) {
+    if (name.size() < 4) {
+        return false;
+    }
+    std::wstring ending = name.substr(name.size() - 4);
+    for (wchar_t& c : ending) {
+        c = static_cast<wchar_t>(std::towlower(c));
+    }
+    return ending == L".zip";
+}
 
 constexpr const char* kClassName = "GRVX3SoundtrackEditorWindow";
 
@@ -385,8 +399,7 @@ void WinFormView::DropFiles(HDROP drop) {
     bool numberLabel = false;
     const int row = ::DragQueryPoint(drop, &at) ? RowAt(at, numberLabel) : -1;
     std::optional<std::wstring> file;
-    if (row >= 0 && m_form.AcceptsDrop(static_cast<std::int16_t>(row)) &&
-        ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+    if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
         const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
         std::wstring name(static_cast<std::size_t>(length) + 1, L'\0');
         name.resize(::DragQueryFileW(drop, 0, name.data(), length + 1));
@@ -398,13 +411,25 @@ void WinFormView::DropFiles(HDROP drop) {
         }
     }
     ::DragFinish(drop);
-    if (!file) {
+    // A pack is applied wherever on the window it is dropped, as the Qt window applies it; any
+    // other file only on a row that takes it. Beside the rows, only a name that may be a pack's
+    // is looked at, so that no other file dropped there opens a box.
+    const bool onRow = row >= 0 && m_form.AcceptsDrop(static_cast<std::int16_t>(row));
+    if (!file || (!onRow && !MayBePack(*file))) {
         return;
     }
-    if (const std::optional<std::string> bytes = m_dialogs.UsablePath(*file)) {
-        m_form.DropFile(static_cast<std::int16_t>(row), *bytes);
-        Render();
+    const std::optional<std::string> bytes = m_dialogs.UsablePath(*file);
+    if (!bytes) {
+        return;
     }
+    if (m_form.IsPack(*bytes)) {
+        m_form.DropPack(*bytes);
+    } else if (onRow) {
+        m_form.DropFile(static_cast<std::int16_t>(row), *bytes);
+    } else {
+        return;
+    }
+    Render();
 }
 
 void WinFormView::MenuCommand(int command) {

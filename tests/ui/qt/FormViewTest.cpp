@@ -32,7 +32,10 @@
 #include "host/posix/PosixFileSearch.h"
 #include "host/posix/PosixFileSystem.h"
 #include "host/posix/SqliteRegistry.h"
+#include "pack/Manifest.h"
+#include "tests/pack/PackBuilder.h"
 #include "ui/FolderWatch.h"
+#include "ui/WindowPacks.h"
 #include "ui/frmMain.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/QtJobRunner.h"
@@ -361,6 +364,40 @@ TEST_F(FormViewTest, SeveralFilesAFolderOrThePreviewedRowTakeNoDropAndShowNoBox)
     EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(stem)), stock);
     EXPECT_FALSE(std::filesystem::exists(game.Backup(stem)));
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FormViewTest, APackDroppedAnywhereOnTheWindowIsAppliedOnceTheUserSaysYes) {
+    ui::WindowPacks packs(files, &host::LoadNativeModuleEntry);
+    form.SetPacks(&packs);
+    const std::string stem = core::StemOf(kDropRow);
+    const std::string track = fakes::Mp3Audio('k', 3000) + fakes::ID3v1Tag("Packed", "Band");
+    pack::Manifest manifest;
+    manifest.Slots.push_back(packtest::SlotOf(kDropRow, stem + ".mp3", track));
+    const std::string path = game.In("my soundtrack.zip");
+    fakes::TempGameFolder::Put(
+        path,
+        packtest::ZipOf({{.name = stem + ".mp3", .bytes = track},
+                         {.name = pack::kManifestName, .bytes = pack::ManifestJson(manifest)}}));
+    const QList<QUrl> urls = {QUrl::fromLocalFile(QString::fromStdString(path))};
+
+    // Dropped beside the rows and answered No, then dropped on another row's name and answered
+    // Yes: the pack's slot gets its track, whichever row it fell on.
+    EXPECT_EQ(DropOn(view.get(), urls), std::make_pair(true, true));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Apply the soundtrack in \"my soundtrack.zip\" (1 track)?");
+    EXPECT_NE(fakes::TempGameFolder::Read(game.Music(stem)), track);
+    dialogs.answers.push_back(host::MsgAnswer::Yes);
+    EXPECT_EQ(DropOn(view->SongLabelAt(0), urls), std::make_pair(true, true));
+    EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(stem)), track);
+    EXPECT_EQ(view->SongLabelAt(kDropRow)->Text().toStdString(), "Band - Packed");
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+
+    // A zip that is no pack, or any other file, is no drop for the window itself.
+    const std::string other = game.In("other.zip");
+    fakes::TempGameFolder::Put(other, packtest::ZipOf({{.name = "a.txt", .bytes = "a"}}));
+    EXPECT_EQ(DropOn(view.get(), {QUrl::fromLocalFile(QString::fromStdString(other))}),
+              std::make_pair(false, false));
+    EXPECT_EQ(dialogs.messages.size(), 2u);
 }
 
 }  // namespace

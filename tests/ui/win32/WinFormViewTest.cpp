@@ -21,13 +21,17 @@
 #include <vector>
 
 #include "core/Catalogue.h"
+#include "core/Soundtrack.h"
 #include "fakes/IndexCaptions.h"
 #include "fakes/Mp3Frames.h"
 #include "fakes/WindowTestHost.h"
 #include "host/GameLocation.h"
 #include "host/win32/AnsiText.h"
+#include "pack/PackExport.h"
+#include "pack/PackModule.h"
 #include "ui/FolderWatch.h"
 #include "ui/ProgramControl.h"
+#include "ui/WindowPacks.h"
 #include "ui/frmMain.h"
 #include "ui/win32/ComApartment.h"
 #include "ui/win32/WinDialogs.h"
@@ -844,6 +848,51 @@ TEST_F(WinFormViewTest, AFileDroppedOnARowChangesItAsTheQtWindowsRulesSay) {
         EXPECT_TRUE(dialogs.openRequests.empty()) << "the dropped file is the choice";
     }
     EXPECT_EQ(form.PlayingIndex(), kPlayingRow) << "the preview plays on";
+}
+
+TEST_F(WinFormViewTest, APackDroppedOnTheWindowIsAppliedOnceTheUserSaysYesAsTheQtWindowDoes) {
+    // A pack of one replaced slot, written from another game folder through the pack module,
+    // grvx3-pack.dll beside the tests, which the window loads too.
+    constexpr int kPackedRow = 6;
+    fakes::TempGameFolder other;
+    for (int slot = 0; slot < core::kSlotCount; ++slot) {
+        fakes::TempGameFolder::Put(other.Music(core::StemOf(slot)), "");
+        std::filesystem::resize_file(other.Music(core::StemOf(slot)), core::StockSizeOf(slot));
+    }
+    const std::string packed = fakes::Mp3Audio('K', 2000) + fakes::ID3v1Tag("Packed", "Band");
+    fakes::TempGameFolder::Put(other.Music(core::StemOf(kPackedRow)), packed);
+    core::Soundtrack source(files, dialogs);
+    source.SetGameFolder(other.Path());
+    std::string failure;
+    const std::unique_ptr<pack::PackCodec> codec =
+        pack::LoadPackCodec(&host::LoadNativeModuleEntry, failure);
+    ASSERT_TRUE(codec) << failure;
+    const std::string pack = config.In("saved.zip");
+    ASSERT_EQ(pack::ExportPack(*codec, source, files, nullptr, pack, "test").size(), 1u);
+    ui::WindowPacks packs(files, &host::LoadNativeModuleEntry);
+    form.SetPacks(&packs);
+    const std::wstring dropped = host::WideFromAnsi(pack);
+    const std::string question = "Apply the soundtrack in \"saved.zip\" (1 track)?";
+    const std::string before = fakes::TempGameFolder::Read(game.Music(core::StemOf(kPackedRow)));
+
+    // On a row, No: the pack is not that row's file, and nothing is applied.
+    DropOn(view->SongLabelAt(2), {dropped});
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, question);
+    EXPECT_EQ(dialogs.messages[0].buttons, host::MsgButtons::YesNo);
+    EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(core::StemOf(kPackedRow))), before);
+    EXPECT_NE(fakes::TempGameFolder::Read(game.Music(core::StemOf(2))), packed);
+    dialogs.messages.clear();
+
+    // Beside the rows, Yes: applied, and the row shows it.
+    dialogs.answers.push_back(host::MsgAnswer::Yes);
+    DropOn(view->Hint(), {dropped});
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, question);
+    EXPECT_EQ(fakes::TempGameFolder::Read(game.Music(core::StemOf(kPackedRow))), packed);
+    EXPECT_EQ(Text(view->SongLabelAt(kPackedRow)), "Band - Packed");
+    EXPECT_EQ(PaintColour(view->SongLabelAt(kPackedRow)), RGB(255, 0, 0));
+    EXPECT_EQ(fakes::TempGameFolder::Read(game.Backup(core::StemOf(kPackedRow))), before);
 }
 
 // Runs the command-line program beside the tests' build, reached through Wine's drive for the
