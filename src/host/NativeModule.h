@@ -19,7 +19,6 @@ std::vector<std::string> ModuleCandidates(const std::string& executable,
 
 // The loader of the module `moduleName` from the first of `candidates` that exists, loaded from
 // that full path; on Windows with no search of the system's path.
-ModuleLoader NativeModuleLoader(const std::string& moduleName,
-                                std::vector<std::string> candidates);
+ModuleLoader NativeModuleLoader(const std::string& moduleName, std::vector<std::string> candidates);
 
 }  // namespace host
