@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds dist/grvx3-soundtrack-editor-<version>-linux-x86_64.tar.gz from the package's build
-# folder: one folder with both Linux programs, the converter's module, and every shared library
-# they, the window's platform plugins and the preview's sound outputs need that is not one of the
-# system's (data/portable/base-libraries.txt), each found beside the others through a run path
-# relative to its own file; the window's font with a font configuration that finds it; the
-# licence of the project and of every Debian package a file was taken from; and install.sh, which
+# folder: one folder with both Linux programs, the converter's module (built again against the
+# minimal FFmpeg of scripts/build-linux-ffmpeg.sh), and every shared library they, the window's
+# platform plugins and the preview's sound outputs need that is not one of the system's
+# (data/portable/base-libraries.txt), each found beside the others through a run path relative to
+# its own file; the window's font with a font configuration that finds it; the licence of the
+# project, of FFmpeg and of every Debian package a file was taken from; and install.sh, which
 # adds the editor to the user's desktop menu. scripts/package.sh runs it after the .deb.
 # Usage: scripts/package-portable.sh BUILD-FOLDER VERSION
 set -euo pipefail
