@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # me, cache, packages and jobs are the caller's
 # Functions of the scripts that build audio libraries from Debian's source packages: fetching the
 # sources through apt, which checks them against the archive's signed indexes, and FFmpeg's
 # minimal build, for Windows (scripts/build-win-deps.sh) and for the portable Linux build
@@ -6,7 +7,7 @@
 #   cache     its cache folder, which holds apt's state in apt/
 #   packages  the source packages it builds
 #   jobs      how many jobs make runs
-# and calls UpdateIndexes, then SourceVersions and FetchSources under the lock of its cache.
+# and calls OpenCache, then builds into the prefix it names when that is not complete yet.
 
 # apt's own state for the deb-src list: nothing of the machine's apt set-up is changed.
 apt=$cache/apt
@@ -99,6 +100,24 @@ SourceVersions() {
     done
 }
 
+# One run at a time builds in the cache; another waits for it and then finds its prefix. Takes
+# the cache's lock for the rest of the run, brings the indexes up to date and sets versions (the
+# sources' versions), prefix (the cache's folder for this key, complete when it holds .complete)
+# and work (the folder to build in); the key is taken from the versions, these functions, the
+# caller's RECIPE files and the first line of COMPILER --version.
+OpenCache() {  # COMPILER RECIPE...
+    local compiler=$1 key
+    shift
+    mkdir -p "$apt"
+    exec 9>"$cache/.lock"
+    flock 9
+    UpdateIndexes
+    versions=$(SourceVersions)
+    key=$( { echo "$versions"; cat scripts/audio-deps.sh "$@"; "$compiler" --version |
+        head -n 1; } | sha256sum | cut -c1-16)
+    prefix=$cache/$key
+    work=$cache/work-$key
+}
 
 # Fetched and unpacked into WORK by apt-get source, which checks each .dsc and its files against
 # the signed Sources index; the archive has ten minutes for them.

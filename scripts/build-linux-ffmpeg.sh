@@ -11,30 +11,19 @@
 # Usage: scripts/build-linux-ffmpeg.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-recipe=(scripts/build-linux-ffmpeg.sh scripts/audio-deps.sh)
-
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/grvx3/linux-ffmpeg
 packages=(ffmpeg)
 jobs=$(nproc)
 me=build-linux-ffmpeg
 source scripts/audio-deps.sh
 
-# One run at a time builds in the cache; another waits for it and then finds its prefix.
-mkdir -p "$apt"
-exec 9>"$cache/.lock"
-flock 9
-UpdateIndexes
-versions=$(SourceVersions)
-key=$( { echo "$versions"; cat "${recipe[@]}"; gcc --version | head -n 1; } |
-    sha256sum | cut -c1-16)
-prefix=$cache/$key
+OpenCache gcc scripts/build-linux-ffmpeg.sh
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
 fi
 
 began=$(date +%s)
-work=$cache/work-$key
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 echo "Building the portable build's FFmpeg ($versions) into $prefix" >&2

@@ -2,19 +2,18 @@
 # Builds the libraries the Windows converter needs, with Debian's mingw-w64 cross compiler, as
 # DLLs: FFmpeg (a minimal set of demuxers and decoders), LAME, libebur128, zlib and libzip. The
 # sources are Debian's own source packages, fetched with apt-get source through a deb-src list of
-# this script's own, so apt checks them against the archive's signed indexes (scripts/audio-deps.sh,
-# whose FFmpeg build the portable Linux build shares). They are built into
+# this script's own, so apt checks them against the archive's signed indexes
+# (scripts/audio-deps.sh, whose FFmpeg build the portable Linux build shares). They are built into
 #   ${XDG_CACHE_HOME:-~/.cache}/grvx3/win-deps/<key>
-# where the key is taken from the source packages' versions and these scripts, so a second run finds
-# them built and costs nothing. The prefix holds bin/*.dll, lib/*.dll.a, include/, licenses/ (each
-# library's licence text from its source package) and lib/pkgconfig/*.pc for PKG_CONFIG_LIBDIR.
+# where the key is taken from the source packages' versions and these scripts, so a second run
+# finds them built and costs nothing. The prefix holds bin/*.dll, lib/*.dll.a, include/, licenses/
+# (each library's licence text from its source package) and lib/pkgconfig/*.pc for
+# PKG_CONFIG_LIBDIR.
 # Prints the prefix on standard output, and what it builds on standard error.
 # Usage: scripts/build-win-deps.sh [--print-prefix]
 #   --print-prefix  print the prefix when it is built already, else nothing; build nothing
 set -euo pipefail
 cd "$(dirname "$0")/.."
-recipe=(scripts/build-win-deps.sh scripts/audio-deps.sh)
-
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/grvx3/win-deps
 packages=(ffmpeg lame libebur128 zlib libzip)
 host=x86_64-w64-mingw32
@@ -24,16 +23,8 @@ me=build-win-deps
 # The fetch through apt and the FFmpeg build the portable Linux build shares.
 source scripts/audio-deps.sh
 
-# One run at a time builds in the cache; another waits for it and then finds its prefix.
-mkdir -p "$apt"
-exec 9>"$cache/.lock"
-flock 9
-UpdateIndexes
-versions=$(SourceVersions)
-# The key: the sources' versions, this recipe with its functions and the cross compiler.
-key=$( { echo "$versions"; cat "${recipe[@]}"; $host-gcc-posix --version | head -n 1; } |
-    sha256sum | cut -c1-16)
-prefix=$cache/$key
+# The key takes in this recipe and the cross compiler.
+OpenCache $host-gcc-posix scripts/build-win-deps.sh
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
@@ -41,7 +32,6 @@ fi
 [ "${1:-}" = --print-prefix ] && exit 0
 
 began=$(date +%s)
-work=$cache/work-$key
 rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix/licenses" "$prefix/lib/pkgconfig"
 echo "Building the Windows audio libraries into $prefix:" >&2

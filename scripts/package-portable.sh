@@ -41,7 +41,8 @@ cmp -s "$moduleBuild/ffmpeg-prefix" - <<<"$ffmpeg" || rm -rf "$moduleBuild"
 mkdir -p "$moduleBuild"
 PKG_CONFIG_PATH=$ffmpeg/lib/pkgconfig cmake -S . -B "$moduleBuild" -G "$(Cached CMAKE_GENERATOR)" \
     -DCMAKE_BUILD_TYPE="$(Cached CMAKE_BUILD_TYPE)" -DBUILD_TESTING=OFF \
-    -DCMAKE_C_COMPILER="$(Cached CMAKE_C_COMPILER)" -DCMAKE_CXX_COMPILER="$(Cached CMAKE_CXX_COMPILER)" \
+    -DCMAKE_C_COMPILER="$(Cached CMAKE_C_COMPILER)" \
+    -DCMAKE_CXX_COMPILER="$(Cached CMAKE_CXX_COMPILER)" \
     -DCMAKE_C_FLAGS="$(Cached CMAKE_C_FLAGS)" -DCMAKE_CXX_FLAGS="$(Cached CMAKE_CXX_FLAGS)" \
     -DCMAKE_MODULE_LINKER_FLAGS="$(Cached CMAKE_MODULE_LINKER_FLAGS)" >/dev/null
 echo "$ffmpeg" >"$moduleBuild/ffmpeg-prefix"
