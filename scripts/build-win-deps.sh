@@ -3,124 +3,29 @@
 # compiler, as DLLs: FFmpeg (a minimal set of demuxers and decoders), LAME, libebur128, zlib,
 # libzip and Nettle's libnettle. The
 # sources are Debian's own source packages, fetched with apt-get source through a deb-src list of
-# this script's own, so apt checks them against the archive's signed indexes. They are built into
+# this script's own, so apt checks them against the archive's signed indexes
+# (scripts/audio-deps.sh, whose FFmpeg build the portable Linux build shares). They are built into
 #   ${XDG_CACHE_HOME:-~/.cache}/grvx3/win-deps/<key>
-# where the key is taken from the source packages' versions and this script, so a second run finds
-# them built and costs nothing. The prefix holds bin/*.dll, lib/*.dll.a, include/, licenses/ (each
-# library's licence text from its source package) and lib/pkgconfig/*.pc for PKG_CONFIG_LIBDIR.
+# where the key is taken from the source packages' versions and these scripts, so a second run
+# finds them built and costs nothing. The prefix holds bin/*.dll, lib/*.dll.a, include/, licenses/
+# (each library's licence text from its source package) and lib/pkgconfig/*.pc for
+# PKG_CONFIG_LIBDIR.
 # Prints the prefix on standard output, and what it builds on standard error.
 # Usage: scripts/build-win-deps.sh [--print-prefix]
 #   --print-prefix  print the prefix when it is built already, else nothing; build nothing
 set -euo pipefail
 cd "$(dirname "$0")/.."
-recipe=$(pwd)/scripts/build-win-deps.sh
-
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/grvx3/win-deps
 packages=(ffmpeg lame libebur128 zlib libzip nettle)
 host=x86_64-w64-mingw32
 jobs=$(nproc)
 
-# apt's own state for the deb-src list: nothing of the machine's apt set-up is changed.
-apt=$cache/apt
-aptOptions=(
-    -o "Dir::Etc::SourceList=$apt/sources.list"
-    -o "Dir::Etc::SourceParts=-"
-    -o "Dir::State::Lists=$apt/lists"
-    -o "Dir::Cache=$apt/cache"
-    -o "Dir::State::status=/var/lib/dpkg/status"
-    -o "APT::Sandbox::User=root"
-)
+me=build-win-deps
+# The fetch through apt and the FFmpeg build the portable Linux build shares.
+source scripts/audio-deps.sh
 
-# The deb-src lines of the Debian archive the machine's own apt sources name for bookworm, with
-# their keyrings: the archive is read from there, never named here.
-WriteSourceList() {
-    local files=() file
-    [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
-    for file in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-        [ -f "$file" ] && files+=("$file")
-    done
-    [ ${#files[@]} -gt 0 ] || { echo "build-win-deps: the machine has no apt sources" >&2; return 1; }
-    awk '
-        # One-line form: deb [options] URI SUITE COMPONENT...
-        FILENAME ~ /\.list$/ {
-            if ($1 != "deb") next
-            options = ""; at = 2
-            if ($2 ~ /^\[/) { while ($at !~ /\]$/) { options = options " " $at; at++ }
-                              options = options " " $at; at++ }
-            if ($(at + 1) !~ /^bookworm/) next
-            line = "deb-src" options
-            for (i = at; i <= NF; i++) line = line " " $i
-            print line
-            next
-        }
-        # deb822 form: stanzas of Types, URIs, Suites, Components, Signed-By, apart by blank lines.
-        function flush() {
-            if (types ~ /(^| )deb( |$)/ && uris != "" && suites ~ /bookworm/) {
-                n = split(uris, uri, " "); m = split(suites, suite, " ")
-                for (i = 1; i <= n; i++) for (j = 1; j <= m; j++)
-                    if (suite[j] ~ /^bookworm/)
-                        print "deb-src" (signed != "" ? " [signed-by=" signed "]" : "") \
-                              " " uri[i] " " suite[j] " " components
-            }
-            types = uris = suites = components = signed = ""
-        }
-        FNR == 1 { flush() }
-        /^[ \t]*#/ { next }
-        /^[ \t]*$/ { flush(); next }
-        { key = tolower($1); value = $0; sub(/^[^:]*:[ \t]*/, "", value) }
-        key == "types:" { types = value }
-        key == "uris:" { uris = value }
-        key == "suites:" { suites = value }
-        key == "components:" { components = value }
-        key == "signed-by:" { signed = value }
-        END { flush() }
-    ' "${files[@]}" >"$apt/sources.list.new"
-    [ -s "$apt/sources.list.new" ] || {
-        echo "build-win-deps: no bookworm archive among the machine's apt sources" >&2
-        return 1
-    }
-    mv "$apt/sources.list.new" "$apt/sources.list"
-}
-
-# The indexes are fetched again when they are a day old, so the versions follow the archive's
-# updates while a run on a warm cache asks the network nothing.
-UpdateIndexes() {
-    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
-    WriteSourceList
-    if [ -n "$(find "$apt/lists" -maxdepth 1 -name '*Sources*' -mmin -1440 -print -quit)" ] &&
-        cmp -s "$apt/sources.list" "$apt/sources.list.used" 2>/dev/null; then
-        return 0
-    fi
-    # A source of another archive that names bookworm may have no source index; what counts is
-    # that each package's source is found, which SourceVersions checks.
-    timeout 600 apt-get "${aptOptions[@]}" update -qq >&2 ||
-        echo "build-win-deps: apt could not read every source index; going on with those it read" >&2
-    cp "$apt/sources.list" "$apt/sources.list.used"
-}
-
-# Each source package's version, as apt-get source would fetch it: "name version" a line.
-SourceVersions() {
-    local package dsc
-    for package in "${packages[@]}"; do
-        dsc=$(apt-get "${aptOptions[@]}" source --print-uris --only-source "$package" |
-            grep -o "[^/' ]*\.dsc'" | head -n 1)
-        [ -n "$dsc" ] || { echo "build-win-deps: apt has no source of $package" >&2; return 1; }
-        dsc=${dsc%.dsc\'}
-        dsc=${dsc#*_}
-        echo "$package ${dsc//%2b/+}"
-    done
-}
-
-# One run at a time builds in the cache; another waits for it and then finds its prefix.
-mkdir -p "$apt"
-exec 9>"$cache/.lock"
-flock 9
-UpdateIndexes
-versions=$(SourceVersions)
-# The key: the sources' versions, this recipe and the cross compiler.
-key=$( { echo "$versions"; cat "$recipe"; $host-gcc-posix --version | head -n 1; } |
-    sha256sum | cut -c1-16)
-prefix=$cache/$key
+# The key takes in this recipe and the cross compiler.
+OpenCache $host-gcc-posix scripts/build-win-deps.sh
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
@@ -128,18 +33,12 @@ fi
 [ "${1:-}" = --print-prefix ] && exit 0
 
 began=$(date +%s)
-work=$cache/work-$key
 rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix/licenses" "$prefix/lib/pkgconfig"
 echo "Building the Windows libraries into $prefix:" >&2
 echo "$versions" | sed 's/^/  /' >&2
 
-# Fetched and unpacked by apt-get source, which checks each .dsc and its files against the
-# signed Sources index; the archive has ten minutes for the indexes and as long for the sources.
-(cd "$work" && timeout 600 apt-get "${aptOptions[@]}" source -qq --only-source "${packages[@]}" \
-    >fetch.log 2>&1) ||
-    { cat "$work/fetch.log" >&2; exit 1; }
-Source() { find "$work" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1; }
+FetchSources "$work"
 
 cross=(CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib
     STRIP=$host-strip)
@@ -163,7 +62,7 @@ CMakeBuild() {
 
 BuildZlibAndLibzip() {
     local zlib libzip
-    zlib=$(Source zlib)
+    zlib=$(Source "$work" zlib)
     # Debian's zlib source leaves out zlib's Windows build files, so the DLL is compiled here
     # from the library's own sources, as zlib's Windows makefile does: zlib1.dll, libz.dll.a.
     mkdir -p "$prefix/bin" "$prefix/include"
@@ -177,7 +76,7 @@ BuildZlibAndLibzip() {
         -e "s|@VERSION@|$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$zlib/zlib.h")|" \
         "$zlib/zlib.pc.in" >"$prefix/lib/pkgconfig/zlib.pc"
     cp "$zlib/LICENSE" "$prefix/licenses/zlib.txt"
-    libzip=$(Source libzip)
+    libzip=$(Source "$work" libzip)
     # Only zlib's deflate: no other compressor, no encryption, no tools, tests or examples. So
     # libzip needs no crypto library; the packs' SHA-256 comes from Nettle (BuildNettle).
     CMakeBuild "$libzip" "$work/libzip-build" -DZLIB_ROOT="$prefix" \
@@ -192,7 +91,7 @@ BuildZlibAndLibzip() {
 # glue or the manual. Its command-line tools are built with it, and left out of the prefix.
 BuildNettle() {
     local source
-    source=$(Source nettle)
+    source=$(Source "$work" nettle)
     # Debian's patches leave aclocal.m4 newer than the configuration header's stamp, which make
     # would then build again with autoheader; the header is as the sources give it.
     touch "$source/stamp-h.in" && touch "$source/config.h.in"
@@ -208,14 +107,14 @@ BuildNettle() {
 
 BuildEbur128() {
     local source
-    source=$(Source libebur128)
+    source=$(Source "$work" libebur128)
     CMakeBuild "$source" "$work/ebur128-build" -DBUILD_STATIC_LIBS=OFF
     cp "$source/COPYING" "$prefix/licenses/libebur128.txt"
 }
 
 BuildLame() {
     local source
-    source=$(Source lame)
+    source=$(Source "$work" lame)
     # Its export list names lame_init_old, which 3.100 no longer has; a DLL cannot export it.
     sed -i '/^lame_init_old$/d' "$source/include/libmp3lame.sym"
     (cd "$source" && ./configure --host=$host "${cross[@]}" --prefix="$prefix" \
@@ -239,34 +138,12 @@ PC
     cp "$source/COPYING" "$prefix/licenses/lame.txt"
 }
 
-# What the converter opens (DecodedStream): FLAC, Ogg (Vorbis, Opus, FLAC), MP4/M4A (AAC, ALAC),
-# Matroska/WebM, WAV, W64, AIFF and CAF with PCM of every common width, MP3 and MP2, read through
-# the file protocol, resampled by swresample; and the rest of the kinds the open dialog offers
-# (host/ConvertiblePatterns.h): raw AAC, WMA, WavPack and Monkey's Audio. Nothing is detected from
-# the build machine; the assembly parts are built with nasm.
+# FFmpeg's minimal build (audio-deps.sh), cross-compiled.
 BuildFfmpeg() {
-    local source pcm
-    source=$(Source ffmpeg)
-    pcm=pcm_s8,pcm_u8,pcm_s16le,pcm_s16be,pcm_s24le,pcm_s24be,pcm_s32le,pcm_s32be
-    pcm=$pcm,pcm_f32le,pcm_f32be,pcm_f64le,pcm_f64be,pcm_alaw,pcm_mulaw
-    mkdir -p "$work/ffmpeg-build"
-    (cd "$work/ffmpeg-build" && "$source/configure" --prefix="$prefix" \
+    BuildMinimalFfmpeg windows "$(Source "$work" ffmpeg)" "$work" "$prefix" \
         --enable-cross-compile --target-os=mingw32 --arch=x86_64 --cross-prefix=$host- \
         --cc=$host-gcc-posix --cxx=$host-g++-posix \
-        --enable-shared --disable-static --disable-autodetect --disable-programs --disable-doc \
-        --disable-pthreads --enable-w32threads \
-        --disable-debug --disable-everything --disable-avdevice --disable-avfilter \
-        --disable-swscale --disable-postproc --disable-network --disable-pixelutils \
-        --enable-swresample --enable-protocol=file \
-        --enable-demuxer=flac,ogg,mov,matroska,wav,w64,aiff,caf,mp3,aac,asf,wv,ape \
-        --enable-parser=flac,vorbis,opus,aac,mpegaudio \
-        --enable-decoder=flac,vorbis,opus,aac,aac_latm,alac,mp3,mp3float,mp2,mp2float,$pcm \
-        --enable-decoder=wmav1,wmav2,wavpack,ape \
-        --extra-ldflags="$ldflags" --extra-libs="-Wl,-Bstatic -lwinpthread -Wl,-Bdynamic" \
-        >"$work/ffmpeg.log" 2>&1 &&
-        make -j"$jobs" >>"$work/ffmpeg.log" 2>&1 && make install >>"$work/ffmpeg.log" 2>&1) ||
-        { tail -n 40 "$work/ffmpeg.log" >&2; return 1; }
-    cp "$source/COPYING.LGPLv2.1" "$prefix/licenses/ffmpeg.txt"
+        --extra-ldflags="$ldflags" --extra-libs="-Wl,-Bstatic -lwinpthread -Wl,-Bdynamic"
 }
 
 # FFmpeg takes most of the time; the others build beside it, each with its log in the work folder.

@@ -16,6 +16,7 @@ packages=(
     qt6-base-dev libfontconfig-dev fonts-dejavu-core
     qt6-wayland # the portable build carries the window's Wayland platform plugin
     patchelf # the portable build's libraries find one another beside themselves
+    make nasm # the portable build's FFmpeg: its makefiles, and its x86 parts assembled
     fonts-liberation2 # the window's labels: the family closest to the design font's widths
     xvfb xauth
     weston # a Wayland compositor without a screen, for the portable build's Wayland plugin

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds dist/grvx3-soundtrack-editor-<version>-linux-x86_64.tar.gz from the package's build
-# folder: one folder with both Linux programs, the converter's and the packs' modules, and every
-# shared library they, the window's platform plugins and the preview's sound outputs need that is
-# not one of the system's (data/portable/base-libraries.txt), each found beside the others through
-# a run path relative to its own file; the window's font with a font configuration that finds it;
-# the licence of the project and of every Debian package a file was taken from; and install.sh,
+# folder: one folder with both Linux programs, the converter's module (built again against the
+# minimal FFmpeg of scripts/build-linux-ffmpeg.sh) and the packs' module, and every shared library
+# they, the window's platform plugins and the preview's sound outputs need that is not one of the
+# system's (data/portable/base-libraries.txt), each found beside the others through a run path
+# relative to its own file; the window's font with a font configuration that finds it; the licence
+# of the project, of FFmpeg and of every Debian package a file was taken from; and install.sh,
 # which adds the editor to the user's desktop menu. scripts/package.sh runs it after the .deb.
 # Usage: scripts/package-portable.sh BUILD-FOLDER VERSION
 set -euo pipefail
@@ -28,6 +29,27 @@ module=$lib/$multiarch/grvx3-soundtrack-editor/grvx3-audio.so
 [ -f "$module" ] || fail "the install rules put no converter module at ${module#"$top"/}"
 packModule=$lib/$multiarch/grvx3-soundtrack-editor/grvx3-pack.so
 [ -f "$packModule" ] || fail "the install rules put no pack module at ${packModule#"$top"/}"
+
+# The converter's module of the folder decodes with an FFmpeg of its own, the minimal one of the
+# Windows build (scripts/build-linux-ffmpeg.sh): Debian's links some forty codec libraries the
+# converter never uses, one of them with files under GPL 2 only. The module is built again against
+# it, in a build folder of its own with the package build's compilers and flags; the .deb keeps
+# Debian's FFmpeg.
+ffmpeg=$(scripts/build-linux-ffmpeg.sh) || fail "the portable build's FFmpeg was not built"
+moduleBuild=$build/portable-module
+Cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+# pkg-config's findings stay in the folder's cache: an FFmpeg of another key needs a new folder.
+cmp -s "$moduleBuild/ffmpeg-prefix" - <<<"$ffmpeg" || rm -rf "$moduleBuild"
+mkdir -p "$moduleBuild"
+PKG_CONFIG_PATH=$ffmpeg/lib/pkgconfig cmake -S . -B "$moduleBuild" -G "$(Cached CMAKE_GENERATOR)" \
+    -DCMAKE_BUILD_TYPE="$(Cached CMAKE_BUILD_TYPE)" -DBUILD_TESTING=OFF \
+    -DCMAKE_C_COMPILER="$(Cached CMAKE_C_COMPILER)" \
+    -DCMAKE_CXX_COMPILER="$(Cached CMAKE_CXX_COMPILER)" \
+    -DCMAKE_C_FLAGS="$(Cached CMAKE_C_FLAGS)" -DCMAKE_CXX_FLAGS="$(Cached CMAKE_CXX_FLAGS)" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$(Cached CMAKE_MODULE_LINKER_FLAGS)" >/dev/null
+echo "$ffmpeg" >"$moduleBuild/ffmpeg-prefix"
+PKG_CONFIG_PATH=$ffmpeg/lib/pkgconfig cmake --build "$moduleBuild" --target grvx3-audio >/dev/null
+strip -o "$module" "$moduleBuild/bin/grvx3-audio.so"
 
 # The window's platform plugins (X11, Wayland, and offscreen for a run without a display) with
 # what they load in turn, the input methods, and libout123's PulseAudio and ALSA outputs.
@@ -84,8 +106,9 @@ done
 while [ ${#queue[@]} -gt 0 ]; do
     file=${queue[0]}
     queue=("${queue[@]:1}")
-    # The system's own file tells where its libraries are: its run path, if any, is its own.
-    found=$(ldd "${sourceFile[$file]:-$file}")
+    # The system's own file tells where its libraries are: its run path, if any, is its own. The
+    # FFmpeg libraries are the folder's own.
+    found=$(LD_LIBRARY_PATH=$ffmpeg/lib ldd "${sourceFile[$file]:-$file}")
     for soname in $(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
         [ -n "${isBase[$soname]:-}" ] && continue
         [ -n "${bundled[$soname]:-}" ] && continue
@@ -97,6 +120,12 @@ while [ ${#queue[@]} -gt 0 ]; do
         sourceFile[$lib/$soname]=$(realpath "$path")
         Place "$lib/$soname" '$ORIGIN'
     done
+done
+
+for path in "$ffmpeg"/lib/lib*.so.*.*; do
+    soname=$(basename "${path%.*.*}")
+    [ "${bundled[$soname]:-}" -ef "$path" ] ||
+        fail "the folder's $soname is ${bundled[$soname]:-none}, not the one of $ffmpeg"
 done
 
 # Qt finds its plugins through the qt.conf beside the programs; fontconfig its configuration, and
@@ -122,12 +151,17 @@ done
 cp data/portable/install.sh "$top/install.sh"
 chmod 755 "$top/install.sh"
 
-# The licences: the project's, and the copyright file of each Debian package a file came from.
+# The licences: the project's, FFmpeg's (its LGPL 2.1 and its source package's copyright file), and
+# the copyright file of each Debian package a file came from.
 cp LICENSE "$top/LICENSE"
 mkdir -p "$top/licenses"
+cp "$ffmpeg"/licenses/* "$top/licenses/"
 # SQLite is linked into both programs from its static library, and GCC's C++ library into the
 # command-line program.
-taken=("${sourceFile[@]}")
+taken=()
+for path in "${sourceFile[@]}"; do
+    [ "${path#"$ffmpeg"/}" = "$path" ] && taken+=("$path")
+done
 sqlite=$(sed -n 's/^GRVX3_SQLITE3_STATIC:FILEPATH=//p' "$build/CMakeCache.txt")
 [ -f "$sqlite" ] && taken+=("$sqlite")
 taken+=("$(realpath "$(g++ -print-file-name=libstdc++.a)")")

@@ -218,9 +218,29 @@ echo "the editor showed its window '$title' on a Wayland compositor"
 
 # The licences: the project's and one for each package of the folder's libraries and fonts.
 cmp -s "$top/LICENSE" "$source/LICENSE" || fail "the folder's LICENSE is not the project's"
-for package in libqt6core6 libavcodec59 libmp3lame0 libebur128-1 libmpg123-0 libout123-0 \
-    libsqlite3-dev fonts-liberation2; do
+for package in libqt6core6 libmp3lame0 libebur128-1 libmpg123-0 libout123-0 libsqlite3-dev \
+    fonts-liberation2 ffmpeg; do
     [ -s "$top/licenses/$package.copyright" ] || fail "the folder has no licence of $package"
+done
+grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' "$top/licenses/ffmpeg.txt" ||
+    fail "the folder has no LGPL text for its FFmpeg"
+# The converter's FFmpeg is the folder's minimal one, not Debian's with its codec libraries; and
+# nothing of the folder comes from a library or a Debian package with files under GPL 2 only,
+# which this GPL 3 program may not be combined with.
+# Upstream projects with files under GPL 2 only, found by the name of a file or a Debian package
+# (the licences are named after theirs) or by the upstream name in a licence.
+gpl2Only=(zvbi)
+debianFfmpeg=(libavcodec59 libavformat59 libavutil57 libswresample4 libx264 libx265 libaom
+    libcodec2 libSvtAv1Enc librav1e librsvg libdav1d libvpx libgsm libshine libsnappy libsoxr
+    libspeex libtheora libtwolame libwebp libzmq libopenmpt libbluray libchromaprint libgme
+    libssh-gcrypt libva libvdpau libOpenCL libmfx libxvidcore libjxl libopenjp2)
+for name in "${gpl2Only[@]/#/*}" "${debianFfmpeg[@]}"; do
+    found=$(cd "$top" && find . -iname "$name*" | head -n 3 | tr '\n' ' ')
+    [ -z "$found" ] || fail "the folder holds ${name#\*}: $found"
+done
+for name in "${gpl2Only[@]}"; do
+    licence=$(grep -il "^Upstream-Name: *$name *$" "$top"/licenses/* || true)
+    [ -z "$licence" ] || fail "the folder holds $name, which has files under GPL 2 only: $licence"
 done
 
 # install.sh --user: a desktop entry that starts this folder's editor, and its icon; --remove.
