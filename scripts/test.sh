@@ -3,8 +3,8 @@
 # undefined-behaviour sanitizer build, with warnings as errors, and a check of the formatting; the
 # native Windows programs built with mingw-w64 and tested under Wine; the .deb, the portable Linux
 # tarball and the Windows zip built and checked as installed; then runs each fuzz target for a
-# minute. Switches leave out the Windows and the fuzzing stages for a quicker run; CI gives none,
-# so it runs everything.
+# minute (half a minute on fewer than four cores). Switches leave out the Windows and the fuzzing
+# stages for a quicker run; CI gives none, so it runs everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Wine and xdotool carry a file name outside ASCII only in a UTF-8 locale, and a fresh machine sets
@@ -15,7 +15,8 @@ Usage() {
     cat <<'USAGE'
 Usage: scripts/test.sh [--no-windows] [--no-fuzz]
 Checks the formatting, then builds and tests the Release and the sanitizer builds, the Windows
-programs under Wine, the packages (scripts/package.sh) and, last, fuzzes each target for a minute.
+programs under Wine, the packages (scripts/package.sh) and, last, fuzzes each target for a minute
+(half a minute on fewer than four cores).
   --no-windows  leave out the Windows programs' build, their tests under Wine and their zip
   --no-fuzz     leave out the fuzzing
   --help        show this and stop
@@ -77,8 +78,13 @@ fi
 echo "Packages (build and checks): $(( $(date +%s) - begun )) s"
 
 if [ "$fuzz" = yes ]; then
-    echo "== fuzzing, one minute a target"
-    scripts/fuzz.sh 60
+    # The targets run as many at a time as there are cores: a minute each where four or more run
+    # side by side, half a minute each on fewer, so that a machine of two cores is not held for
+    # seven minutes by them alone.
+    fuzzSeconds=60
+    [ "$jobs" -ge 4 ] || fuzzSeconds=30
+    echo "== fuzzing, $fuzzSeconds s a target"
+    scripts/fuzz.sh "$fuzzSeconds"
 else
     echo "== fuzzing: left out (--no-fuzz)"
 fi
