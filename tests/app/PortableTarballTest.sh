@@ -20,9 +20,14 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "the portable build's chroot test needs root: left out"
     exit 0
 fi
-# The mounts below are this run's alone and end with it.
+# The mounts below are this run's alone and end with it. Inside a chroot, whose root is no mount
+# point, the propagation of the root cannot be changed: there the namespace keeps it, and the
+# clean-up's unmounting is what takes the mounts away.
 if [ -z "${GRVX3_PORTABLE_NAMESPACE:-}" ]; then
-    exec env GRVX3_PORTABLE_NAMESPACE=1 unshare --mount --propagation private bash "$0" "$@"
+    propagation=private
+    mountpoint -q / || propagation=unchanged
+    exec env GRVX3_PORTABLE_NAMESPACE=1 unshare --mount --propagation "$propagation" \
+        bash "$0" "$@"
 fi
 begun=$(date +%s.%N)
 work=$(mktemp -d)
@@ -33,7 +38,8 @@ cleanup() {
     for mount in proc dev tmp/.X11-unix; do
         umount "$work/root/$mount" 2>/dev/null || true
     done
-    rm -rf "$work"
+    # A mount that is still there (its umount failed) is left whole: never the host's /dev.
+    rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
 root=$work/root
