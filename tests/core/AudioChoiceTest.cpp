@@ -128,9 +128,6 @@ TEST_F(AudioChoiceTest, EachKindOfChosenFileGoesInOrIsRefusedWholly) {
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.converted && !FakeAudioConverter::kWritesStagedCopy) {
-            continue;
-        }
         SetUp();
         std::filesystem::remove(game.Backup(kStem));
         dialogs.messages.clear();
@@ -199,9 +196,6 @@ TEST_F(AudioChoiceTest, EveryFormOfMp3DataGoesInByteForByte) {
 }
 
 TEST_F(AudioChoiceTest, AReplacedSlotIsConvertedToTheFormOfItsBackup) {
-    if (!FakeAudioConverter::kWritesStagedCopy) {
-        GTEST_SKIP() << "no converter can write a staged copy here";
-    }
     TempGameFolder::Put(game.Backup(kStem), fakes::Mp3Audio('B', 2000, fakes::kMono32Frames));
     TempGameFolder::Put(game.Music(kStem), kChosenMp3);
     soundtrack.LoadTrack(kSlot);
@@ -253,9 +247,6 @@ TEST_F(AudioChoiceTest, MatchingShiftsAnMp3FileByWholeStepsUnderThePeakCeiling) 
     soundtrack.SetLoudnessMatching(true);
     for (const MatchCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.steps != 0 && !FakeAudioConverter::kWritesStagedCopy) {
-            continue;
-        }
         SetUp();
         std::filesystem::remove(game.Backup(kStem));
         converter = FakeAudioConverter();
@@ -288,9 +279,6 @@ TEST_F(AudioChoiceTest, MatchingShiftsAnMp3FileByWholeStepsUnderThePeakCeiling) 
 }
 
 TEST_F(AudioChoiceTest, WhatHasNoLoudnessToMatchGoesInUnmatchedAndSaysWhy) {
-    if (!FakeAudioConverter::kWritesStagedCopy) {
-        GTEST_SKIP() << "no converter can write a staged copy here";
-    }
     soundtrack.SetLoudnessMatching(true);
     for (const char* why : {host::kSilentReason, host::kTooShortReason}) {
         for (const bool mp3 : {true, false}) {
@@ -318,9 +306,6 @@ TEST_F(AudioChoiceTest, WhatHasNoLoudnessToMatchGoesInUnmatchedAndSaysWhy) {
 }
 
 TEST_F(AudioChoiceTest, AFreeFormatMp3GoesInAsItIsUnmatchedAndSaysWhy) {
-    if (!FakeAudioConverter::kWritesStagedCopy) {
-        GTEST_SKIP() << "no converter can write a staged copy here";
-    }
     soundtrack.SetLoudnessMatching(true);
     const std::string bytes =
         fakes::Mp3Audio('f', fakes::kFreeFormatFrames.length * 8, fakes::kFreeFormatFrames) +
@@ -339,9 +324,6 @@ TEST_F(AudioChoiceTest, AFreeFormatMp3GoesInAsItIsUnmatchedAndSaysWhy) {
 }
 
 TEST_F(AudioChoiceTest, TheStockFigureIsMeasuredOnceAndThenFromTheBackup) {
-    if (!FakeAudioConverter::kWritesStagedCopy) {
-        GTEST_SKIP() << "no converter can write a staged copy here";
-    }
     soundtrack.SetLoudnessMatching(true);
     Choose("one.flac", kFlac);
     converter.figures = {{game.Music(kStem), {-17.0, -1.1}}};

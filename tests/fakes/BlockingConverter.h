@@ -17,9 +17,7 @@ public:
         if (blockOn != "Convert") {
             return FakeAudioConverter::Convert(request);
         }
-        if (kWritesStagedCopy) {
-            Write(request.Target, kConverted.substr(0, kConverted.size() / 2));
-        }
+        Write(request.Target, kConverted.substr(0, kConverted.size() / 2));
         host::AudioResult result;
         result.Reason = Block(request.Progress, request.Cancel);
         return result;

@@ -8,7 +8,6 @@
 
 #include "fakes/ID3Builder.h"
 #include "fakes/Mp3Frames.h"
-#include "fakes/PlatformFacts.h"
 #include "host/AudioConverter.h"
 
 namespace fakes {
@@ -104,11 +103,6 @@ public:
         out << bytes;
         return out.good();
     }
-
-    // Where the file system holds a staged copy open for itself alone, as Windows does, no
-    // converter can write it by its path; the Windows programs have none. Tests whose converter
-    // writes the copy run where it can.
-    static constexpr bool kWritesStagedCopy = kStagedCopyWritableByPath;
 
     inline static const std::string kConverted = Mp3Audio('V', 1500);
     inline static const std::string kShifted = Mp3Audio('G', 1700);

@@ -767,9 +767,6 @@ TEST_F(FormTest, TheStoredLoudnessChoiceDecidesEachChangeWithItsWorkRunAsJobs) {
     EXPECT_EQ(jobs.run, 1);
     EXPECT_EQ(jobs.reporting, 0);
 
-    if (!fakes::FakeAudioConverter::kWritesStagedCopy) {
-        GTEST_SKIP() << "no converter can write a staged copy here";
-    }
     ASSERT_EQ(host::SaveLoudnessMatching(settings, true), 0);
     RightClick(kOtherStockRow, ui::kChangeItem);
     ASSERT_EQ(converter.shifts.size(), 1u);

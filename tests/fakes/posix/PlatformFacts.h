@@ -28,9 +28,6 @@ inline constexpr bool kUtf8Names = true;
 // Whether a file's name can be given to another file while the file is open.
 inline constexpr bool kRenamesOpenFiles = true;
 
-// Whether a converter can write a staged copy by its path while the file system holds it.
-inline constexpr bool kStagedCopyWritableByPath = true;
-
 // Whether a test can make symbolic links and FIFOs to hold a name, and the file-system layer's
 // failures carry the system's errno values.
 inline constexpr bool kLinksAndPipes = true;

@@ -27,10 +27,6 @@ inline constexpr bool kUtf8Names = false;
 // that, as Wine does.
 inline constexpr bool kRenamesOpenFiles = false;
 
-// Whether a converter can write a staged copy by its path while the file system holds it: the
-// Windows file system shares its handle of a staged copy for writing with the converter.
-inline constexpr bool kStagedCopyWritableByPath = true;
-
 // Whether a test can make symbolic links and FIFOs to hold a name, and the file-system layer's
 // failures carry the system's errno values: a Windows program's carry Windows error codes, and
 // Wine makes neither links nor FIFOs for it.

@@ -297,9 +297,6 @@ TEST_F(FormViewTest, AFileDroppedOnARowsNumberOrNameReplacesThatRowsTrack) {
 }
 
 TEST_F(FormViewTest, ACancelledConversionLeavesTheSlotByteForByteWithNoCopyAndNoBox) {
-    if (!fakes::FakeAudioConverter::kWritesStagedCopy) {
-        GTEST_SKIP() << "no converter can write a staged copy here";
-    }
     fakes::BlockingConverter converter;
     converter.blockOn = "Convert";
     form.SetAudio(converter);
