@@ -346,15 +346,14 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     const bool audioWork = slot && (!isMp3 || matching);
     std::optional<double> targetLufs;
     if (audioWork && matching) {
-        std::string reason;
-        const std::optional<host::LoudnessFigure> stockFigure = StockFigure(*slot, reason);
+        std::string unmeasured;
+        targetLufs = MatchTarget(*slot, unmeasured);
         if (m_lastCancelled) {
             return false;
         }
-        if (!stockFigure) {
-            return refuse("The stock track of this slot cannot be measured: " + reason);
+        if (!targetLufs) {
+            return refuse(unmeasured);
         }
-        targetLufs = stockFigure->IntegratedLufs;
     }
 
     // The work that takes time runs as one job: the chosen file's copy, its conversion or gain
