@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,45 +52,51 @@ public:
         return std::string(View(offset, count));
     }
 
-    // Compared in place: the walk asks this at every frame, and a copy each time cost more than
-    // the reads.
     bool Holds(std::uint64_t offset, std::string_view marker) {
         return offset + marker.size() <= m_length && View(offset, marker.size()) == marker;
     }
 
-private:
-    // The bytes at `offset`, valid until the next call.
+    // The bytes at `offset`, at most kFillBlock of them and fewer at the file's end, valid until
+    // the next call. The walk over the frames asks this twice a frame, so the block it read last
+    // is looked at first, and nothing is copied.
     std::string_view View(std::uint64_t offset, std::size_t count) {
+        count = std::min(count, kFillBlock);
         if (offset >= m_length) {
             return {};
         }
-        for (const Block& block : m_blocks) {
-            if (block.Held && offset >= block.Start &&
-                offset + count <= block.Start + block.Bytes.size()) {
-                return std::string_view(block.Bytes)
-                    .substr(static_cast<std::size_t>(offset - block.Start), count);
+        for (std::size_t tried = 0; tried < m_blocks.size(); ++tried) {
+            const Block& block = m_blocks[(m_last + tried) % m_blocks.size()];
+            if (block.Bytes && offset >= block.Start &&
+                offset + count <= block.Start + block.Size) {
+                m_last = (m_last + tried) % m_blocks.size();
+                return {block.Bytes.get() + (offset - block.Start), count};
             }
         }
-        Block& block = m_blocks[m_next];
+        m_last = m_next;
         m_next = (m_next + 1) % m_blocks.size();
-        block.Held = false;
-        block.Bytes.assign(std::max(count, kFillBlock), '\0');
-        block.Bytes.resize(m_file.ReadAt(offset, block.Bytes.data(), block.Bytes.size()));
+        Block& block = m_blocks[m_last];
+        if (!block.Bytes) {
+            // Filled by the read before anything looks at it, so never cleared first.
+            block.Bytes = std::make_unique_for_overwrite<char[]>(kFillBlock);
+        }
+        block.Size = 0;
+        block.Size = m_file.ReadAt(offset, block.Bytes.get(), kFillBlock);
         block.Start = offset;
-        block.Held = true;
-        return std::string_view(block.Bytes).substr(0, count);
+        return {block.Bytes.get(), std::min(count, block.Size)};
     }
 
+private:
     struct Block {
-        std::string Bytes;
+        std::unique_ptr<char[]> Bytes;
         std::uint64_t Start = 0;
-        bool Held = false;
+        std::size_t Size = 0;
     };
 
     id3::ByteSource& m_file;
     std::uint64_t m_length;
     std::array<Block, 4> m_blocks;
     std::size_t m_next = 0;
+    std::size_t m_last = 0;
 };
 
 std::uint32_t LittleEndian(const std::string& bytes, std::size_t at, std::size_t count) {
@@ -106,19 +113,26 @@ const unsigned char* Unsigned(const std::string& bytes) {
 
 // A frame header, free-format ones included: a free-format header gives its length through
 // `freeLength`, the length of its frames without padding, once that is known.
-std::optional<MpegFrameHeader> HeaderOf(std::string bytes, std::uint32_t freeLength) {
-    const bool free = (static_cast<unsigned char>(bytes[2]) >> 4) == 0;
+using HeaderBytes = std::array<unsigned char, 4>;
+
+HeaderBytes HeaderBytesOf(std::string_view bytes) {
+    HeaderBytes header{};
+    std::copy_n(bytes.begin(), header.size(), header.begin());
+    return header;
+}
+
+std::optional<MpegFrameHeader> HeaderOf(HeaderBytes bytes, std::uint32_t freeLength) {
+    const bool free = (bytes[2] >> 4) == 0;
     if (free) {
         // The lowest bit rate stands in for the header's other fields to be read.
-        bytes[2] = static_cast<char>((static_cast<unsigned char>(bytes[2]) & 0x0F) | 0x10);
+        bytes[2] = static_cast<unsigned char>((bytes[2] & 0x0F) | 0x10);
     }
-    std::optional<MpegFrameHeader> header = ParseFrameHeader(Unsigned(bytes));
+    std::optional<MpegFrameHeader> header = ParseFrameHeader(bytes.data());
     if (header && free) {
         if (freeLength == 0) {
             return std::nullopt;
         }
-        const std::uint32_t padding =
-            (static_cast<unsigned char>(bytes[2]) & 0x02) != 0 ? (header->Layer == 1 ? 4 : 1) : 0;
+        const std::uint32_t padding = (bytes[2] & 0x02) != 0 ? (header->Layer == 1 ? 4 : 1) : 0;
         const int perFrame = header->Layer == 3 && !header->Mpeg1 ? 72 : 144;
         header->Length = freeLength + padding;
         header->BitrateKbps = static_cast<int>(
@@ -139,15 +153,18 @@ public:
     enum class Chain { None, Layer3, OtherLayer };
 
     // Whether frames chain from `offset`: kFramesChecked of them, or fewer up to the end of the
-    // audio, a trailing tag or a frame cut by the end.
-    Chain ChainsFrom(std::uint64_t offset, Mp3Layout& layout) {
-        const std::string first = m_reader.Bytes(offset, 4);
-        if (first.size() < 4) {
+    // audio, a trailing tag or a frame cut by the end. Only where `layout` is given are the rest
+    // of the frames walked, to fill it in: a look past a tag for the frames after it reads a few
+    // of them and not the whole file.
+    Chain ChainsFrom(std::uint64_t offset, Mp3Layout* layout) {
+        const std::string_view held = m_reader.View(offset, 4);
+        if (held.size() < 4) {
             return Chain::None;
         }
+        const HeaderBytes first = HeaderBytesOf(held);
         // A free-format frame is looked for past its header only once the header reads right.
         std::uint32_t freeLength = 0;
-        if ((static_cast<unsigned char>(first[2]) >> 4) == 0 && HeaderOf(first, 1)) {
+        if ((first[2] >> 4) == 0 && HeaderOf(first, 1)) {
             freeLength = FreeLength(offset, first);
         }
         const std::optional<MpegFrameHeader> head = HeaderOf(first, freeLength);
@@ -181,12 +198,15 @@ public:
         if (head->Layer != 3) {
             return Chain::OtherLayer;
         }
-        layout.Format = host::StreamFormat{.SampleRate = head->SampleRate,
-                                           .Channels = head->Channels,
-                                           .BitrateKbps = head->BitrateKbps};
-        layout.AudioStart = offset;
-        layout.AudioEnd = m_end;
-        layout.FreeFormat = freeLength != 0;
+        if (layout == nullptr) {
+            return Chain::Layer3;
+        }
+        layout->Format = host::StreamFormat{.SampleRate = head->SampleRate,
+                                            .Channels = head->Channels,
+                                            .BitrateKbps = head->BitrateKbps};
+        layout->AudioStart = offset;
+        layout->AudioEnd = m_end;
+        layout->FreeFormat = freeLength != 0;
         // The rest of the frames are walked to tell a file whose last frame is cut.
         while (!cut && !EndsAudio(at)) {
             const std::optional<MpegFrameHeader> header = HeaderAt(at, freeLength);
@@ -201,39 +221,55 @@ public:
                 ++frames;
             }
         }
-        layout.CutFrame = cut;
+        layout->CutFrame = cut;
         const int samples = head->Mpeg1 ? 1152 : 576;
-        layout.WholeSeconds = static_cast<double>(frames) * samples / head->SampleRate;
+        layout->WholeSeconds = static_cast<double>(frames) * samples / head->SampleRate;
         return Chain::Layer3;
     }
 
 private:
+    // The header at `offset`. A stream repeats a few headers, most of them differing only in
+    // their padding bit, so the last one read of either padding is kept and not worked out again.
     std::optional<MpegFrameHeader> HeaderAt(std::uint64_t offset, std::uint32_t freeLength) {
-        const std::string bytes = m_reader.Bytes(offset, 4);
-        if (bytes.size() < 4) {
+        const std::string_view held = m_reader.View(offset, 4);
+        if (held.size() < 4) {
             return std::nullopt;
         }
-        return HeaderOf(bytes, freeLength);
+        const HeaderBytes bytes = HeaderBytesOf(held);
+        KnownHeader& known = m_known[(bytes[2] >> 1) & 1];
+        if (!known.Read || known.Bytes != bytes || known.FreeLength != freeLength) {
+            known = {.Read = true,
+                     .Bytes = bytes,
+                     .FreeLength = freeLength,
+                     .Header = HeaderOf(bytes, freeLength)};
+        }
+        return known.Header;
     }
 
-    // The end of the audio, or a tag that follows the frames.
+    // The end of the audio, or a tag that follows the frames: one look at the bytes there, which
+    // are fewer than a marker's length only at the file's end.
     bool EndsAudio(std::uint64_t offset) {
-        return offset == m_end || m_reader.Holds(offset, "APETAGEX") ||
-               m_reader.Holds(offset, "LYRICSBEGIN") || m_reader.Holds(offset, "ID3") ||
-               (offset + kID3v1Size == m_reader.Length() && m_reader.Holds(offset, "TAG"));
+        if (offset == m_end) {
+            return true;
+        }
+        const std::string_view next = m_reader.View(offset, 11);
+        return next.starts_with("APETAGEX") || next.starts_with("LYRICSBEGIN") ||
+               next.starts_with("ID3") ||
+               (offset + kID3v1Size == m_reader.Length() && next.starts_with("TAG"));
     }
 
     // The length without padding of the free-format frames starting at `offset`, found as a
     // decoder finds it: by the next header of the same stream. 0 when there is none.
-    std::uint32_t FreeLength(std::uint64_t offset, const std::string& first) {
-        const std::uint32_t padding = (static_cast<unsigned char>(first[2]) & 0x02) != 0 ? 1 : 0;
+    std::uint32_t FreeLength(std::uint64_t offset, const HeaderBytes& first) {
+        const std::uint32_t padding = (first[2] & 0x02) != 0 ? 1 : 0;
         for (std::uint64_t block = offset + 4; block < offset + kLongestFreeFrame + 4;
              block += kReadBlock - 3) {
             const std::string bytes = m_reader.Bytes(block, kReadBlock);
+            const unsigned char* scanned = Unsigned(bytes);
             for (std::size_t i = 0; i + 3 < bytes.size(); ++i) {
-                if (bytes[i] == first[0] && bytes[i + 1] == first[1] &&
-                    ((bytes[i + 2] ^ first[2]) & 0xFC) == 0 &&
-                    ((bytes[i + 3] ^ first[3]) & 0xC0) == 0 &&
+                if (scanned[i] == first[0] && scanned[i + 1] == first[1] &&
+                    ((scanned[i + 2] ^ first[2]) & 0xFC) == 0 &&
+                    ((scanned[i + 3] ^ first[3]) & 0xC0) == 0 &&
                     block + i - offset >= kShortestFrame) {
                     return static_cast<std::uint32_t>(block + i - offset - padding);
                 }
@@ -245,8 +281,16 @@ private:
         return 0;
     }
 
+    struct KnownHeader {
+        bool Read = false;
+        HeaderBytes Bytes{};
+        std::uint32_t FreeLength = 0;
+        std::optional<MpegFrameHeader> Header;
+    };
+
     Reader& m_reader;
     std::uint64_t m_end;
+    std::array<KnownHeader, 2> m_known;
 };
 
 // Where the tags that may follow the frames begin: an ID3v1 tag, a Lyrics3 v2 tag and an APE tag,
@@ -337,9 +381,8 @@ std::uint64_t PastTags(Reader& reader, FrameWalk& walk, std::uint64_t offset, st
                 continue;
             }
             const std::uint64_t after = PastZeros(reader, offset + length, end);
-            Mp3Layout scratch;
             if (ID3v2Lengths(reader, after)[1] != 0 ||
-                walk.ChainsFrom(after, scratch) != FrameWalk::Chain::None) {
+                walk.ChainsFrom(after, nullptr) != FrameWalk::Chain::None) {
                 next = offset + length;
                 break;
             }
@@ -360,7 +403,7 @@ std::optional<Mp3Layout> Resync(Reader& reader, FrameWalk& walk, std::uint64_t o
                 continue;
             }
             Mp3Layout layout;
-            switch (walk.ChainsFrom(block + i, layout)) {
+            switch (walk.ChainsFrom(block + i, &layout)) {
                 case FrameWalk::Chain::Layer3:
                     return layout;
                 case FrameWalk::Chain::OtherLayer:

@@ -163,25 +163,36 @@ TEST(Mp3StreamTest, ACutFrameLeavesTheWholeFramesBeforeItToDecode) {
     EXPECT_FALSE(audio::ProbeMp3(whole)->CutFrame);
 }
 
-// Counts the reads a probe makes of its file.
+// Counts the reads a probe makes of its file and the bytes they read.
 class CountingSource : public StringSource {
 public:
     using StringSource::StringSource;
     std::size_t ReadAt(std::uint64_t offset, char* out, std::size_t count) override {
         ++reads;
-        return StringSource::ReadAt(offset, out, count);
+        const std::size_t got = StringSource::ReadAt(offset, out, count);
+        bytes += got;
+        return got;
     }
     int reads = 0;
+    std::uint64_t bytes = 0;
 };
 
-// The walk over every frame of a large file reads it in large pieces: reads of 4 KB made a change
-// of a 100 MB file twice as slow as copying it.
-TEST(Mp3StreamTest, TheWalkOverTheFramesReadsTheFileInLargePieces) {
+// The walk over every frame of a large file reads it in large pieces, and reads it once, whether
+// or not a tag comes before the frames: reads of 4 KB made a change of a 100 MB file twice as slow
+// as copying it, and the look past a tag for the frames after it once walked them all too.
+TEST(Mp3StreamTest, TheWalkOverTheFramesReadsTheFileOnceInLargePieces) {
     constexpr std::size_t kLength = 4 * 1024 * 1024;
-    CountingSource source(Mp3Audio('w', kLength, fakes::kStereo128Frames));
-    ASSERT_TRUE(audio::ProbeMp3(source).has_value());
-    // Reads of 16 KB or more give at most 256; reads of 4 KB give over 1,000.
-    EXPECT_LE(source.reads, 300);
+    const std::string frames = Mp3Audio('w', kLength, fakes::kStereo128Frames);
+    const std::string tag = ID3v2Builder().Version(3).Frame("TIT2", "Song").Build();
+    for (const std::string& bytes : {frames, tag + frames}) {
+        SCOPED_TRACE(bytes.size() == frames.size() ? "frames alone" : "a tag, then frames");
+        CountingSource source(bytes);
+        ASSERT_TRUE(audio::ProbeMp3(source).has_value());
+        // Reads of 16 KB or more give at most 256; reads of 4 KB give over 1,000.
+        EXPECT_LE(source.reads, 300);
+        // The file once, and a few blocks for the look at its start and at its end.
+        EXPECT_LE(source.bytes, bytes.size() + 4 * 65536);
+    }
 }
 
 TEST(Mp3StreamTest, AnUnreadableFileIsNoMp3Data) {
