@@ -322,12 +322,18 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
         m_dialogs.MsgBox(message);
         return false;
     };
-    // What the chosen file is decides before anything is copied: an MP3 file by its frames, never
-    // by its name, since the game plays any MP3 data and nothing else.
-    const std::optional<audio::Mp3Layout> layout = Mp3LayoutOf(m_files, chosenFile);
-    const bool isMp3 = layout.has_value();
-    if (!isMp3 && !Converts()) {
-        return refuse(RefusalMessage(chosenFile, kOnlyMp3Reason));
+    // What the chosen file is, an MP3 file by its frames and never by its name, since the game
+    // plays any MP3 data and nothing else, decides what becomes of its copy. Without a converter
+    // it may refuse the file, so it is found before anything is copied; with one, every answer
+    // takes the copy, and the walk over the frames, which reads the whole file, is made while the
+    // copy is (in the job below).
+    std::optional<audio::Mp3Layout> layout;
+    const auto probe = [&] { layout = Mp3LayoutOf(m_files, chosenFile); };
+    if (!Converts()) {
+        probe();
+        if (!layout) {
+            return refuse(RefusalMessage(chosenFile, kOnlyMp3Reason));
+        }
     }
     m_files.RemoveStaleCopies(musicFile, chosenFile);
     m_files.RemoveStaleCopies(backupFile, chosenFile);
@@ -341,11 +347,10 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     const bool backedUp = FileExists(backupFile);
     ReachDecision();
 
-    // A converted or level-matched replacement needs the stock track's loudness, measured once
-    // and kept, before anything is written.
-    const bool audioWork = slot && (!isMp3 || matching);
+    // A level-matched replacement, MP3 or converted, needs the stock track's loudness, measured
+    // once and kept, before anything is written.
     std::optional<double> targetLufs;
-    if (audioWork && matching) {
+    if (slot && matching) {
         std::string unmeasured;
         targetLufs = MatchTarget(*slot, unmeasured);
         if (m_lastCancelled) {
@@ -362,8 +367,13 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     // rename, leaves the slot, backup included, as it was, and the copy made goes with it.
     std::unique_ptr<host::StagedFile> copy;
     std::string refusal;
+    bool audioWork = false;
     const bool ran = RunJob([&](const host::JobControl& job) {
-        std::unique_ptr<host::StagedFile> staged = m_files.StageCopy(chosenFile, musicFile);
+        std::unique_ptr<host::StagedFile> staged =
+            Converts() ? m_files.StageCopyAlongside(chosenFile, musicFile, probe)
+                       : m_files.StageCopy(chosenFile, musicFile);
+        const bool isMp3 = layout.has_value();
+        audioWork = slot && (!isMp3 || matching);
         if (audioWork && !StageAudioWork(*staged, *slot, chosenFile, chosenFile, isMp3,
                                          isMp3 && layout->FreeFormat, targetLufs, job, refusal)) {
             return false;
@@ -414,7 +424,7 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
     MarkReplaced(row, musicFile);
     // MP3 data whose last frame is cut goes in as it is, since the frames before it play; the
     // user is told how much of it does.
-    if (isMp3 && layout->CutFrame) {
+    if (layout && layout->CutFrame) {
         m_lastCutFrame = layout->WholeSeconds;
     }
     return true;

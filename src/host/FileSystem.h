@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,18 @@ public:
     // holds; no file already there is removed or written. Throws FileError.
     virtual std::unique_ptr<StagedFile> StageCopy(const std::string& source,
                                                   const std::string& target) = 0;
+
+    // StageCopy, while `alongside` runs on the calling thread: work that reads the source too, as
+    // the walk over an MP3 file's frames does, then costs no time of its own where the copy is
+    // made on a thread beside it, as the platforms' file systems make it; this one runs
+    // `alongside` first. Should `alongside` throw, the copy is removed and the exception goes on;
+    // should the copy fail, its FileError is thrown once `alongside` has returned.
+    virtual std::unique_ptr<StagedFile> StageCopyAlongside(const std::string& source,
+                                                           const std::string& target,
+                                                           const std::function<void()>& alongside) {
+        alongside();
+        return StageCopy(source, target);
+    }
 
     // A new, empty temporary file beside `target`, named and removed as StageCopy's copies are, for
     // bytes that come from no file on disk. Throws FileError.

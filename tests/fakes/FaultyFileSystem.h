@@ -73,6 +73,15 @@ public:
         return std::make_unique<Staged>(*this, m_real.StageCopy(source, target), target);
     }
 
+    // Checked as StageCopy; `alongside` runs on the caller's thread, so its steps are seen there.
+    std::unique_ptr<host::StagedFile> StageCopyAlongside(
+        const std::string& source, const std::string& target,
+        const std::function<void()>& alongside) override {
+        Check(Step::StageCopy, target, host::CannotCopy(source, target));
+        return std::make_unique<Staged>(*this, m_real.StageCopyAlongside(source, target, alongside),
+                                        target);
+    }
+
     std::unique_ptr<host::StagedFile> StageNew(const std::string& target) override {
         Check(Step::StageNew, target, host::CannotWriteTo(target));
         return std::make_unique<Staged>(*this, m_real.StageNew(target), target);

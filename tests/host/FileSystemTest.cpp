@@ -3,18 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "fakes/LockHeldElsewhere.h"
 #include "fakes/PlatformFacts.h"
 #include "fakes/TempGameFolder.h"
+#include "fakes/WaitFor.h"
 #include "host/FailureText.h"
 
 namespace {
@@ -289,6 +293,57 @@ TEST_F(FileSystemTest, ASourceThatChangesWhileItIsCopiedFailsTheCopyAndChangesNo
     host::NativeFileSystem watched([](std::uint64_t) {});
     watched.StageCopy(In("new.mp3"), In("slot.mus"))->Commit();
     EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), std::string(kLength, 'n'));
+}
+
+// Work given alongside a copy runs on the caller's thread while the copy is made: each side waits
+// until it sees the other begun, which a copy made before or after the work never lets happen.
+TEST_F(FileSystemTest, WorkAlongsideACopyRunsOnTheCallersThreadWhileTheCopyIsMade) {
+    const std::string bytes(3 << 20, 'n');
+    TempGameFolder::Put(In("new.mp3"), bytes);
+    TempGameFolder::Put(In("slot.mus"), "old");
+    std::atomic<bool> copying = false;
+    std::atomic<bool> working = false;
+    bool copySawWork = false;
+    host::NativeFileSystem watched([&](std::uint64_t) {
+        if (!copying.exchange(true)) {
+            copySawWork = fakes::WaitFor([&] { return working.load(); });
+        }
+    });
+    std::thread::id workThread;
+    bool workSawCopy = false;
+    auto copy = watched.StageCopyAlongside(In("new.mp3"), In("slot.mus"), [&] {
+        workThread = std::this_thread::get_id();
+        working = true;
+        workSawCopy = fakes::WaitFor([&] { return copying.load(); });
+    });
+    EXPECT_TRUE(copySawWork);
+    EXPECT_TRUE(workSawCopy);
+    EXPECT_EQ(workThread, std::this_thread::get_id());
+    copy->Commit();
+    EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), bytes);
+}
+
+// Work that throws takes the copy with it; a copy that fails is told once the work is done.
+TEST_F(FileSystemTest, AFailureAlongsideACopyOrOfItLeavesNoCopy) {
+    TempGameFolder::Put(In("new.mp3"), std::string(1 << 20, 'n'));
+    TempGameFolder::Put(In("slot.mus"), "old");
+    EXPECT_THROW(files.StageCopyAlongside(In("new.mp3"), In("slot.mus"),
+                                          [] { throw std::runtime_error("the work failed"); }),
+                 std::runtime_error);
+    EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
+
+    host::NativeFileSystem shortening(
+        [&](std::uint64_t) { std::filesystem::resize_file(In("new.mp3"), 1000); });
+    bool workDone = false;
+    try {
+        shortening.StageCopyAlongside(In("new.mp3"), In("slot.mus"), [&] { workDone = true; });
+        ADD_FAILURE() << "a copy of a changing file was staged";
+    } catch (const host::FileError& failure) {
+        EXPECT_EQ(failure.code(), host::FileFault::ChangedWhileCopied);
+    }
+    EXPECT_TRUE(workDone);
+    EXPECT_EQ(TempGameFolder::Read(In("slot.mus")), "old");
+    EXPECT_EQ(folder.MusicFolderNames(), (std::vector<std::string>{"new.mp3", "slot.mus"}));
 }
 
 TEST_F(FileSystemTest, ACommitThatCannotRenameLeavesTheTargetAndNoCopy) {

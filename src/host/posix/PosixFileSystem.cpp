@@ -514,6 +514,11 @@ void PosixFileSystem::FlushFolder(const std::string& folder) {
 
 std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source,
                                                        const std::string& target) {
+    return StageCopyAlongside(source, target, {});
+}
+
+std::unique_ptr<StagedFile> PosixFileSystem::StageCopyAlongside(
+    const std::string& source, const std::string& target, const std::function<void()>& alongside) {
     RefuseNulByte(source);
     RefuseNulByte(target);
     // The copy goes beside the target as the disk spells it and is renamed over that file, so a
@@ -529,7 +534,17 @@ std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source
     }
     auto staged = MakeStagedFile(nativeTarget, nativeSource, copying);
     std::uint64_t copied = 0;
-    if (const int error = CopyContents(in.Get(), staged->Fd(), copied, m_watch); error != 0) {
+    int error = 0;
+    if (alongside) {
+        // The kernel's copy waits on its own thread, which is joined before `staged` can go,
+        // whether `alongside` returns or throws.
+        const std::jthread copier(
+            [&] { error = CopyContents(in.Get(), staged->Fd(), copied, m_watch); });
+        alongside();
+    } else {
+        error = CopyContents(in.Get(), staged->Fd(), copied, m_watch);
+    }
+    if (error != 0) {
         Fail(error, copying);  // `staged` removes the partial copy.
     }
     // A source that another program shortened or lengthened while it was read gives a copy that

@@ -28,6 +28,9 @@ public:
     std::unique_ptr<ReadableFile> TryOpenRead(const std::string& path) override;
     std::unique_ptr<StagedFile> StageCopy(const std::string& source,
                                           const std::string& target) override;
+    std::unique_ptr<StagedFile> StageCopyAlongside(const std::string& source,
+                                                   const std::string& target,
+                                                   const std::function<void()>& alongside) override;
     std::unique_ptr<StagedFile> StageNew(const std::string& target) override;
     void MoveOver(const std::string& from, const std::string& to) override;
     void FlushFolder(const std::string& folder) override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -378,6 +379,11 @@ void WinFileSystem::FlushFolder(const std::string& folder) {
 
 std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
                                                      const std::string& target) {
+    return StageCopyAlongside(source, target, {});
+}
+
+std::unique_ptr<StagedFile> WinFileSystem::StageCopyAlongside(
+    const std::string& source, const std::string& target, const std::function<void()>& alongside) {
     RefuseNulByte(source);
     RefuseNulByte(target);
     const std::string copying = CannotCopy(source, target);
@@ -389,7 +395,17 @@ std::unique_ptr<StagedFile> WinFileSystem::StageCopy(const std::string& source,
     const std::uint64_t length = LengthOf(in.Get(), source);
     auto staged = MakeStagedFile(target, source, copying);
     std::uint64_t copied = 0;
-    if (const DWORD error = CopyContents(in.Get(), staged->Raw(), copied, m_watch); error != 0) {
+    DWORD error = 0;
+    if (alongside) {
+        // The copy runs on its own thread, which is joined before `staged` can go, whether
+        // `alongside` returns or throws.
+        const std::jthread copier(
+            [&] { error = CopyContents(in.Get(), staged->Raw(), copied, m_watch); });
+        alongside();
+    } else {
+        error = CopyContents(in.Get(), staged->Raw(), copied, m_watch);
+    }
+    if (error != 0) {
         Fail(error, copying);  // `staged` removes the partial copy.
     }
     // A source that another program shortened or lengthened while it was read gives a copy that
