@@ -79,7 +79,7 @@ public:
             // Filled by the read before anything looks at it, so never cleared first.
             block.Bytes = std::make_unique_for_overwrite<char[]>(kFillBlock);
         }
-        block.Size = 0;
+        block.Size = 0;  // a read that throws leaves the block holding nothing
         block.Size = m_file.ReadAt(offset, block.Bytes.get(), kFillBlock);
         block.Start = offset;
         return {block.Bytes.get(), std::min(count, block.Size)};
@@ -111,8 +111,7 @@ const unsigned char* Unsigned(const std::string& bytes) {
     return reinterpret_cast<const unsigned char*>(bytes.data());
 }
 
-// A frame header, free-format ones included: a free-format header gives its length through
-// `freeLength`, the length of its frames without padding, once that is known.
+// The four bytes of a frame header, from the first four of `bytes`.
 using HeaderBytes = std::array<unsigned char, 4>;
 
 HeaderBytes HeaderBytesOf(std::string_view bytes) {
@@ -121,6 +120,8 @@ HeaderBytes HeaderBytesOf(std::string_view bytes) {
     return header;
 }
 
+// A frame header, free-format ones included: a free-format header gives its length through
+// `freeLength`, the length of its frames without padding, once that is known.
 std::optional<MpegFrameHeader> HeaderOf(HeaderBytes bytes, std::uint32_t freeLength) {
     const bool free = (bytes[2] >> 4) == 0;
     if (free) {
