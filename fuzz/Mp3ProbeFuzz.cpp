@@ -166,7 +166,10 @@ void CheckTaken(const std::string& file, const audio::Mp3Layout& layout) {
     if (layout.Riff) {
         FUZZ_CHECK(file.compare(0, 4, "RIFF") == 0 && file.compare(8, 4, "WAVE") == 0);
         FUZZ_CHECK(file.find("fmt ") != std::string::npos);
-        const std::size_t data = file.rfind("data", start);
+        // The chunk's data begins at or before the audio: a "data" nearer the audio than 8 bytes
+        // is part of the chunk's size or data, not its name.
+        FUZZ_CHECK(start >= 8);
+        const std::size_t data = file.rfind("data", start - 8);
         FUZZ_CHECK(data != std::string::npos && start - data - 8 < 65536);
     } else {
         const std::set<std::size_t> origins = SearchOrigins(file);
