@@ -255,10 +255,10 @@ int RenameToNewName(const char* from, const char* to) {
     return errno == ENOENT ? ::rename(from, to) : -1;
 }
 
-// Makes a rename or a new name in the folder of `path` durable; a folder that cannot be flushed is
-// no failure of the file, which is complete by then.
-void FlushFolderOf(const std::string& path) {
-    Descriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// Makes the names made, renamed or removed in the folder `nativeFolder` durable; a folder that
+// cannot be flushed is no failure of the files in it, which are complete by then.
+void FlushNativeFolder(const std::string& nativeFolder) {
+    Descriptor folder(::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Valid()) {
         ::fsync(folder.Get());
     }
@@ -314,19 +314,14 @@ public:
     void CommitNew() override { Finish(true); }
 
     void Keep() override {
-        const std::string copying = CannotCopy(m_source, m_targetPath);
-        if (::fsync(m_fd.Get()) != 0) {
-            Fail(errno, copying);
-        }
-        if (const int error = m_fd.Close(); error != 0) {
-            Fail(error, copying);
-        }
+        Flush();
         m_committed = true;
         ForgetStagedCopy(m_entry);
     }
 
 private:
-    void Finish(bool newName) {
+    // Puts the copy's bytes on the disk and closes it.
+    void Flush() {
         const std::string copying = CannotCopy(m_source, m_targetPath);
         if (::fsync(m_fd.Get()) != 0) {
             Fail(errno, copying);
@@ -334,6 +329,11 @@ private:
         if (const int error = m_fd.Close(); error != 0) {
             Fail(error, copying);
         }
+    }
+
+    void Finish(bool newName) {
+        Flush();
+        const std::string copying = CannotCopy(m_source, m_targetPath);
         if (newName) {
             if (RenameToNewName(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
                 Fail(errno, copying);
@@ -343,7 +343,7 @@ private:
         }
         m_committed = true;
         ForgetStagedCopy(m_entry);
-        FlushFolderOf(m_targetPath);
+        FlushNativeFolder(FolderOf(m_targetPath));
     }
 
     Descriptor m_fd;
@@ -512,10 +512,7 @@ void PosixFileSystem::MoveOver(const std::string& from, const std::string& to) {
 
 void PosixFileSystem::FlushFolder(const std::string& folder) {
     RefuseNulByte(folder);
-    Descriptor flushed(::open(Native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (flushed.Valid()) {
-        ::fsync(flushed.Get());
-    }
+    FlushNativeFolder(Native(folder));
 }
 
 std::unique_ptr<StagedFile> PosixFileSystem::StageCopy(const std::string& source,
