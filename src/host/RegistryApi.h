@@ -12,6 +12,9 @@ class RegistryApi {
 public:
     using Key = std::uintptr_t;  // a predefined root key value or an open key handle
 
+    // The machine's root, under which the game's installer keeps its folder.
+    static constexpr Key kLocalMachine = 0x80000002;
+
     static constexpr std::uint32_t kKeyQueryValue = 0x0001;
     static constexpr std::uint32_t kKeySetValue = 0x0002;
     static constexpr std::uint32_t kKeyCreateSubKey = 0x0004;

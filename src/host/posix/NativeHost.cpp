@@ -5,12 +5,6 @@
 
 namespace host {
 
-namespace {
-
-constexpr std::uint32_t kLocalMachine = 0x80000002;
-
-}  // namespace
-
 std::vector<FoundGameFolder> NativeSettings::FoundGameFolders() {
     std::vector<FoundGameFolder> found;
     const auto add = [&found](const std::string& folder, std::string source) {
@@ -29,7 +23,7 @@ std::vector<FoundGameFolder> NativeSettings::FoundGameFolders() {
         add(stored, "stored");
     }
     for (const std::string& folder :
-         m_prefixes.ReadAll(kLocalMachine, kInstallKey, kInstallValueName)) {
+         m_prefixes.ReadAll(RegistryApi::kLocalMachine, kInstallKey, kInstallValueName)) {
         const std::string words = HomeWords(HomeOf(folder, &m_prefixes));
         add(folder, words.empty() ? "Wine prefix" : words);
     }

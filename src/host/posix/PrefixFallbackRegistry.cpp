@@ -8,7 +8,7 @@ namespace host {
 namespace {
 
 constexpr RegistryApi::Key kClassesRoot = 0x80000000;
-constexpr RegistryApi::Key kLocalMachine = 0x80000002;
+constexpr RegistryApi::Key kLocalMachine = RegistryApi::kLocalMachine;
 
 bool ReachesPrefixes(RegistryApi::Key root, std::uint32_t access) {
     return (root == kClassesRoot || root == kLocalMachine) &&

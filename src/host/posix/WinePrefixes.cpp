@@ -26,7 +26,7 @@ using wine::IsFile;
 using wine::IsFolder;
 
 constexpr std::uint32_t kClassesRoot = 0x80000000;
-constexpr std::uint32_t kLocalMachine = 0x80000002;
+constexpr auto kLocalMachine = RegistryApi::kLocalMachine;
 constexpr std::size_t kEvery = static_cast<std::size_t>(-1);
 
 // Whether the registry's key names a path below HKEY_LOCAL_MACHINE's software: those keys have

@@ -11,7 +11,7 @@ namespace host {
 
 namespace {
 
-constexpr RegistryApi::Key kLocalMachine = 0x80000002;
+constexpr RegistryApi::Key kLocalMachine = RegistryApi::kLocalMachine;
 
 // The store names a root by its 32-bit value; the system's own predefined keys are those values
 // widened with their sign, and a 64-bit build must hand them over in that form.
