@@ -113,7 +113,6 @@ int Program::Loudness(const Arguments& args) {
         Err(std::string(kProgram) + ": " + core::kMeasuringUnavailableReason + "\n");
         return kExitFailed;
     }
-    m_soundtrack.SetGameFolder(*folder);
     UseAudio();
     // What each slot needs is found first, its files' names from one listing of the folder; the
     // files are then measured at once, and the report follows in slot order.

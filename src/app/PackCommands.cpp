@@ -64,7 +64,6 @@ std::unique_ptr<pack::PackCodec> Program::OpenForPack(const Arguments& args) {
     if (!folder) {
         return nullptr;
     }
-    m_soundtrack.SetGameFolder(*folder);
     return LoadCodec();
 }
 

@@ -49,7 +49,8 @@ public:
 private:
     host::SettingsStore& Store();
 
-    // The game folder of --game-folder, else the stored one; checked as the editor checks it.
+    // The game folder of --game-folder, else the stored one; checked as the editor checks it,
+    // and the soundtrack's game folder from then on.
     std::optional<std::string> ResolveGameFolder(const Arguments& args);
 
     // The stored game folder, empty when none is stored. A store that cannot be read is reported

@@ -36,7 +36,6 @@ int Program::List(const Arguments& args) {
     if (!folder) {
         return kExitFailed;
     }
-    m_soundtrack.SetGameFolder(*folder);
     m_soundtrack.LoadTrackList();
     // The table's header names its columns, each above the column's first character.
     std::string out = args.json ? "[" : "#   st name\n";
@@ -75,7 +74,6 @@ int Program::Change(const Arguments& args) {
         Err(std::string(kProgram) + ": " + file + ": no readable file\n");
         return kExitFailed;
     }
-    m_soundtrack.SetGameFolder(*folder);
     // The row is named as at start-up, which tells of a missing music file; whether the slot gets
     // its backup is decided again under the folder's lock, from the slot as the change finds it.
     m_soundtrack.LoadTrack(slot);
@@ -122,7 +120,6 @@ int Program::Restore(const Arguments& args) {
     if (!folder) {
         return kExitFailed;
     }
-    m_soundtrack.SetGameFolder(*folder);
     bool restored = false;
     const bool completed = core::RunInErrorFrame(m_dialogs, core::kContextErrorTitle, [&] {
         restored = m_soundtrack.RestoreTrack(static_cast<std::int16_t>(slot));
@@ -139,7 +136,6 @@ int Program::RestoreAll(const Arguments& args) {
     if (!folder) {
         return kExitFailed;
     }
-    m_soundtrack.SetGameFolder(*folder);
     core::Soundtrack::RestoredSlots result;
     const bool completed = core::RunInErrorFrame(m_dialogs, core::kContextErrorTitle,
                                                  [&] { result = m_soundtrack.RestoreAll(); });
