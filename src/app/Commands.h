@@ -18,4 +18,8 @@ int RunCommand(const std::vector<std::string>& args, const std::string& settings
 // and answers kExitUsage.
 int RefuseArgument(const std::string& argument);
 
+// The line by which restore all, export and import name a slot (0 to 19): its number in two
+// digits, two blanks and `caption` as the terminal shows it.
+std::string SlotLine(int slot, const std::string& caption);
+
 }  // namespace app

@@ -7,7 +7,6 @@
 
 #include "app/Commands.h"
 #include "app/Program.h"
-#include "core/DisplayText.h"
 #include "core/ErrorFrame.h"
 #include "host/NativeHost.h"
 #include "pack/PackCodec.h"
@@ -50,11 +49,6 @@ std::unique_ptr<pack::PackCodec> LoadCodec() {
         Err(std::string(kProgram) + ": " + failure + "\n");
     }
     return codec;
-}
-
-std::string SlotLine(int slot, const std::string& caption) {
-    return (slot < 9 ? "0" : "") + std::to_string(slot + 1) + "  " +
-           core::DecodeForDisplay(caption) + "\n";
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ const char* StateDigit(core::SlotState state) {
 
 }  // namespace
 
+std::string SlotLine(int slot, const std::string& caption) {
+    return TwoDigits(slot + 1) + "  " + core::DecodeForDisplay(caption) + "\n";
+}
+
 int Program::List(const Arguments& args) {
     const std::optional<std::string> folder = ResolveGameFolder(args);
     if (!folder) {
@@ -141,9 +145,7 @@ int Program::RestoreAll(const Arguments& args) {
                                                  [&] { result = m_soundtrack.RestoreAll(); });
     std::string out;
     for (const int slot : result.Restored) {
-        out += TwoDigits(slot + 1) + "  " +
-               core::DecodeForDisplay(m_soundtrack.Rows()[static_cast<std::size_t>(slot)].Caption) +
-               "\n";
+        out += SlotLine(slot, m_soundtrack.Rows()[static_cast<std::size_t>(slot)].Caption);
     }
     if (completed) {
         out += std::to_string(result.Restored.size()) + " restored, " +
