@@ -8,10 +8,8 @@
 #include "app/Json.h"
 #include "app/Program.h"
 #include "core/Catalogue.h"
-#include "core/ChangeReport.h"
 #include "core/DisplayText.h"
 #include "core/ErrorFrame.h"
-#include "core/LoudnessMatch.h"
 #include "core/RowColour.h"
 #include "core/TrackRow.h"
 #include "host/ToolSettings.h"
@@ -95,17 +93,8 @@ int Program::Change(const Arguments& args) {
         return kExitFailed;
     }
     Out(core::DecodeForDisplay(m_soundtrack.Rows()[static_cast<std::size_t>(slot)].Caption) + "\n");
-    if (const auto& conversion = m_soundtrack.LastConversion()) {
-        Out(core::ConversionReport(*conversion) + "\n");
-    }
-    if (const std::optional<double> decodes = m_soundtrack.LastCutFrame()) {
-        Out(core::CutFrameReport(*decodes) + "\n");
-    }
-    if (const auto& match = m_soundtrack.LastMatch()) {
-        Out(core::MatchReport(*match) + "\n");
-    }
-    if (const auto& unmatched = m_soundtrack.LastUnmatched()) {
-        Out(core::UnmatchedReport(*unmatched) + "\n");
+    for (const std::string& report : m_soundtrack.LastReports()) {
+        Out(report + "\n");
     }
     // Any message, the missing-files one of the slot's naming included, is a problem reported.
     return m_dialogs.Shown() == 0 ? kExitOk : kExitFailed;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "audio/Mp3Stream.h"
+#include "core/ChangeReport.h"
 #include "core/DisplayText.h"
 #include "core/ImportJournal.h"
 
@@ -428,6 +429,23 @@ bool Soundtrack::ChangeTrackTo(std::int16_t SelectedIndex, const std::string& ch
         m_lastCutFrame = layout->WholeSeconds;
     }
     return true;
+}
+
+std::vector<std::string> Soundtrack::LastReports() const {
+    std::vector<std::string> lines;
+    if (m_lastConversion) {
+        lines.push_back(ConversionReport(*m_lastConversion));
+    }
+    if (m_lastCutFrame) {
+        lines.push_back(CutFrameReport(*m_lastCutFrame));
+    }
+    if (m_lastMatch) {
+        lines.push_back(MatchReport(*m_lastMatch));
+    }
+    if (m_lastUnmatched) {
+        lines.push_back(UnmatchedReport(*m_lastUnmatched));
+    }
+    return lines;
 }
 
 std::optional<double> Soundtrack::MatchTarget(int slot, std::string& refusal) {

@@ -148,6 +148,11 @@ public:
     // short to measure. None when it was matched, or matching was off.
     const std::optional<std::string>& LastUnmatched() const { return m_lastUnmatched; }
 
+    // The lines that tell what the last replacement did beyond the slot's new name, as a command
+    // prints them after it: its conversion, a cut last frame, the loudness it reached or why it
+    // went in unmatched.
+    std::vector<std::string> LastReports() const;
+
     // The stock track's loudness of `slot`: the figure kept for its stock file, else measured from
     // the backup or, where there is none, the music file while it is the stock track, and kept.
     // None, with `reason` set, when it cannot be measured or its measuring was cancelled.

@@ -3,32 +3,12 @@
 #include <memory>
 
 #include "core/Catalogue.h"
-#include "core/ChangeReport.h"
 #include "core/ImportJournal.h"
-#include "core/LoudnessMatch.h"
 #include "pack/PackReader.h"
 
 namespace pack {
 
 namespace {
-
-// The lines a change prints after the slot's name, for one staged replacement.
-std::vector<std::string> ReportsOf(const core::Soundtrack& soundtrack) {
-    std::vector<std::string> lines;
-    if (const auto& conversion = soundtrack.LastConversion()) {
-        lines.push_back(core::ConversionReport(*conversion));
-    }
-    if (const std::optional<double> decodes = soundtrack.LastCutFrame()) {
-        lines.push_back(core::CutFrameReport(*decodes));
-    }
-    if (const auto& match = soundtrack.LastMatch()) {
-        lines.push_back(core::MatchReport(*match));
-    }
-    if (const auto& unmatched = soundtrack.LastUnmatched()) {
-        lines.push_back(core::UnmatchedReport(*unmatched));
-    }
-    return lines;
-}
 
 // Unpacks the slot's file into a temporary file beside its music file. The pack was verified
 // whole through the same open file; its bytes are held to their count and CRC-32 again as they
@@ -139,7 +119,7 @@ ImportResult ImportPack(PackCodec& codec, core::Soundtrack& soundtrack, host::Fi
                 return !refusal.empty();
             }
             copies.push_back(std::move(copy));
-            result.Slots.push_back({.Index = slot.Slot, .Reports = ReportsOf(soundtrack)});
+            result.Slots.push_back({.Index = slot.Slot, .Reports = soundtrack.LastReports()});
             slotJob.Progress(1.0);
         }
         step(ImportStep::Staged);
