@@ -31,8 +31,7 @@ WinePrefix BottleAt(const std::string& data, const std::string& folderName) {
 }
 
 void AddBottles(const std::string& home, std::vector<WinePrefix>& found) {
-    for (const std::string& data :
-         {home + "/.local/share/bottles", home + "/.var/app/com.usebottles.bottles/data/bottles"}) {
+    for (const std::string& data : BottlesDataFolders(home)) {
         for (const std::string& name : FoldersIn(data + "/bottles")) {
             found.push_back(BottleAt(data, name));
         }

@@ -10,9 +10,6 @@ namespace host {
 
 namespace {
 
-constexpr const char* kFlatpakSteamHome = "/.var/app/com.valvesoftware.Steam/";
-constexpr const char* kFlatpakBottlesHome = "/.var/app/com.usebottles.bottles/";
-
 // The library of a Steam prefix `LIBRARY/steamapps/compatdata/ID/pfx`.
 std::string LibraryOfPrefix(const std::string& prefixFolder) {
     return std::filesystem::path(prefixFolder)
@@ -62,7 +59,7 @@ std::optional<SteamApp> SteamAppHolding(const std::string& gameFolder) {
 
 GameHome HomeOf(const std::string& gameFolder, WinePrefixes* prefixes) {
     if (const std::optional<SteamApp> app = SteamAppHolding(gameFolder)) {
-        WinePrefix prefix = PrefixAt(app->Library + "/steamapps/compatdata/" + app->AppId + "/pfx");
+        WinePrefix prefix = PrefixAt(wine::SteamAppPrefix(app->Library, app->AppId));
         return {std::move(prefix), app->Library};
     }
     GameHome home;
@@ -80,9 +77,12 @@ GameHome HomeOf(const std::string& gameFolder, WinePrefixes* prefixes) {
 bool IsFlatpakHome(const GameHome& home) {
     switch (home.Prefix.Keeper) {
         case PrefixKeeper::Steam:
-            return (home.SteamLibrary + "/").find(kFlatpakSteamHome) != std::string::npos;
+            return (home.SteamLibrary + "/")
+                       .find(wine::FlatpakAppFolder("", wine::kFlatpakSteam) + "/") !=
+                   std::string::npos;
         case PrefixKeeper::Bottles:
-            return home.Prefix.Folder.find(kFlatpakBottlesHome) != std::string::npos;
+            return home.Prefix.Folder.find(wine::FlatpakAppFolder("", wine::kFlatpakBottles) +
+                                           "/") != std::string::npos;
         default:
             return false;
     }

@@ -10,6 +10,26 @@
 // the searches in their order. Private to the Linux back ends.
 namespace host::wine {
 
+// The Flatpak apps of Steam and Bottles.
+inline constexpr const char* kFlatpakSteam = "com.valvesoftware.Steam";
+inline constexpr const char* kFlatpakBottles = "com.usebottles.bottles";
+
+// The folder below `home` in which the Flatpak app `app` keeps its data.
+inline std::string FlatpakAppFolder(const std::string& home, const char* app) {
+    return home + "/.var/app/" + app;
+}
+
+// The folders below `home` in which Bottles keeps its data: the package's and the Flatpak's.
+inline std::vector<std::string> BottlesDataFolders(const std::string& home) {
+    return {home + "/.local/share/bottles",
+            FlatpakAppFolder(home, kFlatpakBottles) + "/data/bottles"};
+}
+
+// The prefix that Steam keeps for the app `appId` of its library `library`.
+inline std::string SteamAppPrefix(const std::string& library, const std::string& appId) {
+    return library + "/steamapps/compatdata/" + appId + "/pfx";
+}
+
 // The Steam libraries, each once: the folders of the installs of ~/.steam/steam,
 // ~/.local/share/Steam and Flatpak Steam's (.local/share/Steam and data/Steam below
 // ~/.var/app/com.valvesoftware.Steam), and the further libraries each install's

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "LauncherPrefixes.h"
 #include "host/AsciiCase.h"
 #include "host/FailureText.h"
 #include "host/StartError.h"
@@ -28,8 +29,6 @@ namespace host {
 namespace {
 
 constexpr const char* kBlanks = " \t";
-constexpr const char* kFlatpakSteam = "com.valvesoftware.Steam";
-constexpr const char* kFlatpakBottles = "com.usebottles.bottles";
 constexpr const char* kSteamNeeded =
     "; a game of Steam's library starts through Steam, which is not installed: install steam (or "
     "the Flatpak com.valvesoftware.Steam); a wine other than its Proton build's would change the "
@@ -294,7 +293,7 @@ std::optional<PosixProgramStarter::LauncherCommand> PosixProgramStarter::Launche
             // Flatpak Steam keeps its libraries in its own home, which a Steam outside does not
             // know; a Steam on the search path is the one the player runs.
             if (!flatpak.empty() && (flatpakHome || steam.empty())) {
-                return LauncherCommand{flatpak, {"flatpak", "run", kFlatpakSteam, url}};
+                return LauncherCommand{flatpak, {"flatpak", "run", wine::kFlatpakSteam, url}};
             }
             if (!steam.empty()) {
                 return LauncherCommand{steam, {"steam", url}};
@@ -319,7 +318,7 @@ std::optional<PosixProgramStarter::LauncherCommand> PosixProgramStarter::Launche
             // Each Bottles sees only the bottles of its own data folder.
             if (flatpakHome && !flatpak.empty()) {
                 path = flatpak;
-                argv = {"flatpak", "run", "--command=bottles-cli", kFlatpakBottles};
+                argv = {"flatpak", "run", "--command=bottles-cli", wine::kFlatpakBottles};
             } else if (const std::string cli = Find("bottles-cli", true);
                        !flatpakHome && !cli.empty()) {
                 path = cli;

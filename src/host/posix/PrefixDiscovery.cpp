@@ -63,9 +63,10 @@ WinePrefix PrefixAt(const std::string& folder) {
     }
     if (path.parent_path().filename() == "bottles") {
         const std::string data = compat.parent_path().string();
-        if (data.ends_with("/.local/share/bottles") ||
-            data.ends_with("/.var/app/com.usebottles.bottles/data/bottles")) {
-            return wine::BottleAt(data, path.filename().string());
+        for (const std::string& below : wine::BottlesDataFolders("")) {
+            if (data.ends_with(below)) {
+                return wine::BottleAt(data, path.filename().string());
+            }
         }
     }
     return {folder, "", ""};

@@ -17,8 +17,8 @@ std::vector<std::string> SteamLibraries(const std::string& home) {
     const std::string roots[] = {
         home + "/.steam/steam",
         home + "/.local/share/Steam",
-        home + "/.var/app/com.valvesoftware.Steam/.local/share/Steam",
-        home + "/.var/app/com.valvesoftware.Steam/data/Steam",
+        FlatpakAppFolder(home, kFlatpakSteam) + "/.local/share/Steam",
+        FlatpakAppFolder(home, kFlatpakSteam) + "/data/Steam",
     };
     std::vector<std::string> libraries;
     for (const std::string& root : roots) {

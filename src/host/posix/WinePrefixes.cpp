@@ -305,7 +305,7 @@ void WinePrefixes::AddSteamGameFolders(const std::string& key, const std::string
             if (!IsFolder(folder) || (m_check && !m_check(key, valueName, folder))) {
                 continue;
             }
-            Serve(folder, PrefixAt(library + "/steamapps/compatdata/" + app.AppId + "/pfx"), found);
+            Serve(folder, PrefixAt(wine::SteamAppPrefix(library, app.AppId)), found);
             found.push_back({1, folder});
         }
     }
