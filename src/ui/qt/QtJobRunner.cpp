@@ -15,8 +15,7 @@ namespace ui {
 namespace {
 
 // The progress window's scale: the job's fraction in thousandths.
-constexpr int kSteps = 1000;
-constexpr std::chrono::milliseconds kRedrawEvery{50};
+constexpr std::chrono::milliseconds kRedrawEvery{kProgressRedrawMilliseconds};
 
 // The busy cursor over the whole application for as long as it lives.
 class BusyCursor {
@@ -85,8 +84,8 @@ bool QtJobRunner::Run(const host::Job& job) {
         if (!finished.load()) {
             // The progress window is modal, so the window behind it takes no input until the job
             // ends, while its Cancel button and the window's painting go on.
-            QProgressDialog progress(QString::fromLatin1(kWorkingText), QStringLiteral("Cancel"), 0,
-                                     0, m_owner);
+            QProgressDialog progress(QString::fromLatin1(kProgressText), QStringLiteral("Cancel"),
+                                     0, 0, m_owner);
             progress.setWindowModality(Qt::ApplicationModal);
             progress.setAutoClose(false);
             progress.setAutoReset(false);
@@ -101,8 +100,8 @@ bool QtJobRunner::Run(const host::Job& job) {
                 if (part < 0) {
                     return;  // A copy reports nothing: the bar keeps moving on its own.
                 }
-                progress.setMaximum(kSteps);
-                progress.setValue(static_cast<int>(part * kSteps));
+                progress.setMaximum(kProgressSteps);
+                progress.setValue(static_cast<int>(part * kProgressSteps));
             });
             redraw.start(kRedrawEvery);
             // The pointer over the window says it is busy; over the progress window, that the

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "host/JobRunner.h"
+#include "ui/JobProgress.h"
 
 namespace ui {
 
@@ -15,7 +16,7 @@ namespace ui {
 // to stop; quicker work, a plain copy of an MP3 file, shows none.
 class QtJobRunner : public host::JobRunner {
 public:
-    static constexpr std::chrono::milliseconds kProgressDelay{300};
+    static constexpr std::chrono::milliseconds kProgressDelay{kProgressDelayMilliseconds};
 
     void SetOwner(QWidget* owner) { m_owner = owner; }
     bool Run(const host::Job& job) override;
@@ -23,8 +24,5 @@ public:
 private:
     QPointer<QWidget> m_owner;
 };
-
-// The text of the progress window.
-inline constexpr const char* kWorkingText = "Working...";
 
 }  // namespace ui

@@ -12,8 +12,7 @@ namespace ui {
 namespace {
 
 // The bar's scale: the job's fraction in thousandths.
-constexpr int kSteps = 1000;
-constexpr DWORD kRedrawMs = 50;
+constexpr DWORD kRedrawMs = kProgressRedrawMilliseconds;
 constexpr int kBarId = 100;
 constexpr UINT_PTR kBusySubclass = 1;
 
@@ -128,7 +127,7 @@ public:
         }
         Child("STATIC", kProgressText, SS_LEFT, px(12), px(12), px(236), px(16), 0, instance);
         m_bar = Child(PROGRESS_CLASSA, "", 0, px(12), px(34), px(236), px(16), kBarId, instance);
-        ::SendMessageA(m_bar, PBM_SETRANGE32, 0, kSteps);
+        ::SendMessageA(m_bar, PBM_SETRANGE32, 0, kProgressSteps);
         HWND cancel = Child("BUTTON", "Cancel", BS_DEFPUSHBUTTON | WS_TABSTOP, px(172), px(62),
                             px(76), px(24), IDCANCEL, instance);
         if (owner != nullptr) {
@@ -158,7 +157,7 @@ public:
 
     void Show(double done) {
         if (done >= 0) {
-            ::SendMessageA(m_bar, PBM_SETPOS, static_cast<WPARAM>(done * kSteps), 0);
+            ::SendMessageA(m_bar, PBM_SETPOS, static_cast<WPARAM>(done * kProgressSteps), 0);
         }
     }
 

@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include "host/JobRunner.h"
+#include "ui/JobProgress.h"
 
 namespace ui {
 
 // The class name of the progress window, by which the window's tests find it.
 inline constexpr const char* kProgressClassName = "GRVX3SoundtrackEditorProgress";
-inline constexpr const char* kProgressText = "Working...";
 
 // Runs each job on a worker thread while the window's thread goes on taking its messages, so the
 // window repaints and the system never takes it for one that hangs. At first only the messages
@@ -18,7 +18,7 @@ inline constexpr const char* kProgressText = "Working...";
 // Cancel button that asks it to stop; the owner takes no input until the job ends.
 class WinJobRunner : public host::JobRunner {
 public:
-    static constexpr DWORD kProgressDelayMs = 300;
+    static constexpr DWORD kProgressDelayMs = kProgressDelayMilliseconds;
 
     explicit WinJobRunner(HINSTANCE instance) : m_instance(instance) {}
     void SetOwner(HWND owner) { m_owner = owner; }
