@@ -162,7 +162,7 @@ taken=()
 for path in "${sourceFile[@]}"; do
     [ "${path#"$ffmpeg"/}" = "$path" ] && taken+=("$path")
 done
-sqlite=$(sed -n 's/^GRVX3_SQLITE3_STATIC:FILEPATH=//p' "$build/CMakeCache.txt")
+sqlite=$(Cached GRVX3_SQLITE3_STATIC)
 [ -f "$sqlite" ] && taken+=("$sqlite")
 taken+=("$(realpath "$(g++ -print-file-name=libstdc++.a)")")
 declare -A packages=()
