@@ -28,13 +28,12 @@ public:
     virtual std::vector<std::string> EntryNames() = 0;
     // The unpacked size that the archive declares for the entry `name`; none when it has none.
     virtual std::optional<std::uint64_t> DeclaredSize(const std::string& name) = 0;
-    // Unpacks the entry `name` into `sink` and sets `count` to the bytes it gave. Answers why it
-    // cannot when the entry is missing, cannot be unpacked, or unpacks to more than `most` bytes
-    // or to another length than it declares, which is counted as it is unpacked, since a
-    // declared size may lie; empty when it was unpacked whole. Throws host::FileError when the
-    // file cannot be read.
-    virtual std::string Unpack(const std::string& name, std::uint64_t most, const ByteSink& sink,
-                               std::uint64_t& count) = 0;
+    // Unpacks the entry `name` into `sink`. Answers why it cannot when the entry is missing, cannot
+    // be unpacked, or unpacks to more than `most` bytes or to another length than it declares,
+    // which is counted as it is unpacked, since a declared size may lie; empty when it was unpacked
+    // whole. Throws host::FileError when the file cannot be read.
+    virtual std::string Unpack(const std::string& name, std::uint64_t most,
+                               const ByteSink& sink) = 0;
 };
 
 // A new zip archive written into a staged file, which takes its target's name only once whole.

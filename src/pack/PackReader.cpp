@@ -6,8 +6,7 @@ namespace {
 
 // Unpacks `name` into `sink`, refusing the pack for whatever stops it.
 void Unpack(ArchiveReader& zip, const std::string& name, std::uint64_t most, const ByteSink& sink) {
-    std::uint64_t count = 0;
-    if (const std::string refusal = zip.Unpack(name, most, sink, count); !refusal.empty()) {
+    if (const std::string refusal = zip.Unpack(name, most, sink); !refusal.empty()) {
         throw PackRefused(refusal);
     }
 }

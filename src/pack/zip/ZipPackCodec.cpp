@@ -196,9 +196,8 @@ public:
         return stat.size;
     }
 
-    std::string Unpack(const std::string& name, std::uint64_t most, const ByteSink& sink,
-                       std::uint64_t& count) override {
-        count = 0;
+    std::string Unpack(const std::string& name, std::uint64_t most, const ByteSink& sink) override {
+        std::uint64_t count = 0;
         const std::optional<std::uint64_t> declared = DeclaredSize(name);
         const std::string quoted = "\"" + name + "\"";
         if (!declared) {
